@@ -1,0 +1,1 @@
+# kelvor_filter: defined once the folder has sources (kelvor_add_objects(kelvor_filter ...)).

@@ -1,0 +1,64 @@
+// Load-time binding of the exports: the dispatch table's shape, processor classification, the
+// waterfall of variants per class and the binder. Everything here except probeCpuid() is a pure
+// function of its arguments, so tests run it on synthetic tables and made-up registers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvor {
+
+using AnyFn = void (*)();  // every slot and variant is stored as this type and cast back exactly
+template <typename Fn> inline AnyFn asAny(Fn* fn) { return reinterpret_cast<AnyFn>(fn); }
+
+inline constexpr int kVariantCount = 4;
+inline constexpr size_t kExportCount = 42;
+
+struct DispatchEntry {
+    AnyFn* slot;                   // the cell the export's entry jumps through
+    AnyFn variant[kVariantCount];  // null where a variant has no implementation
+};
+
+// Register values of the processor identification instruction, as the probe read them.
+struct CpuidRegs {
+    bool hasCpuid = false;  // the identification flag of the flags register could be toggled
+    uint32_t vendorEbx = 0, vendorEdx = 0, vendorEcx = 0;  // leaf 0
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;           // leaf 1
+};
+
+int cpuTypeFromRegs(const CpuidRegs& regs);
+int cpuClassFromType(int cpuType);
+
+// The variants a class tries, left to right, ended by the value kWaterfallEnd.
+inline constexpr int kWaterfallEnd = 4;
+inline constexpr int kCpuClassCount = 4;
+inline constexpr int kWaterfallWidth = 5;
+const int32_t* waterfallRow(int cpuClass);
+
+// Writes variant v of every row into its slot, in row order; stops at the first row without
+// variant v and reports failure (the slots already written keep their values).
+bool bindVariant(const DispatchEntry* rows, size_t rowCount, int variant);
+
+// What the user sees when no variant can be bound. On Windows these are the beep, the message
+// box and the string copy of the windowing system; elsewhere an equivalent report.
+struct RefusalReporter {
+    void (*copyText)(char* buffer, const char* text);
+    void (*beep)(uint32_t type);
+    void (*showBox)(const char* text, const char* caption, uint32_t style);
+};
+inline constexpr char kRefusalText[] = " No nuq matching to CPU was found during the Waterfall";
+inline constexpr char kRefusalCaption[] = "Set nuq library error";
+inline constexpr uint32_t kRefusalBeep = 16;   // the error icon's sound
+inline constexpr uint32_t kRefusalStyle = 16;  // error icon, single OK button
+inline constexpr size_t kRefusalBufferSize = 256;
+
+// Process attach: bind the class's waterfall; on failure report and return false (refuse).
+bool attachProcess(const DispatchEntry* rows, size_t rowCount, int cpuClass, const RefusalReporter& reporter);
+
+// Reads the real processor (x86 only; elsewhere reports no identification instruction).
+CpuidRegs probeCpuid();
+
+// The shipped table: kExportCount rows in row order, column 0 the generic implementations.
+const DispatchEntry* dispatchRows();
+
+}  // namespace kelvor

@@ -1,0 +1,1 @@
+# kelvor_jpeg: defined once the folder has sources (kelvor_add_objects(kelvor_jpeg ...)).
