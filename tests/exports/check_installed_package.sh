@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs the built library into a scratch prefix, then builds and runs a small consumer once
+# through find_package(kelvorfuncs) and once through pkg-config.
+set -eu
+build=$1
+consumer=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
+
+cmake -S "$consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/configure.log"
+cmake --build "$work/cmake-build" > "$work/build.log"
+LD_LIBRARY_PATH="$work/prefix/lib:${LD_LIBRARY_PATH:-}" "$work/cmake-build/consumer"
+
+libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -n 1)
+# The .pc file names the final install prefix; point it at the scratch prefix for this check.
+flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --define-variable=prefix="$work/prefix" \
+        --define-variable=libdir="$(dirname "$libdir")" \
+        --define-variable=includedir="$work/prefix/include" --cflags --libs kelvorfuncs)
+cc -std=c99 "$consumer/consumer.c" $flags -o "$work/pc-consumer"
+LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/pc-consumer"

@@ -1,0 +1,47 @@
+// The load hook has run before main: every slot holds column 0 of the shipped table, which is
+// each export's own generic implementation.
+#include <gtest/gtest.h>
+
+#include "frame/dispatch.h"
+#include "frame/export_list.h"
+#include "frame/generic_ops.h"
+#include "frame/slots.h"
+
+namespace {
+
+TEST(LoadBinding, EverySlotHoldsTheGenericVariant) {
+    const kelvor::DispatchEntry* rows = kelvor::dispatchRows();
+    for (size_t i = 0; i < kelvor::kExportCount; ++i) {
+        EXPECT_EQ(rows[i].slot, &kelvor::g_slots[i]) << kelvor::kExportList[i].name;
+        EXPECT_NE(rows[i].variant[0], nullptr) << kelvor::kExportList[i].name;
+        EXPECT_EQ(kelvor::g_slots[i], rows[i].variant[0]) << kelvor::kExportList[i].name;
+        for (int v = 1; v < kelvor::kVariantCount; ++v) EXPECT_EQ(rows[i].variant[v], nullptr);
+    }
+}
+
+TEST(LoadBinding, RowsFiveAndSixShareOneImplementation) {
+    const kelvor::DispatchEntry* rows = kelvor::dispatchRows();
+    EXPECT_EQ(rows[5].variant[0], rows[6].variant[0]);
+    EXPECT_EQ(rows[5].variant[0], kelvor::asAny(&generic::Malloc_32s_C1));
+    EXPECT_EQ(rows[36].variant[0], kelvor::asAny(&generic::Abs_16s_C1IR));
+}
+
+TEST(LoadBinding, EntriesReachTheirImplementation) {
+    int32_t step = 0;
+    Nuqi32f* image = nuqiMalloc_32f_C1(3, 2, &step);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(step, 32);
+    EXPECT_EQ(nuqiSet_32f_C1R(1.5f, image, step, ImageSize{3, 2}), StatusOk);
+    EXPECT_EQ(image[2], 1.5f);
+    nuqiFree(image);
+}
+
+TEST(ExportList, OrdinalsFollowTheByteOrderOfTheNames) {
+    for (const auto& a : kelvor::kExportList) {
+        int before = 0;
+        for (const auto& b : kelvor::kExportList) before += b.name < a.name;
+        EXPECT_EQ(a.ordinal, before + 1) << a.name;
+    }
+}
+
+}  // namespace
