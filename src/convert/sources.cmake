@@ -1,1 +1,4 @@
-# kelvor_convert: defined once the folder has sources (kelvor_add_objects(kelvor_convert ...)).
+# Type conversion, thresholds and absolute value.
+kelvor_add_objects(kelvor_convert
+  ${CMAKE_CURRENT_LIST_DIR}/convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/convert_kernels.cpp)
