@@ -1,6 +1,9 @@
 // Element rules of the type conversions, each applied to a fixed-size block so that it compiles
-// to vector code (see row_stream.h).
+// to vector code (see row_stream.h). The block functions take the driver's two local arrays,
+// which never overlap, hence __restrict.
 #include "convert/convert_kernels.h"
+
+#include <cmath>
 
 #include "convert/row_stream.h"
 
@@ -9,11 +12,11 @@ namespace {
 
 constexpr ptrdiff_t kB = kStreamBlock;
 
-void widen8u16s(const uint8_t (&in)[kB], int16_t (&out)[kB]) {
+void widen8u16s(const uint8_t* __restrict in, int16_t* __restrict out) {
     for (ptrdiff_t i = 0; i < kB; ++i) out[i] = int16_t(in[i]);
 }
 
-void clamp16s8u(const int16_t (&in)[kB], uint8_t (&out)[kB]) {
+void clamp16s8u(const int16_t* __restrict in, uint8_t* __restrict out) {
     for (ptrdiff_t i = 0; i < kB; ++i) {
         int16_t v = in[i];
         v = v < 0 ? int16_t{0} : v;
@@ -22,7 +25,7 @@ void clamp16s8u(const int16_t (&in)[kB], uint8_t (&out)[kB]) {
     }
 }
 
-void widen16s32f(const int16_t (&in)[kB], float (&out)[kB]) {
+void widen16s32f(const int16_t* __restrict in, float* __restrict out) {
     for (ptrdiff_t i = 0; i < kB; ++i) out[i] = float(in[i]);
 }
 
@@ -35,31 +38,32 @@ inline float saturate16s(float v) {
     return v < 32767.0f ? v : 32767.0f;
 }
 
-void truncate32f16s(const float (&in)[kB], int16_t (&out)[kB]) {
+void truncate32f16s(const float* __restrict in, int16_t* __restrict out) {
     int32_t r[kB];
     for (ptrdiff_t i = 0; i < kB; ++i) r[i] = int32_t(saturate16s(in[i]));
     for (ptrdiff_t i = 0; i < kB; ++i) out[i] = int16_t(r[i]);
 }
 
 // Round to nearest, halves to even, without depending on the processor's rounding mode:
-// r = c truncated toward zero, and f = c - r is its fraction, computed exactly (a float's
+// t = c truncated toward zero, and f = c - t is its fraction, computed exactly (a float's
 // fraction is a multiple of its ulp and no larger than the float, so it is representable).
-// r then moves one step away from zero when |f| > 0.5, or when |f| == 0.5 and r is odd.
+// t then moves one step away from zero when |f| > 0.5, or when |f| == 0.5 and t is odd.
 // This gives the same integers as rounding v +/- 0.5 toward zero and pulling odd exact halves
 // back by one. Saturated inputs have f == 0, so the step never leaves [-32768, 32767]:
-// the largest unsaturated input below 32767 rounds to at most 32767 and -32767.5 to -32768.
-void nearest32f16s(const float (&in)[kB], int16_t (&out)[kB]) {
-    int32_t r[kB];
+// inputs below 32767 round to at most 32767, and -32767.5 rounds to -32768.
+// The passes are separate loops because the compiler will not vectorise the saturating selects
+// and the fraction test in one loop body.
+void nearest32f16s(const float* __restrict in, int16_t* __restrict out) {
+    float c[kB];
+    int32_t t[kB];
+    for (ptrdiff_t i = 0; i < kB; ++i) c[i] = saturate16s(in[i]);
+    for (ptrdiff_t i = 0; i < kB; ++i) t[i] = int32_t(c[i]);
     for (ptrdiff_t i = 0; i < kB; ++i) {
-        const float c = saturate16s(in[i]);
-        const int32_t t = int32_t(c);
-        const float f = c - float(t);
-        const float af = f < 0.0f ? -f : f;
-        const int32_t away = (af > 0.5f) | ((af == 0.5f) & (t & 1));
-        const int32_t sign = c < 0.0f ? -1 : 1;
-        r[i] = t + away * sign;
+        const float af = std::fabs(c[i] - float(t[i]));
+        const int32_t away = (af > 0.5f ? 1 : 0) | (af == 0.5f ? (t[i] & 1) : 0);
+        t[i] += c[i] < 0.0f ? -away : away;
     }
-    for (ptrdiff_t i = 0; i < kB; ++i) out[i] = int16_t(r[i]);
+    for (ptrdiff_t i = 0; i < kB; ++i) out[i] = int16_t(t[i]);
 }
 
 }  // namespace

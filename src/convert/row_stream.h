@@ -19,8 +19,9 @@ namespace kelvor {
 // per array) that both arrays stay in the first-level cache.
 inline constexpr ptrdiff_t kStreamBlock = 64;
 
-// Converts n elements of one row. op(const S (&in)[kStreamBlock], D (&out)[kStreamBlock])
-// applies the element rule to a whole block. The last, partial block is zero-padded, so the
+// Converts n elements of one row. op(const S* in, D* out) applies the element rule to a whole
+// block of kStreamBlock elements; in and out are always the two local arrays here, never the
+// caller's buffers, so op may declare them __restrict. The last, partial block is zero-padded, so the
 // rule never sees an indeterminate value; only its first n - i results are stored.
 template <typename S, typename D, typename Op>
 inline void streamRow(const S* src, D* dst, ptrdiff_t n, Op op) {
