@@ -52,26 +52,27 @@ inline void streamRows(const S* src, int32_t srcStep, D* dst, int32_t dstStep, I
         streamRow(rowAt(src, y, srcStep), rowAt(dst, y, dstStep), roi.width, op);
 }
 
-// As streamRows, but when both images are stored without gaps (each step is exactly the row's
-// bytes) the region is one contiguous run and is converted as a single row of width x height
-// elements, which saves the per-row overhead on narrow images. The comparisons and the element
-// count are 64-bit: width x element size and width x height can pass 32 bits. The run is only
-// taken when its byte count fits ptrdiff_t (always on 64-bit hosts; on 32-bit hosts a real
-// gapless image always fits the address space).
+// The element count of a region whose two images are both stored without gaps (each step is
+// exactly the row's bytes: width x element size), so that the region is one contiguous run of
+// width x height elements; 0 when either image has gaps. The products are 64-bit, since
+// width x element size and width x height can pass 32 bits; a run whose byte count would not
+// fit ptrdiff_t also gives 0 (only possible on 32-bit hosts, where no real image is so large).
+inline int64_t gaplessRun(ImageSize roi, int32_t srcStep, int64_t srcElemSize, int32_t dstStep, int64_t dstElemSize) {
+    const int64_t width = roi.width;
+    if (int64_t{srcStep} != width * srcElemSize || int64_t{dstStep} != width * dstElemSize) return 0;
+    const int64_t count = width * int64_t{roi.height};
+    const int64_t largest = srcElemSize > dstElemSize ? srcElemSize : dstElemSize;
+    return count <= int64_t(PTRDIFF_MAX) / largest ? count : 0;
+}
+
+// As streamRows, but a gapless region is converted as a single row of width x height elements,
+// which saves the per-row overhead on narrow images; the results are the same.
 template <typename S, typename D, typename Op>
 inline void streamRegion(const S* src, int32_t srcStep, D* dst, int32_t dstStep, ImageSize roi, Op op) {
-    const int64_t width = roi.width;
-    const bool gapless = int64_t{srcStep} == width * int64_t(sizeof(S)) &&
-                         int64_t{dstStep} == width * int64_t(sizeof(D));
-    if (gapless) {
-        const int64_t count = width * int64_t{roi.height};
-        constexpr int64_t kMaxElem = sizeof(S) > sizeof(D) ? sizeof(S) : sizeof(D);
-        if (count <= int64_t(PTRDIFF_MAX) / kMaxElem) {
-            streamRow(src, dst, ptrdiff_t(count), op);
-            return;
-        }
-    }
-    streamRows(src, srcStep, dst, dstStep, roi, op);
+    if (const int64_t run = gaplessRun(roi, srcStep, sizeof(S), dstStep, sizeof(D)); run > 0)
+        streamRow(src, dst, ptrdiff_t(run), op);
+    else
+        streamRows(src, srcStep, dst, dstStep, roi, op);
 }
 
 }  // namespace kelvor
