@@ -1,1 +1,8 @@
-# kelvor_filter: defined once the folder has sources (kelvor_add_objects(kelvor_filter ...)).
+# Rectangular integer-kernel filter: the two exports, the divisor plan of the 8-bit filter, the
+# scaled coefficients of the 16-bit filter, and the two convolution kernels.
+kelvor_add_objects(kelvor_filter
+  ${CMAKE_CURRENT_LIST_DIR}/filter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_divisor_plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_scaled_kernel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_convolve_8u.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_convolve_16s32f.cpp)

@@ -1,0 +1,112 @@
+// The convolution walk both filters share. For destination pixel (x, y) the window is the
+// kW x kH block of source pixels whose top-left corner is S(x + ax - (kW - 1), y + ay - (kH - 1));
+// it is read row by row from its top row, left to right, while the kernel is walked from its
+// last coefficient K[kH - 1][kW - 1] back to K[0][0] (a true convolution: the kernel mirrored in
+// both directions). That order is the order of the additions into each pixel's sum, which
+// matters for the 16-bit filter's double-precision sums.
+//
+// Speed comes from doing several adjacent destination pixels per pass over the kernel: each
+// coefficient is loaded once and applied to a run of N pixels held in a local array of sums.
+// The array's length is a compile-time constant and it cannot alias the caller's buffers, so
+// the innermost loop becomes vector code (one lane per destination pixel) and the sums stay in
+// registers. Every lane still receives its products in window order, so the results equal those
+// of a pixel-by-pixel walk exactly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/image_access.h"
+#include "kelvorfuncs.h"
+
+namespace kelvor {
+
+// Per-type arithmetic of the window sums.
+template <typename Pixel> struct FilterTraits;
+
+// 8-bit: two's-complement 32-bit sums that wrap. They are formed in uint32_t, where wrapping
+// is defined; the bits are those of the signed sum. Each byte is zero-extended.
+template <> struct FilterTraits<Nuqi8u> {
+    using Sum = uint32_t;
+    using Coef = uint32_t;
+    static constexpr int kRun = 16;  // sixteen 32-bit lanes: four SSE registers of sums
+    static Sum product(const unsigned char* p, Coef k) { return Sum{*p} * k; }
+};
+
+// 16-bit: double sums of double products (a 16-bit value times a single-precision coefficient
+// is exact in double; only the additions round).
+template <> struct FilterTraits<Nuqi16s> {
+    using Sum = double;
+    using Coef = float;
+    static constexpr int kRun = 8;  // eight double lanes
+    static Sum product(const unsigned char* p, Coef k) {
+        return static_cast<double>(loadAt<Nuqi16s>(p)) * static_cast<double>(k);
+    }
+};
+
+// Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
+// 32-bit kernel size and anchor are exact.
+struct FilterWindow {
+    int64_t kW, kH;
+    ptrdiff_t srcStep;  // bytes between source rows
+};
+
+// Window sums of N adjacent destination pixels. `window` is the byte address of the window's
+// top-left source pixel for the first of them; kernel holds kW x kH coefficients row-major.
+template <typename Pixel, int N, typename KernelElem>
+inline void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+                       typename FilterTraits<Pixel>::Sum (&sum)[N]) {
+    using Traits = FilterTraits<Pixel>;
+    constexpr ptrdiff_t e = sizeof(Pixel);
+    for (int l = 0; l < N; ++l) sum[l] = 0;
+    for (int64_t i = 0; i < w.kH; ++i) {
+        const unsigned char* s = window + ptrdiff_t(i) * w.srcStep;
+        const KernelElem* k = kernel + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
+        for (int64_t j = w.kW - 1; j >= 0; --j, s += e) {                          // mirrored column
+            const typename Traits::Coef c = static_cast<typename Traits::Coef>(k[j]);
+            for (int l = 0; l < N; ++l) sum[l] += Traits::product(s + l * e, c);
+        }
+    }
+}
+
+// N destination pixels from their sums.
+template <typename Pixel, int N, typename KernelElem, typename Finish>
+inline void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+                      unsigned char* out, const Finish& finish) {
+    typename FilterTraits<Pixel>::Sum sum[N];
+    windowSums<Pixel, N>(window, w, kernel, sum);
+    for (int l = 0; l < N; ++l) storeElem<Pixel>(out, l, finish(sum[l]));
+}
+
+// One destination row of `width` pixels: runs of kRun pixels, then of four, then single pixels
+// for the rest. `window` addresses the top-left window pixel of the row's first pixel.
+template <typename Pixel, typename KernelElem, typename Finish>
+void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+               unsigned char* out, int32_t width, const Finish& finish) {
+    constexpr int kRun = FilterTraits<Pixel>::kRun;
+    constexpr ptrdiff_t e = sizeof(Pixel);
+    int32_t x = 0;
+    for (; width - x >= kRun; x += kRun)
+        filterRun<Pixel, kRun>(window + x * e, w, kernel, out + x * e, finish);
+    for (; width - x >= 4; x += 4) filterRun<Pixel, 4>(window + x * e, w, kernel, out + x * e, finish);
+    for (; x < width; ++x) filterRun<Pixel, 1>(window + x * e, w, kernel, out + x * e, finish);
+}
+
+// Every row of the region. src and dst address the region's top-left pixels; srcStep and
+// dstStep are the byte distances between rows (already even for 16-bit images). The window of
+// row y starts at source row y + ay - (kH - 1), column ax - (kW - 1): formed in 64 bits.
+template <typename Pixel, typename KernelElem, typename Finish>
+void filterRows(const Pixel* src, int32_t srcStep, Pixel* dst, int32_t dstStep, ImageSize roi,
+                const KernelElem* kernel, ImageSize kernelSize, ImagePoint anchor, const Finish& finish) {
+    const FilterWindow w{kernelSize.width, kernelSize.height, srcStep};
+    const int64_t firstRow = int64_t{anchor.y} - (w.kH - 1);
+    const ptrdiff_t firstColumnBytes = ptrdiff_t(int64_t{anchor.x} - (w.kW - 1)) * ptrdiff_t(sizeof(Pixel));
+    const auto* srcBytes = reinterpret_cast<const unsigned char*>(src);
+    for (int32_t y = 0; y < roi.height; ++y) {
+        const unsigned char* window = srcBytes + ptrdiff_t(firstRow + y) * w.srcStep + firstColumnBytes;
+        filterRow<Pixel>(window, w, kernel, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)), roi.width,
+                         finish);
+    }
+}
+
+}  // namespace kelvor
