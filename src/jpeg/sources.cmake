@@ -1,1 +1,6 @@
-# kelvor_jpeg: defined once the folder has sources (kelvor_add_objects(kelvor_jpeg ...)).
+# JPEG quantization tables and the forward and inverse 8x8 block steps.
+kelvor_add_objects(kelvor_jpeg
+  ${CMAKE_CURRENT_LIST_DIR}/quant_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fdct8x8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/idct8x8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dct_quant.cpp)

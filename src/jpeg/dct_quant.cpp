@@ -1,0 +1,33 @@
+// The two 8x8 block exports: checks in their documented order (the null checks and the step
+// check interleave), then the three stages on one 64-entry block on the stack. No heap.
+#include "frame/generic_ops.h"
+#include "jpeg/dct_kernels.h"
+
+namespace generic {
+
+Status DCTQuantFwd8x8LS_JPEG_8u16s_C1R(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst,
+                                       const Nuqi16u* fwdTable) {
+    if (!src)                 return StatusNullPointerError;
+    if (srcStep < 1)          return StatusStepError;
+    if (!dst || !fwdTable)    return StatusNullPointerError;
+    alignas(32) int16_t block[64];
+    kelvor::levelShiftBlock(src, srcStep, block);
+    kelvor::fdct8x8(block);
+    kelvor::quantizeBlock(fwdTable, block);
+    kelvor::storeCoefficients(block, dst);
+    return StatusOk;
+}
+
+Status DCTQuantInv8x8LS_JPEG_16s8u_C1R(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep,
+                                       const Nuqi16u* invTable) {
+    if (!src || !dst)         return StatusNullPointerError;
+    if (dstStep < 1)          return StatusStepError;
+    if (!invTable)            return StatusNullPointerError;
+    alignas(32) int16_t block[64];
+    kelvor::dequantizeBlock(src, invTable, block);
+    kelvor::idct8x8(block);
+    kelvor::storeBlock(block, dst, dstStep);
+    return StatusOk;
+}
+
+}  // namespace generic
