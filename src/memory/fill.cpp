@@ -1,0 +1,43 @@
+// Fill of a float region with one value. The value travels as its 32-bit pattern from the
+// moment it arrives: it is copied into an integer before anything else happens and only that
+// integer is stored, so NaN payloads, signalling NaNs (which a load into an x87 register and
+// back would quiet) and -0.0 reach every element unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "frame/generic_ops.h"
+#include "frame/image_access.h"
+#include "memory/movement_kernels.h"
+#include "memory/row_ops.h"
+
+static_assert(sizeof(Nuqi32f) == sizeof(uint32_t), "a float element is one 32-bit pattern");
+
+namespace kelvor {
+
+void FillRows_32f(uint32_t bits, float* dst, int32_t dstStep, ImageSize roi) {
+    auto* d = reinterpret_cast<unsigned char*>(dst);
+    // Rows stored without gaps form one row of width * height elements.
+    const int64_t total = int64_t{roi.width} * roi.height;
+    if (int64_t{dstStep} == int64_t{roi.width} * 4 && uint64_t(total) <= PTRDIFF_MAX / 4) {
+        FillElems<uint32_t>(d, size_t(total), bits);
+        return;
+    }
+    for (int32_t y = 0; y < roi.height; ++y) FillElems<uint32_t>(rowAt(d, y, dstStep), size_t(roi.width), bits);
+}
+
+}  // namespace kelvor
+
+namespace generic {
+
+Status Set_32f_C1R(Nuqi32f value, Nuqi32f* dst, int32_t dstStep, ImageSize roiSize) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (!dst)                                    return StatusNullPointerError;
+    if (roiSize.width < 1 || roiSize.height < 1) return StatusSizeError;
+    if (dstStep < 1)                             return StatusStepError;
+    kelvor::FillRows_32f(bits, dst, dstStep, roiSize);
+    return StatusOk;
+}
+
+}  // namespace generic
