@@ -21,26 +21,28 @@ struct FinishOne {
 // Divisor 2^shift: 0 for T <= 0, else (T + 1) >> shift, at most 255. The rounding constant is 1
 // whatever the divisor, so only divisor 2 rounds halves up; 4 and above round up only from
 // (divisor - 1) / divisor (T = 6 over 4 gives 1, T = 7 gives 2). Clamping T at 0 first covers
-// T <= 0, since (0 + 1) >> shift is 0 for every shift >= 1. T + 1 is formed in 64 bits:
-// T = 2^31 - 1 would overflow 32 bits.
+// T <= 0, since (0 + 1) >> shift is 0 for every shift >= 1. T + 1 reaches 2^31 for T = 2^31 - 1,
+// past int32_t, so it is formed unsigned, where 0 .. 2^31 is exact (as in any wider type).
 struct FinishShift {
     int32_t shift;
     int32_t roundAdd;
     Nuqi8u operator()(uint32_t bits) const {
-        const int64_t t = std::max(signedSum(bits), int32_t{0});
-        return static_cast<Nuqi8u>(std::min((t + roundAdd) >> shift, int64_t{255}));
+        const auto t = static_cast<uint32_t>(std::max(signedSum(bits), int32_t{0}));
+        return static_cast<Nuqi8u>(std::min((t + static_cast<uint32_t>(roundAdd)) >> shift, uint32_t{255}));
     }
 };
 
 // Any other divisor: v = T x single(1 / divisor) in double; 0 for v <= 0, else v + 0.5
-// truncated, at most 255 (positive values round half up). The clamp is applied to v + 0.5 in
-// double before the conversion: v reaches 2^31 (divisor -1, T = -2^31), beyond int32_t.
+// truncated, at most 255 (positive values round half up). Raising v + 0.5 to at least 0.5
+// gives 0 for every v <= 0 and leaves every v > 0 alone, without a branch. The clamp to 255 is
+// applied in double before the conversion: v reaches 2^31 (divisor -1, T = -2^31), beyond
+// int32_t.
 struct FinishReciprocal {
     double reciprocal;
     Nuqi8u operator()(uint32_t bits) const {
-        double v = static_cast<double>(signedSum(bits)) * reciprocal;
-        v = v > 0.0 ? v : 0.0;
+        const double v = static_cast<double>(signedSum(bits)) * reciprocal;
         double r = v + 0.5;
+        r = r > 0.5 ? r : 0.5;
         r = r < 255.0 ? r : 255.0;
         return static_cast<Nuqi8u>(static_cast<int32_t>(r));
     }

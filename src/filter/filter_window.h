@@ -26,11 +26,37 @@ template <typename Pixel> struct FilterTraits;
 
 // 8-bit: two's-complement 32-bit sums that wrap. They are formed in uint32_t, where wrapping
 // is defined; the bits are those of the signed sum. Each byte is zero-extended.
+//
+// SSE2 has no 32-bit lane multiply, so each coefficient k is split once into a signed low half
+// lo = k's low 16 bits sign-extended and a high half hi = (k - lo) / 2^16 (mod 2^16), with
+// k = lo + hi * 2^16 (mod 2^32). For a byte s, s * lo lies within +-2^23 and is exact in 32
+// bits, and (s * hi) * 2^16 modulo 2^32 only needs s * hi modulo 2^16: both are 16-bit lane
+// multiplies, and s * k modulo 2^32 is their sum.
 template <> struct FilterTraits<Nuqi8u> {
     using Sum = uint32_t;
-    using Coef = uint32_t;
+    struct Coef {
+        int16_t lo;
+        uint16_t hi;
+    };
     static constexpr int kRun = 16;  // sixteen 32-bit lanes: four SSE registers of sums
-    static Sum product(const unsigned char* p, Coef k) { return Sum{*p} * k; }
+    static Coef coef(int32_t k) {
+        const uint32_t u = static_cast<uint32_t>(k);
+        const auto lo = static_cast<int16_t>(u);  // modular since C++20
+        return {lo, static_cast<uint16_t>((u - static_cast<uint32_t>(int32_t{lo})) >> 16)};
+    }
+    // Adds s * k to the N sums, for the N bytes from p on. Most kernels have coefficients within
+    // int16_t (hi = 0): those skip the high half. The choice is made once per coefficient.
+    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+        if (k.hi == 0) {
+            for (int l = 0; l < N; ++l) sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
+        } else {
+            for (int l = 0; l < N; ++l) {
+                const int16_t s = p[l];
+                sum[l] += static_cast<uint32_t>(int32_t{s} * int32_t{k.lo}) +
+                          (uint32_t{static_cast<uint16_t>(s * k.hi)} << 16);
+            }
+        }
+    }
 };
 
 // 16-bit: double sums of double products (a 16-bit value times a single-precision coefficient
@@ -39,8 +65,10 @@ template <> struct FilterTraits<Nuqi16s> {
     using Sum = double;
     using Coef = float;
     static constexpr int kRun = 8;  // eight double lanes
-    static Sum product(const unsigned char* p, Coef k) {
-        return static_cast<double>(loadAt<Nuqi16s>(p)) * static_cast<double>(k);
+    static Coef coef(float k) { return k; }
+    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+        for (int l = 0; l < N; ++l)
+            sum[l] += static_cast<double>(loadElem<Nuqi16s>(p, l)) * static_cast<double>(k);
     }
 };
 
@@ -63,8 +91,7 @@ inline void windowSums(const unsigned char* window, const FilterWindow& w, const
         const unsigned char* s = window + ptrdiff_t(i) * w.srcStep;
         const KernelElem* k = kernel + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
         for (int64_t j = w.kW - 1; j >= 0; --j, s += e) {                          // mirrored column
-            const typename Traits::Coef c = static_cast<typename Traits::Coef>(k[j]);
-            for (int l = 0; l < N; ++l) sum[l] += Traits::product(s + l * e, c);
+            Traits::accumulate(sum, s, Traits::coef(k[j]));
         }
     }
 }
