@@ -27,6 +27,9 @@ uint32_t insideLevels(int32_t x, int32_t first, int32_t last) {
 // Counter index of value x: x + 32768, i.e. the 16 bits of x with the sign bit flipped.
 uint32_t counterIndex(int16_t x) { return uint32_t(uint16_t(x) ^ 0x8000u); }
 
+// Pixels whose boundary counts the linear scan keeps at once (two 256-byte arrays).
+constexpr ptrdiff_t kLinearBlock = 64;
+
 }  // namespace
 
 // Loops interchanged against "for each pixel, for each bin": for each row, each bin counts the
@@ -47,26 +50,40 @@ void HistogramDirect_16s(const int16_t* src, int32_t step, ImageSize roi, const 
 
 // With strictly rising levels the bin of an x inside [levels[0], levels[last]) is the smallest
 // k with x < levels[k + 1], which is the number of inner boundaries levels[1 .. last - 1] at or
-// below x. The scan counts them all instead of stopping, so it has no data-dependent branch; an
-// x outside the levels gives a valid index (0 or last - 1) and adds 0.
+// below x. The scan counts them all instead of stopping, so it has no data-dependent branch,
+// and it runs over a block of pixels at a time: each boundary is compared with the whole block
+// in one vector loop. An x outside the levels gets a valid index (0 or last - 1) and adds 0.
 void HistogramLinear_16s(const int16_t* src, int32_t step, ImageSize roi, const int32_t* levels,
                          int32_t levelCount, uint32_t* hist) {
     const int32_t last = levelCount - 1;
+    const int32_t first = levels[0];
+    const int32_t end = levels[last];
     for (int32_t y = 0; y < roi.height; ++y) {
         const int16_t* row = rowAt(src, y, step);
-        for (int32_t i = 0; i < roi.width; ++i) {
-            const int32_t x = loadElem<int16_t>(row, i);
-            int32_t k = 0;
-            for (int32_t j = 1; j < last; ++j) k += int32_t(levels[j] <= x);
-            hist[k] += insideLevels(x, levels[0], levels[last]);
-        }
+        forRowBlocks<kLinearBlock, 1>(roi.width, [&](ptrdiff_t i, auto blockLength) {
+            constexpr ptrdiff_t len = decltype(blockLength)::value;
+            int32_t x[len];
+            int32_t bin[len];
+            for (ptrdiff_t p = 0; p < len; ++p) {
+                x[p] = loadElem<int16_t>(row, i + p);
+                bin[p] = 0;
+            }
+            for (int32_t j = 1; j < last; ++j) {
+                const int32_t boundary = levels[j];
+                for (ptrdiff_t p = 0; p < len; ++p) bin[p] += int32_t(boundary <= x[p]);
+            }
+            for (ptrdiff_t p = 0; p < len; ++p) hist[bin[p]] += insideLevels(x[p], first, end);
+        });
     }
 }
 
-// Halving search over the bins [base, base + span): the bin base + half starts at
-// levels[base + half]; x below it keeps the lower half, otherwise the upper part. base + span
-// never exceeds levelCount - 1, so every level read lies inside the array and the final base
-// is a valid bin; as in the linear scan, an x outside the levels adds 0.
+// Halving search over the bins [base, base + span), which always hold x's bin when x lies
+// inside the levels: the part from base + half up starts at levels[base + half], so x below it
+// keeps the lower part, otherwise the upper one. The lower part is taken as span - half bins
+// (at least half, still holding x's bin), so the span runs through the same values for every x
+// and the loop's trip count is predictable; only base depends on x, through a selection.
+// base + span never exceeds levelCount - 1, so every level read lies inside the array and the
+// final base is a valid bin; as in the linear scan, an x outside the levels adds 0.
 void HistogramBinary_16s(const int16_t* src, int32_t step, ImageSize roi, const int32_t* levels,
                          int32_t levelCount, uint32_t* hist) {
     const int32_t last = levelCount - 1;
@@ -75,12 +92,9 @@ void HistogramBinary_16s(const int16_t* src, int32_t step, ImageSize roi, const 
         for (int32_t i = 0; i < roi.width; ++i) {
             const int32_t x = loadElem<int16_t>(row, i);
             int32_t base = 0;
-            int32_t span = last;
-            while (span > 1) {
+            for (int32_t span = last; span > 1; span -= span / 2) {
                 const int32_t half = span / 2;
-                const bool below = x < levels[base + half];
-                base = below ? base : base + half;
-                span = below ? half : span - half;
+                base = x < levels[base + half] ? base : base + half;
             }
             hist[base] += insideLevels(x, levels[0], levels[last]);
         }
