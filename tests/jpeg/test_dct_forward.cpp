@@ -86,8 +86,9 @@ TEST(ForwardDct, OddPartOfTheSecondPassPastThirtyTwoBits) {
 }
 
 // The literal model, exactly, on random blocks read with odd, padded and overlapping steps,
-// random tables (from 8-bit steps, and raw 16-bit entries), into a destination at an odd
-// address with canaries around it. The source ends at the end of its allocation.
+// random tables (from 8-bit steps, and raw 16-bit entries) at an odd address, into a
+// destination at an odd address with canaries around it. Source and table end at the end of
+// their allocations.
 TEST(ForwardDct, MatchesTheModelOnRandomBlocks) {
     std::mt19937 rng(9001);
     const int32_t steps[] = {8, 1, 3, 9, 17, 64, 1001};
@@ -105,8 +106,10 @@ TEST(ForwardDct, MatchesTheModelOnRandomBlocks) {
         } else {
             for (auto& e : table) e = uint16_t(rng());
         }
+        testimg::GuardedImage<uint16_t> oddTable(64, 1, 128, 1, 0);
+        oddTable.fill([&](int x, int) { return table[x]; });
         testimg::GuardedImage<int16_t> dst(64, 1, 128, 33, 31);
-        ASSERT_EQ(generic::DCTQuantFwd8x8LS_JPEG_8u16s_C1R(src.ptr(), step, dst.ptr(), table.data()), StatusOk);
+        ASSERT_EQ(generic::DCTQuantFwd8x8LS_JPEG_8u16s_C1R(src.ptr(), step, dst.ptr(), oddTable.ptr()), StatusOk);
         const ref::Block model = ref::forward(src.ptr(), step, table.data());
         for (int i = 0; i < 64; ++i) ASSERT_EQ(dst.get(i, 0), model[i]) << "round " << round << ", coefficient " << i;
         ASSERT_TRUE(dst.canariesIntact()) << "round " << round;

@@ -72,7 +72,7 @@ TEST(InverseDct, TableEntry65535IsMinusOne) {
 // The literal model, exactly, on coefficients and tables of every 16-bit value, where the
 // dequantization saturates and the 32-bit arithmetic and the 16-bit stores wrap. The sanitizer
 // build proves the wrapping is defined. The destination has odd, padded and overlapping steps
-// and canaries; the source sits at an odd address at the end of its allocation.
+// and canaries; the source and the table sit at odd addresses at the ends of their allocations.
 TEST(InverseDct, MatchesTheModelOnRandomCoefficients) {
     std::mt19937 rng(4242);
     const int32_t steps[] = {8, 1, 5, 9, 33, 777};
@@ -103,8 +103,10 @@ TEST(InverseDct, MatchesTheModelOnRandomCoefficients) {
         }
         ref::Block coef{};
         for (int i = 0; i < 64; ++i) coef[i] = src.get(i, 0);
+        testimg::GuardedImage<uint16_t> oddTable(64, 1, 128, 3, 0);
+        oddTable.fill([&](int x, int) { return table[x]; });
         testimg::GuardedImage<uint8_t> dst(8, 8, step, 31, 29);
-        ASSERT_EQ(generic::DCTQuantInv8x8LS_JPEG_16s8u_C1R(src.ptr(), dst.ptr(), step, table.data()), StatusOk);
+        ASSERT_EQ(generic::DCTQuantInv8x8LS_JPEG_16s8u_C1R(src.ptr(), dst.ptr(), step, oddTable.ptr()), StatusOk);
         // Rows that overlap (step below 8) end with the last row's values, as the export writes
         // the rows from the top.
         const auto model = ref::inverse(coef.data(), table.data());
