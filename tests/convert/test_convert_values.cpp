@@ -136,8 +136,10 @@ const RunCase kRuns[] = {
     {"steps smaller than the row", {5, 3}, 4, 10, 1, 2, 0},
     {"float to 16-bit", {7, 2}, 28, 14, 4, 2, 14},
     {"width x 4 wraps in 32 bits", {0x40000001, 1}, 4, 2, 4, 2, 0},
-    {"element count beyond 32 bits", {46341, 46341}, 46341, 92682, 1, 2, int64_t{46341} * 46341},
-    // 2^61 elements: a run on 64-bit hosts, beyond ptrdiff_t (so row by row) on 32-bit ones.
+    // Counts beyond 32 bits: a run on 64-bit hosts; on 32-bit hosts the run's bytes would not fit
+    // ptrdiff_t, so the region goes row by row.
+    {"element count beyond 32 bits", {46341, 46341}, 46341, 92682, 1, 2,
+     sizeof(ptrdiff_t) == 8 ? int64_t{46341} * 46341 : 0},
     {"largest gapless 16-bit rows", {0x3FFFFFFF, 0x7FFFFFFF}, 0x7FFFFFFE, 0x3FFFFFFF, 2, 1,
      sizeof(ptrdiff_t) == 8 ? int64_t{0x3FFFFFFF} * 0x7FFFFFFF : 0},
 };
