@@ -1,12 +1,13 @@
 // The encoder's block stages: level shift, forward DCT in 16-bit fixed point, quantization by
 // multiplication with 15-bit reciprocals.
 //
-// Scaling. The 1-D transform here is Y0 = sum of x, Yk = sqrt(2) * sum of x(n) c((2n + 1) k)
-// for k >= 1, so the JPEG coefficient is F(u, v) = Yu(Yv) / 8. Pass 1 (rows) leaves its results
-// as 8 * Y: the 15-bit even constants are shifted down by 12, the odd differences carry 3
-// fraction bits (8 * (d16 +- d25), sqrt(2) * d07 shifted down by 12) times the 12-bit rotations,
-// also shifted down by 12. Pass 2 (columns) shifts by 21 = 15 + 3 + 3: the constant's bits,
-// pass 1's factor 8 and the final / 8. DC: 8 * sum, then (sum + 32) >> 6.
+// Scaling. The 1-D transform here is Y0 = sum of x(n), Yk = sqrt(2) * sum of x(n) c((2n + 1) k)
+// for k >= 1 (c(m) = cos(m pi / 16)); applied to the rows and then to the columns it gives 8
+// times the JPEG coefficient F(u, v). Pass 1 (rows) leaves 8 * Y, 3 fraction bits: the even
+// products have 15 (the constants' own) and the odd products 15 too (3 of the differences,
+// 8 * (d16 +- d25) and sqrt(2) * d07 shifted down by 12, plus 12 of the rotations), and the
+// shift by 12 keeps 3. Pass 2 (columns) shifts by 21 = 15 + 3 + 3: the products' bits, pass
+// 1's factor 8 and the final / 8. DC: 8 * sum in pass 1, (sum + 32) >> 6 in pass 2.
 //
 // Overflow budget. Rows of level-shifted samples (-128..127) give pass-1 results within the
 // 16-bit range, so the 16-bit stores between passes change nothing. In pass 2 every sum that

@@ -9,10 +9,11 @@
 // adding half and flooring, so exact halves go up.
 //
 // Wrap-around. The arithmetic is 32-bit two's complement and wraps for coefficients far from
-// those of 8-bit samples (a saturated DC of 32767 gives 2^30 in the even part, and the
-// differences of the odd part can pass 2^31); each pass keeps the low 16 bits of its results.
-// Both are part of the defined result, so the values travel as uint32_t (dct_fixed_point.h):
-// wrapping is modular and never signed overflow.
+// those of 8-bit samples: with 16-bit inputs the odd sums and differences (P, Q, r1 + r3, ...)
+// and the even sums E0 .. E3 reach up to about 4 * 10^9, and a first-pass result such as
+// 262136 (a lone DC of 32767) does not fit the 16 bits each pass keeps. Both wraps are part
+// of the defined result, so the values travel as uint32_t (dct_fixed_point.h): wrapping is
+// modular, never signed overflow.
 #include <algorithm>
 
 #include "frame/image_access.h"
