@@ -110,6 +110,41 @@ TEST(SuperExamples, UniformImagesStayUniform) {
     for (int v : {1, 40000, 65535}) check(uint16_t(v), 3);
 }
 
+// A bottom or right share of 1e-7 or less is dropped and its pixel not read. With a reciprocal of
+// 2 + 3e-8, destination row (column) 1 takes 1 - 3e-8 of source row 2, row 3 whole, and would
+// take 6e-8 of row 4: the values put its mean 1.5e-5 below 1000.5, so reading the 65535 of row 4
+// even at that weight would round the result up to 1001.
+TEST(SuperExamples, TinyEdgeSharesAreNotRead) {
+    const double f = 1.0 / (2.0 + 3e-8);
+    const std::vector<int> line = {0, 0, 1000, 1001, 65535, 0, 0, 0};
+    std::vector<std::vector<int>> rows;
+    for (int v : line) rows.push_back({v, v});
+    EXPECT_EQ(resizeRows<uint16_t>(rows, 0.5, f, {1, 3})[1], 1000);
+    const std::vector<std::vector<int>> columns = {line, line};
+    EXPECT_EQ(resizeRows<uint16_t>(columns, f, 0.5, {3, 1})[1], 1000);
+}
+
+// The first destination row and column take yFrac and xFrac whatever their size: with the same
+// reciprocal, 3e-8 of the 65535 in source row (column) 2 lifts a mean 1.5e-5 below 1000.5 to
+// just above it.
+TEST(SuperExamples, FirstFootprintTakesAnyFraction) {
+    const double f = 1.0 / (2.0 + 3e-8);
+    const std::vector<int> line = {1000, 1001, 65535, 0, 0, 0};
+    std::vector<std::vector<int>> rows;
+    for (int v : line) rows.push_back({v, v});
+    EXPECT_EQ(resizeRows<uint16_t>(rows, 0.5, f, {1, 2})[0], 1001);
+    const std::vector<std::vector<int>> columns = {line, line};
+    EXPECT_EQ(resizeRows<uint16_t>(columns, f, 0.5, {2, 1})[0], 1001);
+}
+
+// Column sums of many 16-bit rows pass 2^24 and round in single precision, which can lift the
+// value past the maximum: here 700 rows of 65535 give d >= 65536, whose low 16 bits would be 0.
+// The mean is clamped to the element's range instead.
+TEST(SuperExamples, SinglePrecisionOvershootDoesNotWrap) {
+    const std::vector<std::vector<int>> rows(700, std::vector<int>{65535, 65535});
+    EXPECT_EQ(resizeRows<uint16_t>(rows, 0.5, 0.0015717905329720029, {1, 1}), (std::vector<uint16_t>{65535}));
+}
+
 // Footprints whose sum cannot be held in 32 bits: 257 x 257 pixels of 65535 already pass 2^32.
 // The sums are then held in 64 bits (and, beyond even that, in floats), so the mean is right
 // instead of wrapping.

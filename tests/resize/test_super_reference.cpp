@@ -175,6 +175,12 @@ TEST(SuperReference, LargerImages) {
             compareWithReference<uint8_t>({{301, 257}, {3, 2, 298, 255}, {400, 400}, xf, yf}, 1, 3, rng);
             compareWithReference<uint16_t>({{301, 257}, {3, 2, 298, 255}, {400, 400}, xf, yf}, 1, 3, rng);
         }
+    // Whole footprints of 512 x 512, 600 x 200 and 2 x 65536 random 16-bit pixels: their sums pass
+    // 2^32, and column sums of that many rows would round in single precision. The reference sums
+    // them exactly.
+    compareWithReference<uint16_t>({{1024, 1024}, {0, 0, 1024, 1024}, {3, 3}, 0x1p-9, 0x1p-9}, 0, 1, rng);
+    compareWithReference<uint16_t>({{1200, 401}, {0, 1, 1200, 400}, {3, 3}, 1.0 / 600.0, 1.0 / 200.0}, 0, 1, rng);
+    compareWithReference<uint16_t>({{64, 65536}, {0, 0, 64, 65536}, {32, 1}, 0.5, 0x1p-16}, 0, 1, rng);
 }
 
 // Regions smaller than one footprint, or whose last footprint reaches a fraction of a pixel past
