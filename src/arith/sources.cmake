@@ -1,1 +1,6 @@
-# kelvor_arith: defined once the folder has sources (kelvor_add_objects(kelvor_arith ...)).
+# Scaled integer arithmetic and division.
+kelvor_add_objects(kelvor_arith
+  ${CMAKE_CURRENT_LIST_DIR}/scaled_arith.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/set_region.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/division.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/division_rows.cpp)
