@@ -1,0 +1,10 @@
+# The resize front end (both exports) and the general engine with its nearest, linear and
+# cubic kernels.
+kelvor_add_objects(kelvor_resize
+  ${CMAKE_CURRENT_LIST_DIR}/resize.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_general.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_mapping.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_nearest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_linear.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_cubic.cpp)

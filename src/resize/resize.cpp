@@ -1,0 +1,40 @@
+// The two resize exports. Super-sampling shrinks (selector 8 with both factors below 1.0) go
+// to the super-sampling driver; every other call, selector 8 with a factor of 1.0 or more
+// included, goes to the general engine, which refuses what it cannot do. A NaN factor fails
+// the comparison and so reaches the general engine, which reports it.
+#include "frame/generic_ops.h"
+#include "resize_general.h"
+#include "resize_super.h"
+
+namespace kelvor {
+namespace {
+
+Status resizeFrontEnd(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, void* dst,
+                      int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
+                      Interpolation interpolation, ElementKind kind) {
+    if (interpolation == InterpolationSuper && xFactor < 1.0 && yFactor < 1.0)
+        return ResizeSuperSampling(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, kind);
+    return ResizeGeneral(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, 0.0, 0.0, kind,
+                         interpolation);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace generic {
+
+Status Resize_8u_C1R(const Nuqi8u* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, Nuqi8u* dst,
+                     int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
+                     Interpolation interpolation) {
+    return kelvor::resizeFrontEnd(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor,
+                                  interpolation, kelvor::ElementKind::U8);
+}
+
+Status Resize_16u_C1R(const Nuqi16u* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, Nuqi16u* dst,
+                      int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
+                      Interpolation interpolation) {
+    return kelvor::resizeFrontEnd(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor,
+                                  interpolation, kelvor::ElementKind::U16);
+}
+
+}  // namespace generic

@@ -1,0 +1,32 @@
+// Linear kernels of the general engine, 14-bit fixed point. A source row is first interpolated
+// horizontally into a 16-bit row buffer (LinearRow), then each destination row blends the
+// buffers of its upper and lower source row (LinearBlend). Steps are in elements.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvor {
+
+// The whole image: rows from rowOffsets/rowWeights, columns from colIndices/colWeights, two row
+// buffers of at least dstCols entries that it uses as the upper and the lower row.
+void ResizeLinear_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
+                     int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
+                     const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1);
+void ResizeLinear_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
+                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
+                      const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1);
+
+// Horizontal pass: out[k] = s[X] * a + s[X + 1] * b rounded, with X = colIndices[k] and (a, b)
+// = colWeights[2k], [2k + 1]. 8u keeps 6 fraction bits (sample * 64), 16u whole samples.
+void LinearRow_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+                  uint16_t* out);
+void LinearRow_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                   const int16_t* colWeights, uint16_t* out);
+
+// Vertical pass: destination sample = lower * wy + upper * (16384 - wy), rounded half up to a
+// whole sample.
+void LinearBlend_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower);
+void LinearBlend_16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+                     const uint16_t* lower);
+
+}  // namespace kelvor
