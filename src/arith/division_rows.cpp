@@ -19,6 +19,7 @@ constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
 // The quiet NaN with the sign bit set that a zero or NaN dividend over a zero divisor stores.
 constexpr float kZeroOverZero = std::bit_cast<float>(uint32_t{0xFFC00000u});
 constexpr uint32_t kOneBits = std::bit_cast<uint32_t>(1.0f);
+constexpr ptrdiff_t kFloatBytes = sizeof(float);
 
 // One block of the float division; returns nonzero when a divisor was +0, -0 or a NaN.
 // Every lane divides, so the substitute lanes divide by 1 instead of their divisor: that keeps
@@ -36,7 +37,7 @@ int32_t divideBlock(const float* __restrict divisor, const float* __restrict div
         const uint32_t keep = 0u - uint32_t{usable};
         const float safeDivisor =
             std::bit_cast<float>((std::bit_cast<uint32_t>(d) & keep) | (kOneBits & ~keep));
-        const float quotient = n / safeDivisor;
+        const float quotient = n / safeDivisor;  // float division: rounded once, to single precision
         const bool positive = n > 0.0f;  // both false for a zero or NaN dividend
         const bool negative = n < 0.0f;
         float substitute = negative ? kMinusInf : kZeroOverZero;
@@ -62,19 +63,19 @@ Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_
     int32_t substituted = 0;
     ptrdiff_t i = 0;
     for (; width - i >= kArithBlock; i += kArithBlock) {
-        std::memcpy(d, inD + i * ptrdiff_t{4}, sizeof d);
-        std::memcpy(n, inN + i * ptrdiff_t{4}, sizeof n);
+        std::memcpy(d, inD + i * kFloatBytes, sizeof d);
+        std::memcpy(n, inN + i * kFloatBytes, sizeof n);
         substituted |= divideBlock(d, n, q);
-        std::memcpy(out + i * ptrdiff_t{4}, q, sizeof q);
+        std::memcpy(out + i * kFloatBytes, q, sizeof q);
     }
     if (i < width) {
         const size_t rest = size_t(width - i) * sizeof(float);
         std::fill(d, d + kArithBlock, 1.0f);
         std::fill(n, n + kArithBlock, 0.0f);
-        std::memcpy(d, inD + i * ptrdiff_t{4}, rest);
-        std::memcpy(n, inN + i * ptrdiff_t{4}, rest);
+        std::memcpy(d, inD + i * kFloatBytes, rest);
+        std::memcpy(n, inN + i * kFloatBytes, rest);
         substituted |= divideBlock(d, n, q);
-        std::memcpy(out + i * ptrdiff_t{4}, q, rest);
+        std::memcpy(out + i * kFloatBytes, q, rest);
     }
     return substituted ? StatusDivideByZeroWarning : StatusOk;
 }
@@ -93,8 +94,13 @@ void divC16sRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width, 
     const double s = std::ldexp(r, -scaleFactor);
     const double exactLimit = std::ceil(std::ldexp(std::fabs(double(value)), 16 + scaleFactor));
     const int32_t limit = static_cast<int32_t>(std::min(exactLimit, 32768.0));
-    mapRow(src, dst, width, [s, limit](int16_t x) {
-        return roundEvenSat16s(double(std::clamp(int32_t{x}, -limit, limit)) * s);
+    // The limits as 16-bit values, so the clamp is a 16-bit min/max: a limit of 32768 clamps
+    // nothing, and [-32768, 32767] says the same.
+    const auto lo = static_cast<int16_t>(std::max(-limit, int32_t{-32768}));
+    const auto hi = static_cast<int16_t>(std::min(limit, int32_t{32767}));
+    mapRow(src, dst, width, [s, lo, hi](int16_t x) {
+        const int16_t limited = x < lo ? lo : (x > hi ? hi : x);
+        return roundEvenSat16s(double(limited) * s);
     });
 }
 

@@ -35,7 +35,7 @@ inline int16_t roundEvenSat16s(double y) {
     // sign from t (t = 0 is even and never adjusted).
     const double td = double(t);
     const double halfway = td - std::copysign(0.5, td);
-    const int32_t towardZero = (t & 1) * (t < 0 ? -1 : 1);  // 0 for an even t
+    const int32_t towardZero = t < 0 ? -(t & 1) : (t & 1);  // 0 for an even t
     const int32_t rounded = y == halfway ? t - towardZero : t;
     return static_cast<int16_t>(std::min(std::max(rounded, int32_t{-32768}), int32_t{32767}));
 }

@@ -23,6 +23,8 @@ constexpr ScaleBounds kMul16sBounds{30, 15};
 // 8-bit products: v <= 255 * 255 = 65025 < 2^16, which / 2^16 rounds to 1 and / 2^17 to 0;
 // v * 2^8 >= 256 saturates every nonzero v.
 constexpr ScaleBounds kMul8uBounds{16, 8};
+// The budgets of RoundShift (zero bound at most 30) and ShiftUp (sign bound at most 16).
+static_assert(kAddSubBounds.zero <= 30 && kMul16sBounds.zero <= 30 && kMul8uBounds.zero <= 30);
 static_assert(kAddSubBounds.sign <= kelvor::kMaxSignBound && kMul16sBounds.sign <= kelvor::kMaxSignBound &&
               kMul8uBounds.sign <= kelvor::kMaxSignBound);
 
