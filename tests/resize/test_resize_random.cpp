@@ -15,7 +15,7 @@ namespace {
 using resizeref::Call;
 using resizetest::SourceImage;
 
-constexpr uint32_t kCases = 1500;
+constexpr uint32_t kCases = 4000;
 
 double pickFactor(std::mt19937& rng) {
     static const double kWhole[] = {1.0, 2.0, 3.0, 4.0, 7.0};
@@ -46,7 +46,7 @@ int32_t pickStep(std::mt19937& rng, int32_t rowBytes, int32_t element) {
 template <typename T> void runCase(uint32_t seed) {
     std::mt19937 rng(seed);
     const int32_t e = sizeof(T);
-    const ImageSize srcSize{pickLength(rng, 70), pickLength(rng, 16)};
+    const ImageSize srcSize{pickLength(rng, 130), pickLength(rng, 18)};
     const int32_t srcStep = std::max(1, pickStep(rng, srcSize.width * e, e));
     SourceImage<T> src(srcSize, srcStep, rng() % 2);
     src.fillRandom(rng);
@@ -68,7 +68,7 @@ template <typename T> void runCase(uint32_t seed) {
     const ImageSize produced = resizeref::producedSize(c);
     c.dstRoiSize.width = std::max(1, produced.width + int32_t(rng() % 5) - 2);
     c.dstRoiSize.height = std::max(1, produced.height + int32_t(rng() % 3) - 1);
-    c.dstStep = std::max(e, pickStep(rng, c.dstRoiSize.width * e, e));
+    c.dstStep = std::max(1, pickStep(rng, c.dstRoiSize.width * e, e));  // 16u step 1: every row on row 0
 
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + resizetest::describe(c));
     resizetest::expectMatchesReference<T>(c, rng, rng() % 2 ? 64 : 63);
