@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/image_access.h"
 #include "resize/super_sample_counts.h"
@@ -36,48 +37,145 @@ template <> struct SuperPixel<uint16_t> {
 
 // ---- Vertical pass: source rows into column sums ----
 
+// Columns per block. Each block of source pixels is copied into a local array first, so the loop
+// over a full block (a compile-time trip count, no possible aliasing with rowSums) vectorises
+// without the run-time alias and trip-count checks that the compiler refuses to emit at -O2.
+inline constexpr int32_t kSuperBlock = 64;
+
+// sums[j] = op(sums[j], row[j]) for j < cols.
+template <typename T, typename Sum, typename Op>
+inline void updateColumns(const unsigned char* row, int32_t cols, Sum* sums, Op op) {
+    T px[kSuperBlock];
+    int32_t j = 0;
+    for (; cols - j >= kSuperBlock; j += kSuperBlock) {
+        std::memcpy(px, row + ptrdiff_t(j) * ptrdiff_t(sizeof(T)), sizeof px);
+        for (int32_t k = 0; k < kSuperBlock; ++k) sums[j + k] = op(sums[j + k], px[k]);
+    }
+    for (; j < cols; ++j) sums[j] = op(sums[j], loadElem<T>(row, j));
+}
+
+// sums[j] = op(row[j]) for j < cols: the first addition of a row into a row not yet cleared.
+template <typename T, typename Sum, typename Op>
+inline void setColumns(const unsigned char* row, int32_t cols, Sum* sums, Op op) {
+    T px[kSuperBlock];
+    int32_t j = 0;
+    for (; cols - j >= kSuperBlock; j += kSuperBlock) {
+        std::memcpy(px, row + ptrdiff_t(j) * ptrdiff_t(sizeof(T)), sizeof px);
+        for (int32_t k = 0; k < kSuperBlock; ++k) sums[j + k] = op(px[k]);
+    }
+    for (; j < cols; ++j) sums[j] = op(loadElem<T>(row, j));
+}
+
 // sums[j] += row[j] for rows consecutive rows, in the sum type's arithmetic (unsigned: wraps).
 template <typename T, typename Sum>
 void accumulateRows(const unsigned char* src, int32_t srcStep, int32_t cols, int64_t rows, Sum* sums) {
-    for (int64_t r = 0; r < rows; ++r) {
-        const unsigned char* row = rowAt(src, ptrdiff_t(r), srcStep);
-        for (int32_t j = 0; j < cols; ++j) sums[j] += Sum(loadElem<T>(row, j));
+    for (int64_t r = 0; r < rows; ++r)
+        updateColumns<T>(rowAt(src, ptrdiff_t(r), srcStep), cols, sums, [](Sum s, T v) { return Sum(s + Sum(v)); });
+}
+
+// The column sums of one destination row. rowSums is cleared at the start of every destination
+// row; here the first addition stores its terms instead (0 + x is x exactly in integers and in
+// floats, as no term is negative), and a row that received nothing is cleared at the end.
+template <typename T, typename Sum> class ColumnSums {
+public:
+    ColumnSums(Sum* sums, int32_t cols) : sums_(sums), cols_(cols) {}
+
+    void begin() { fresh_ = true; }
+    void end() {
+        if (fresh_) std::memset(sums_, 0, size_t(cols_) * sizeof(Sum));
     }
-}
 
-// sums[j] += row[j] * k: k copies of one row (the replicated last row of the region).
-template <typename T, typename Sum>
-void accumulateRowTimes(const unsigned char* row, int32_t cols, Sum k, Sum* sums) {
-    for (int32_t j = 0; j < cols; ++j) sums[j] += Sum(loadElem<T>(row, j)) * k;
-}
+    // Whole rows: sums[j] += row[j] (integer, wrapping), or single(sums[j] + row[j]) for floats,
+    // written as a float addition (see the file comment).
+    void addRows(const unsigned char* first, int32_t step, int64_t rows) {
+        if (rows <= 0) return;
+        if (fresh_) {
+            setColumns<T>(first, cols_, sums_, [](T v) { return Sum(v); });
+            fresh_ = false;
+            if (--rows == 0) return;
+            first = rowAt(first, 1, step);
+        }
+        accumulateRows<T, Sum>(first, step, cols_, rows, sums_);
+    }
 
-// sums[j] = single(sums[j] + row[j]).
-template <typename T> void addRowFloat(const unsigned char* row, int32_t cols, float* sums) {
-    for (int32_t j = 0; j < cols; ++j) sums[j] = sums[j] + float(loadElem<T>(row, j));
-}
+    // k copies of one row (the replicated last row): sums[j] += row[j] * k in integers.
+    void addRowTimes(const unsigned char* row, Sum k) {
+        if (fresh_)
+            setColumns<T>(row, cols_, sums_, [k](T v) { return Sum(Sum(v) * k); });
+        else
+            updateColumns<T>(row, cols_, sums_, [k](Sum s, T v) { return Sum(s + Sum(v) * k); });
+        fresh_ = false;
+    }
 
-// sums[j] = single(sums[j] + row[j] * weight), the product and the sum rounded to double.
-template <typename T> void addWeightedRowFloat(const unsigned char* row, int32_t cols, double weight, float* sums) {
-    for (int32_t j = 0; j < cols; ++j)
-        sums[j] = static_cast<float>(double(sums[j]) + double(loadElem<T>(row, j)) * weight);
-}
+    // Floats: sums[j] = single(sums[j] + row[j] * weight), the product and the sum rounded to
+    // double. Also serves k replicated rows, with weight k.
+    void addWeighted(const unsigned char* row, double weight) {
+        if (fresh_)
+            setColumns<T>(row, cols_, sums_, [weight](T v) { return static_cast<float>(double(v) * weight); });
+        else
+            updateColumns<T>(row, cols_, sums_,
+                             [weight](float s, T v) { return static_cast<float>(double(s) + double(v) * weight); });
+        fresh_ = false;
+    }
+
+private:
+    Sum* sums_;
+    int32_t cols_;
+    bool fresh_ = true;
+};
 
 // ---- Horizontal pass: column sums into footprint sums, in place ----
 // Destination column o reads elements at index o or above only (each footprint advances at least
 // one column, and the replicated element srcCols - 1 is at least dstCols - 1), so rowSums[o] can
 // be overwritten once column o is done.
 
-// Integer plain runs: rowSums[o] = sum of the xWhole elements from o * xWhole.
-template <typename Sum> void sumColumnRuns(Sum* sums, int32_t srcCols, int32_t dstCols, int64_t xWhole) {
-    int64_t start = 0;
-    for (int32_t o = 0; o < dstCols; ++o) {
-        const int64_t end = addSuperCounts(start, xWhole);
+// Plain runs of w elements (whole xRecip): out[o] = the sum of elements o * w .. o * w + w - 1,
+// added in increasing order into Acc (the sum type for integers, double for floats) and stored
+// as Sum (for floats: rounded to single). The first `count` footprints lie inside the row.
+// With W > 0 the run length is a compile-time constant and outputs go in blocks whose inputs
+// are copied out first, so the loop vectorises; blocks read at or after the outputs they write.
+template <int W, typename Sum, typename Acc> void sumInsideRuns(Sum* sums, int64_t count, int64_t w) {
+    int64_t o = 0;
+    if constexpr (W > 0) {
+        constexpr int32_t kOutputs = 16;
+        Sum in[kOutputs * W];
+        for (; count - o >= kOutputs; o += kOutputs) {
+            std::memcpy(in, sums + o * W, sizeof in);
+            for (int32_t k = 0; k < kOutputs; ++k) {
+                Acc a = 0;
+                for (int32_t i = 0; i < W; ++i) a = a + Acc(in[k * W + i]);
+                sums[o + k] = static_cast<Sum>(a);
+            }
+        }
+    }
+    for (; o < count; ++o) {
+        Acc a = 0;
+        for (int64_t i = 0; i < w; ++i) a = a + Acc(sums[o * w + i]);
+        sums[o] = static_cast<Sum>(a);
+    }
+}
+
+// All dstCols plain runs: those inside the row, then those reaching past element srcCols - 1,
+// whose missing k elements are one term, element srcCols - 1 times k.
+template <typename Sum, typename Acc> void sumColumnRuns(Sum* sums, int32_t srcCols, int32_t dstCols, int64_t w) {
+    const int64_t fit = w <= srcCols ? srcCols / w : 0;
+    const int64_t inside = fit < dstCols ? fit : dstCols;
+    switch (w) {
+    case 2: sumInsideRuns<2, Sum, Acc>(sums, inside, w); break;
+    case 3: sumInsideRuns<3, Sum, Acc>(sums, inside, w); break;
+    case 4: sumInsideRuns<4, Sum, Acc>(sums, inside, w); break;
+    default: sumInsideRuns<0, Sum, Acc>(sums, inside, w); break;
+    }
+    const Acc last = Acc(sums[srcCols - 1]);
+    int64_t start = inside * w;
+    for (int64_t o = inside; o < dstCols; ++o) {
+        const int64_t end = addSuperCounts(start, w);
         const int64_t inEnd = end < srcCols ? end : srcCols;
-        Sum s = 0;
-        for (int64_t j = start; j < inEnd; ++j) s += sums[j];
-        const int64_t inside = inEnd > start ? inEnd - start : 0;
-        if (xWhole > inside) s += sums[srcCols - 1] * Sum(xWhole - inside);
-        sums[o] = s;
+        Acc a = 0;
+        for (int64_t j = start; j < inEnd; ++j) a = a + Acc(sums[j]);
+        const int64_t read = inEnd > start ? inEnd - start : 0;
+        if (w > read) a = a + last * Acc(w - read);
+        sums[o] = static_cast<Sum>(a);
         start = end;
     }
 }
@@ -104,23 +202,16 @@ private:
     int64_t last_;
 };
 
-// Float plain runs (whole xRecip): s = 0.0 plus the xWhole elements from o * xWhole in
-// increasing order; rowSums[o] = single(s).
-inline void sumColumnRunsFloat(float* sums, int32_t srcCols, int32_t dstCols, int64_t xWhole) {
-    const ColumnWalkSum walk(sums, srcCols);
-    int64_t start = 0;
-    for (int32_t o = 0; o < dstCols; ++o) {
-        double s = 0.0;
-        walk.addRun(s, start, xWhole);
-        sums[o] = static_cast<float>(s);
-        start = addSuperCounts(start, xWhole);
-    }
-}
+// A share's weight, or 0.0 when it is 1e-7 or less and dropped. Column sums are finite and not
+// negative, so adding a dropped share as element * 0.0 adds exactly nothing, without a branch.
+inline double keptShare(double share) { return share > kSuperEdgeTolerance ? share : 0.0; }
 
 // Edge-weight walk (fractional xRecip). Column 0 takes xWhole whole columns and xFrac of the next,
 // whatever the size of xFrac. Column o >= 1 takes the left share 1 - xCarry of column p (dropped
 // when 1e-7 or less), n whole columns, and the right share xCarry' (dropped when 1e-7 or less),
 // where n = floor(r + 1e-7) of the remaining width r. xCarry starts afresh in every row.
+// superCount truncates, which equals the floor here: r + 1e-7 can only be negative by rounding
+// noise, and a negative count is 0 either way.
 inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, int64_t xWhole,
                         double xFrac) {
     const ColumnWalkSum walk(sums, srcCols);
@@ -133,31 +224,52 @@ inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xR
     for (int32_t o = 1; o < dstCols; ++o) {
         const double left = 1.0 - xCarry;
         const double r = xRecip - left;
-        const int64_t n = superCount(std::floor(r + kSuperEdgeTolerance));
+        const int64_t n = superCount(r + kSuperEdgeTolerance);
         const double nextCarry = r - double(n);
-        s = left > kSuperEdgeTolerance ? walk.at(p) * left : 0.0;
-        walk.addRun(s, addSuperCounts(p, 1), n);
-        const int64_t rightColumn = addSuperCounts(addSuperCounts(p, n), 1);
-        if (nextCarry > kSuperEdgeTolerance) s = s + walk.at(rightColumn) * nextCarry;
+        const int64_t right = addSuperCounts(addSuperCounts(p, n), 1);
+        if (right < srcCols) {
+            s = double(sums[p]) * keptShare(left);
+            for (int64_t j = p + 1; j < right; ++j) s = s + double(sums[j]);
+            s = s + double(sums[right]) * keptShare(nextCarry);
+        } else {
+            s = left > kSuperEdgeTolerance ? walk.at(p) * left : 0.0;
+            walk.addRun(s, addSuperCounts(p, 1), n);
+            if (nextCarry > kSuperEdgeTolerance) s = s + walk.at(right) * nextCarry;
+        }
         sums[o] = static_cast<float>(s);
-        p = rightColumn;
+        p = right;
         xCarry = nextCarry;
     }
 }
 
 // ---- Output pass ----
 
-// d = rowSums[o] * area + 0.5, truncated: the footprint mean rounded half up. d is clamped to
+// d = sum * area + 0.5, truncated: the footprint mean rounded half up. d is clamped to
 // 0 .. the element maximum in floating point before the conversion: with the documented weights
 // d stays in range, and the clamp keeps a single-precision overshoot of a huge footprint from
 // wrapping to a small value (and NaN from an underflowed area out of the conversion).
+inline double toDouble(float v) { return double(v); }
+inline double toDouble(uint64_t v) { return double(v); }
+// Exact, and vectorisable where only signed 32-bit conversions exist: flipping the top bit maps
+// [0, 2^32) onto the signed range, and adding 2^31 back is exact below 2^53.
+inline double toDouble(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 2147483648.0; }
+
+template <typename T, typename Sum> inline T meanOf(Sum sum, double area) {
+    double d = toDouble(sum) * area + 0.5;
+    d = d > 0.0 ? d : 0.0;
+    d = d < SuperPixel<T>::kMax ? d : SuperPixel<T>::kMax;
+    return static_cast<T>(static_cast<int32_t>(d));
+}
+
+// The first dstCols footprint sums, as means, into one destination row (in blocks, as above).
 template <typename T, typename Sum> void storeMeans(const Sum* sums, int32_t dstCols, double area, unsigned char* dst) {
-    for (int32_t o = 0; o < dstCols; ++o) {
-        double d = double(sums[o]) * area + 0.5;
-        d = d > 0.0 ? d : 0.0;
-        d = d < SuperPixel<T>::kMax ? d : SuperPixel<T>::kMax;
-        storeElem<T>(dst, o, static_cast<T>(static_cast<int32_t>(d)));
+    T out[kSuperBlock];
+    int32_t o = 0;
+    for (; dstCols - o >= kSuperBlock; o += kSuperBlock) {
+        for (int32_t k = 0; k < kSuperBlock; ++k) out[k] = meanOf<T>(sums[o + k], area);
+        std::memcpy(dst + ptrdiff_t(o) * ptrdiff_t(sizeof(T)), out, sizeof out);
     }
+    for (; o < dstCols; ++o) storeElem<T>(dst, o, meanOf<T>(sums[o], area));
 }
 
 }  // namespace kelvor

@@ -4,7 +4,6 @@
 #include "resize/super_sample_rows.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "memory/aligned_alloc.h"
 #include "resize/super_sample_passes.h"
@@ -70,26 +69,29 @@ Status superSampleInteger(const SourceRows& src, unsigned char* dst, int32_t dst
     if (!scratch) return StatusMemoryError;
     Sum* rowSums = scratch.as<Sum>();
 
+    ColumnSums<T, Sum> columns(rowSums, src.cols);
     int64_t row = 0;
     for (int32_t i = 0; i < dstRows; ++i) {
-        std::memset(rowSums, 0, size_t(src.cols) * sizeof(Sum));
+        columns.begin();
         const int64_t inside = src.inside(row, y.whole);
-        if (inside > 0) accumulateRows<T, Sum>(src.row(row), src.step, src.cols, inside, rowSums);
-        if (y.whole > inside) accumulateRowTimes<T, Sum>(src.row(src.rows), src.cols, Sum(y.whole - inside), rowSums);
+        if (inside > 0) columns.addRows(src.row(row), src.step, inside);
+        if (y.whole > inside) columns.addRowTimes(src.row(src.rows), Sum(y.whole - inside));
+        columns.end();
         row = addSuperCounts(row, y.whole);
 
-        sumColumnRuns(rowSums, src.cols, dstCols, x.whole);
+        sumColumnRuns<Sum, Sum>(rowSums, src.cols, dstCols, x.whole);
         storeMeans<T>(rowSums, dstCols, area, rowAt(dst, i, dstStep));
     }
     return StatusOk;
 }
 
-// count whole rows from first into float sums, in increasing order; rows past the region are
-// one weighted addition of the last row.
-template <typename T> void addRowRunFloat(const SourceRows& src, int64_t first, int64_t count, float* sums) {
+// count whole rows from first, in increasing order; rows past the region are one weighted
+// addition of the last row.
+template <typename T>
+void addRowRun(const SourceRows& src, int64_t first, int64_t count, ColumnSums<T, float>& columns) {
     const int64_t inside = src.inside(first, count);
-    for (int64_t r = 0; r < inside; ++r) addRowFloat<T>(src.row(first + r), src.cols, sums);
-    if (count > inside) addWeightedRowFloat<T>(src.row(src.rows), src.cols, double(count - inside), sums);
+    if (inside > 0) columns.addRows(src.row(first), src.step, inside);
+    if (count > inside) columns.addWeighted(src.row(src.rows), double(count - inside));
 }
 
 // The float modes. Whole yRecip: yWhole rows per destination row. Fractional yRecip: the first
@@ -104,35 +106,37 @@ Status superSampleFloat(const SourceRows& src, unsigned char* dst, int32_t dstSt
     if (!scratch) return StatusMemoryError;
     float* rowSums = scratch.as<float>();
 
+    ColumnSums<T, float> columns(rowSums, src.cols);
     int64_t row = 0;
     double yCarry = y.frac;
     for (int32_t i = 0; i < dstRows; ++i) {
-        std::memset(rowSums, 0, size_t(src.cols) * sizeof(float));
+        columns.begin();
         if (!walkY) {
-            addRowRunFloat<T>(src, row, y.whole, rowSums);
+            addRowRun(src, row, y.whole, columns);
             row = addSuperCounts(row, y.whole);
         } else if (i == 0) {
-            addRowRunFloat<T>(src, row, y.whole, rowSums);
+            addRowRun(src, row, y.whole, columns);
             row = addSuperCounts(row, y.whole);
-            addWeightedRowFloat<T>(src.row(row), src.cols, y.frac, rowSums);
+            columns.addWeighted(src.row(row), y.frac);
             yCarry = y.frac;
         } else {
             const double top = 1.0 - yCarry;
             const double r = y.recip - top;
-            const int64_t n = superCount(std::floor(r + kSuperEdgeTolerance));
+            const int64_t n = superCount(r + kSuperEdgeTolerance);  // the floor: see walkColumns
             const double nextCarry = r - double(n);
-            if (top > kSuperEdgeTolerance) addWeightedRowFloat<T>(src.row(row), src.cols, top, rowSums);
+            if (top > kSuperEdgeTolerance) columns.addWeighted(src.row(row), top);
             row = addSuperCounts(row, 1);
-            addRowRunFloat<T>(src, row, n, rowSums);
+            addRowRun(src, row, n, columns);
             row = addSuperCounts(row, n);
-            if (nextCarry > kSuperEdgeTolerance) addWeightedRowFloat<T>(src.row(row), src.cols, nextCarry, rowSums);
+            if (nextCarry > kSuperEdgeTolerance) columns.addWeighted(src.row(row), nextCarry);
             yCarry = nextCarry;
         }
+        columns.end();
 
         if (walkX)
             walkColumns(rowSums, src.cols, dstCols, x.recip, x.whole, x.frac);
         else
-            sumColumnRunsFloat(rowSums, src.cols, dstCols, x.whole);
+            sumColumnRuns<float, double>(rowSums, src.cols, dstCols, x.whole);
         storeMeans<T>(rowSums, dstCols, area, rowAt(dst, i, dstStep));
     }
     return StatusOk;

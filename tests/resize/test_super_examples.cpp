@@ -150,6 +150,16 @@ TEST(SuperExamples, SinglePrecisionOvershootDoesNotWrap) {
 // instead of wrapping.
 TEST(SuperExamples, FootprintsBeyondThirtyTwoBitSums) {
     {
+        // 256 x 256 pixels of 65535 are the largest 16-bit footprint the 32-bit sums hold
+        // (4294901760, above 2^31).
+        const SuperCall call{{256, 256}, {0, 0, 256, 256}, {1, 1}, 0x1p-8, 0x1p-8};
+        auto src = supertest::sourceFor<uint16_t>(call, 0);
+        src.fill([](int32_t, int32_t) { return uint16_t(65535); });
+        GuardedImage<uint16_t> dst(1, 1, 2);
+        ASSERT_EQ(supertest::runSuper(call, src, dst), StatusOk);
+        EXPECT_EQ(dst.get(0, 0), 65535);
+    }
+    {
         const SuperCall call{{1024, 1024}, {0, 0, 1024, 1024}, {2, 2}, 0x1p-9, 0x1p-9};
         auto src = supertest::sourceFor<uint16_t>(call, 0);
         src.fill([](int32_t x, int32_t) { return uint16_t(x < 512 ? 65535 : 65534); });

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "resize/super_sample_passes.h"
+#include "resize/super_sample_plan.h"
 #include "resize/super_sample_rows.h"
 #include "test_super_support.h"
 
@@ -206,6 +208,68 @@ TEST(SuperReference, FootprintsReachingPastTheRegion) {
         compareWithReference<uint8_t>(c, 0, 1, rng);
         compareWithReference<uint16_t>(c, 0, 1, rng);
         compareWithReference<uint16_t>(c, 3, 0, rng);
+    }
+}
+
+// ---- Horizontal passes on their own ----
+
+// The horizontal passes read rowSums only up to element srcCols - 1, also where the last footprint
+// reaches past it: here the row is a vector of exactly srcCols elements, so AddressSanitizer
+// reports any read beyond (in the kernels the aligned block's slack would hide it). The footprint
+// sums are compared with the reference terms.
+TEST(SuperHorizontal, PassesReadOnlyTheColumnsOfTheRow) {
+    struct Case {
+        int32_t roiWidth;
+        double xFactor;
+        int32_t dstWidth;
+    };
+    const Case cases[] = {{10, 0.29999999, 9},  {10, 0.3, 9},   {3, 0.25, 4},          {2, 0.3, 4},
+                          {1, 0.5, 1},          {7, 0.5, 9},    {9, 0.25, 9},          {200, 0.37, 200},
+                          {200, 0.37, 10},      {64, 1.0 / 3.0, 99}, {65, double(1.0f / 3.0f), 99},
+                          {1000, 0.0049999999, 9}, {4000, 1.0 / 1000.0, 9}, {50, 1e-12, 3}, {50, 0.1, 9}};
+    // Planned rows, then rows given directly whose last footprints lie partly or wholly past the end.
+    std::vector<kelvor::SuperSamplePlan> plans;
+    for (const Case& k : cases)
+        plans.push_back(kelvor::planSuperSampling({k.roiWidth, 1}, {0, 0, k.roiWidth, 1}, {k.dstWidth, 1}, k.xFactor,
+                                                  0.5));
+    struct Direct {
+        int32_t srcCols, dstCols;
+        double xRecip;
+    };
+    for (const Direct d : {Direct{7, 4, 2.0}, Direct{10, 4, 3.0}, Direct{9, 3, 4.0}, Direct{5, 5, 3.0},
+                           Direct{10, 4, 3.3}, Direct{5, 5, 2.5}}) {
+        kelvor::SuperSamplePlan p{};
+        p.srcCols = d.srcCols;
+        p.dstCols = d.dstCols;
+        p.xRecip = d.xRecip;
+        plans.push_back(p);
+    }
+    std::mt19937 rng(3);
+    for (const kelvor::SuperSamplePlan& plan : plans) {
+        SCOPED_TRACE(std::to_string(plan.srcCols) + " columns, reciprocal " + std::to_string(plan.xRecip));
+        const bool whole = plan.xRecip == std::trunc(plan.xRecip);
+        const auto fp = footprints(plan.dstCols, plan.xRecip, whole, plan.srcCols);
+        std::vector<float> columns(static_cast<size_t>(plan.srcCols));
+        for (float& c : columns) c = float(rng() % 5000);
+        std::vector<float> expect(static_cast<size_t>(plan.dstCols));
+        for (int32_t o = 0; o < plan.dstCols; ++o) {
+            double sum = 0.0;
+            for (const Term& t : fp[o]) sum = sum + double(columns[t.index]) * t.weight;
+            expect[o] = float(sum);
+        }
+        const int64_t xWhole = int64_t(std::floor(std::min(plan.xRecip, 0x1p61)));
+        std::vector<float> sums = columns;
+        if (whole)
+            kelvor::sumColumnRuns<float, double>(sums.data(), plan.srcCols, plan.dstCols, xWhole);
+        else
+            kelvor::walkColumns(sums.data(), plan.srcCols, plan.dstCols, plan.xRecip, xWhole,
+                                plan.xRecip - std::floor(plan.xRecip));
+        EXPECT_EQ(std::vector<float>(sums.begin(), sums.begin() + plan.dstCols), expect);
+        if (whole && xWhole < 100000) {  // integer runs below 2^32 for these column sums
+            std::vector<uint32_t> ints(columns.begin(), columns.end());
+            kelvor::sumColumnRuns<uint32_t, uint32_t>(ints.data(), plan.srcCols, plan.dstCols, xWhole);
+            for (int32_t o = 0; o < plan.dstCols; ++o) EXPECT_EQ(float(ints[o]), expect[o]) << o;
+        }
     }
 }
 
