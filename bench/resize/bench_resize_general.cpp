@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "frame/generic_ops.h"

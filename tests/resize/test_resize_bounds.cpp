@@ -3,7 +3,9 @@
 // so large or small that no integer holds P or a reciprocal, regions whose extent overflows
 // 32 bits, and rows more than 2 GiB apart.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -122,6 +124,11 @@ TEST(ResizeBounds, RegionExtentBeyond32Bits) {
 // Four rows of 8u (or 16u) pixels 2^31 - 1 bytes apart, in a sparse mapping: row offsets pass
 // 32 bits from the second row on.
 TEST(ResizeBounds, RowsMoreThanTwoGigabytesApart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the sparse mapping is a POSIX facility";
+#else
+    // Three gaps of 2^31 - 1 bytes do not fit in a 32-bit address space (nor in its size_t).
+    if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
     const int32_t step = std::numeric_limits<int32_t>::max();
     const size_t bytes = size_t(3) * size_t(step) + 64;
     void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -139,6 +146,7 @@ TEST(ResizeBounds, RowsMoreThanTwoGigabytesApart) {
         resizetest::expectMatchesReference<uint16_t>(c16, rng);
     }
     munmap(map, bytes);
+#endif
 }
 
 }  // namespace
