@@ -17,8 +17,11 @@ namespace {
 // by replication from a tiny region with an enormous factor) is summed in floats by plain runs.
 enum class Summation { Integer32, Integer64, FloatRuns, FloatWalkX, FloatWalkY, FloatWalkXY };
 
+// True when xWhole * yWhole pixels of the element maximum sum to at most limit (no product is
+// formed, so nothing overflows; the counts are at least 1 for reciprocals above 1).
 template <typename T> bool footprintFits(int64_t xWhole, int64_t yWhole, uint64_t limit) {
     const uint64_t pixelLimit = limit / uint64_t(SuperPixel<T>::kMax);
+    if (xWhole < 1 || yWhole < 1) return true;
     return uint64_t(xWhole) <= pixelLimit && uint64_t(yWhole) <= pixelLimit / uint64_t(xWhole);
 }
 
@@ -53,6 +56,7 @@ struct SourceRows {
     int32_t rows;
 
     const unsigned char* row(int64_t r) const { return rowAt(origin, ptrdiff_t(r < rows ? r : rows - 1), step); }
+    const unsigned char* lastRow() const { return rowAt(origin, ptrdiff_t{rows} - 1, step); }
     // Of count rows from first, how many lie inside the region.
     int64_t inside(int64_t first, int64_t count) const {
         if (first >= rows) return 0;
@@ -75,7 +79,7 @@ Status superSampleInteger(const SourceRows& src, unsigned char* dst, int32_t dst
         columns.begin();
         const int64_t inside = src.inside(row, y.whole);
         if (inside > 0) columns.addRows(src.row(row), src.step, inside);
-        if (y.whole > inside) columns.addRowTimes(src.row(src.rows), Sum(y.whole - inside));
+        if (y.whole > inside) columns.addRowTimes(src.lastRow(), Sum(y.whole - inside));
         columns.end();
         row = addSuperCounts(row, y.whole);
 
@@ -91,7 +95,7 @@ template <typename T>
 void addRowRun(const SourceRows& src, int64_t first, int64_t count, ColumnSums<T, float>& columns) {
     const int64_t inside = src.inside(first, count);
     if (inside > 0) columns.addRows(src.row(first), src.step, inside);
-    if (count > inside) columns.addWeighted(src.row(src.rows), double(count - inside));
+    if (count > inside) columns.addWeighted(src.lastRow(), double(count - inside));
 }
 
 // The float modes. Whole yRecip: yWhole rows per destination row. Fractional yRecip: the first
