@@ -8,8 +8,10 @@
 
 namespace kelvor {
 
-// Whole-row and whole-column counts. 2^61 is far beyond any region (regions are below 2^31 pixels
-// a side), and the sum of two such counts still fits a signed 64-bit integer.
+// Whole-row and whole-column counts, for loops and positions. 2^61 is far beyond any region
+// (regions are below 2^31 pixels a side), and the sum of two such counts still fits a signed
+// 64-bit integer. The weight of a footprint's replicated part is taken from the exact double
+// instead, so a saturated count never shrinks a footprint.
 inline constexpr int64_t kMaxSuperCount = int64_t{1} << 61;
 
 // A non-negative count from a double: NaN and negatives give 0, large values kMaxSuperCount.

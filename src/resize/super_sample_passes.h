@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "frame/image_access.h"
 #include "resize/super_sample_counts.h"
@@ -155,9 +156,22 @@ template <int W, typename Sum, typename Acc> void sumInsideRuns(Sum* sums, int64
     }
 }
 
-// All dstCols plain runs: those inside the row, then those reaching past element srcCols - 1,
-// whose missing k elements are one term, element srcCols - 1 times k.
-template <typename Sum, typename Acc> void sumColumnRuns(Sum* sums, int32_t srcCols, int32_t dstCols, int64_t w) {
+// Weight of the k missing elements of a run of `count` of which `read` lie inside: integer sums
+// use the count (small enough there to be exact), float sums the exact whole number as a double,
+// which keeps a footprint of any size right even where the integer count saturates.
+template <typename Acc> Acc missingWeight(double count, int64_t read) {
+    if constexpr (std::is_integral_v<Acc>)
+        return Acc(superCount(count) - read);
+    else
+        return count - double(read);
+}
+
+// All dstCols plain runs of wholeRun elements (a whole number): those inside the row, then those
+// reaching past element srcCols - 1, whose k missing elements are one term, element srcCols - 1
+// times k.
+template <typename Sum, typename Acc>
+void sumColumnRuns(Sum* sums, int32_t srcCols, int32_t dstCols, double wholeRun) {
+    const int64_t w = superCount(wholeRun);
     const int64_t fit = w <= srcCols ? srcCols / w : 0;
     const int64_t inside = fit < dstCols ? fit : dstCols;
     switch (w) {
@@ -174,7 +188,7 @@ template <typename Sum, typename Acc> void sumColumnRuns(Sum* sums, int32_t srcC
         Acc a = 0;
         for (int64_t j = start; j < inEnd; ++j) a = a + Acc(sums[j]);
         const int64_t read = inEnd > start ? inEnd - start : 0;
-        if (w > read) a = a + last * Acc(w - read);
+        if (w > read) a = a + last * missingWeight<Acc>(wholeRun, read);
         sums[o] = static_cast<Sum>(a);
         start = end;
     }
@@ -188,13 +202,13 @@ public:
 
     double at(int64_t j) const { return double(sums_[j < last_ ? j : last_]); }
 
-    // s += elements first .. first + count - 1, in increasing order.
-    void addRun(double& s, int64_t first, int64_t count) const {
-        const int64_t end = addSuperCounts(first, count);
+    // s += elements first .. first + count - 1 (count a whole number), in increasing order.
+    void addRun(double& s, int64_t first, double count) const {
+        const int64_t end = addSuperCounts(first, superCount(count));
         const int64_t inEnd = end < last_ + 1 ? end : last_ + 1;
         for (int64_t j = first; j < inEnd; ++j) s = s + double(sums_[j]);
         const int64_t inside = inEnd > first ? inEnd - first : 0;
-        if (count > inside) s = s + double(sums_[last_]) * double(count - inside);
+        if (count > double(inside)) s = s + double(sums_[last_]) * (count - double(inside));
     }
 
 private:
@@ -212,14 +226,14 @@ inline double keptShare(double share) { return share > kSuperEdgeTolerance ? sha
 // where n = floor(r + 1e-7) of the remaining width r. xCarry starts afresh in every row.
 // superCount truncates, which equals the floor here: r + 1e-7 can only be negative by rounding
 // noise, and a negative count is 0 either way.
-inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, int64_t xWhole,
+inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, double xWhole,
                         double xFrac) {
     const ColumnWalkSum walk(sums, srcCols);
     double s = 0.0;
     walk.addRun(s, 0, xWhole);
-    s = s + walk.at(xWhole) * xFrac;
+    int64_t p = superCount(xWhole);
+    s = s + walk.at(p) * xFrac;
     sums[0] = static_cast<float>(s);
-    int64_t p = xWhole;
     double xCarry = xFrac;
     for (int32_t o = 1; o < dstCols; ++o) {
         const double left = 1.0 - xCarry;
@@ -233,7 +247,7 @@ inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xR
             s = s + double(sums[right]) * keptShare(nextCarry);
         } else {
             s = left > kSuperEdgeTolerance ? walk.at(p) * left : 0.0;
-            walk.addRun(s, addSuperCounts(p, 1), n);
+            walk.addRun(s, addSuperCounts(p, 1), double(n));
             if (nextCarry > kSuperEdgeTolerance) s = s + walk.at(right) * nextCarry;
         }
         sums[o] = static_cast<float>(s);

@@ -37,15 +37,17 @@ template <typename T> Summation summationFor(SuperSampleMode mode, int64_t xWhol
     }
 }
 
-// One axis of the footprint: its whole part (floor, saturated) and the fraction left over.
+// One axis of the footprint: its whole part (the floor, as a double and as a saturated count) and
+// the fraction left over.
 struct Axis {
     double recip;
+    double wholeValue;
     int64_t whole;
     double frac;
 };
 Axis axisOf(double recip) {
     const double whole = std::floor(recip);
-    return {recip, superCount(whole), recip - whole};
+    return {recip, whole, superCount(whole), recip - whole};
 }
 
 // The region's rows as the vertical pass sees them: index r >= rows reads the last row.
@@ -83,19 +85,21 @@ Status superSampleInteger(const SourceRows& src, unsigned char* dst, int32_t dst
         columns.end();
         row = addSuperCounts(row, y.whole);
 
-        sumColumnRuns<Sum, Sum>(rowSums, src.cols, dstCols, x.whole);
+        sumColumnRuns<Sum, Sum>(rowSums, src.cols, dstCols, x.wholeValue);
         storeMeans<T>(rowSums, dstCols, area, rowAt(dst, i, dstStep));
     }
     return StatusOk;
 }
 
-// count whole rows from first, in increasing order; rows past the region are one weighted
-// addition of the last row.
+// count (a whole number) whole rows from first, in increasing order; the rows past the region are
+// one weighted addition of the last row. Returns the row after the run.
 template <typename T>
-void addRowRun(const SourceRows& src, int64_t first, int64_t count, ColumnSums<T, float>& columns) {
-    const int64_t inside = src.inside(first, count);
+int64_t addRowRun(const SourceRows& src, int64_t first, double count, ColumnSums<T, float>& columns) {
+    const int64_t n = superCount(count);
+    const int64_t inside = src.inside(first, n);
     if (inside > 0) columns.addRows(src.row(first), src.step, inside);
-    if (count > inside) columns.addWeighted(src.lastRow(), double(count - inside));
+    if (count > double(inside)) columns.addWeighted(src.lastRow(), count - double(inside));
+    return addSuperCounts(first, n);
 }
 
 // The float modes. Whole yRecip: yWhole rows per destination row. Fractional yRecip: the first
@@ -116,11 +120,9 @@ Status superSampleFloat(const SourceRows& src, unsigned char* dst, int32_t dstSt
     for (int32_t i = 0; i < dstRows; ++i) {
         columns.begin();
         if (!walkY) {
-            addRowRun(src, row, y.whole, columns);
-            row = addSuperCounts(row, y.whole);
+            row = addRowRun(src, row, y.wholeValue, columns);
         } else if (i == 0) {
-            addRowRun(src, row, y.whole, columns);
-            row = addSuperCounts(row, y.whole);
+            row = addRowRun(src, row, y.wholeValue, columns);
             columns.addWeighted(src.row(row), y.frac);
             yCarry = y.frac;
         } else {
@@ -130,17 +132,16 @@ Status superSampleFloat(const SourceRows& src, unsigned char* dst, int32_t dstSt
             const double nextCarry = r - double(n);
             if (top > kSuperEdgeTolerance) columns.addWeighted(src.row(row), top);
             row = addSuperCounts(row, 1);
-            addRowRun(src, row, n, columns);
-            row = addSuperCounts(row, n);
+            row = addRowRun(src, row, double(n), columns);
             if (nextCarry > kSuperEdgeTolerance) columns.addWeighted(src.row(row), nextCarry);
             yCarry = nextCarry;
         }
         columns.end();
 
         if (walkX)
-            walkColumns(rowSums, src.cols, dstCols, x.recip, x.whole, x.frac);
+            walkColumns(rowSums, src.cols, dstCols, x.recip, x.wholeValue, x.frac);
         else
-            sumColumnRuns<float, double>(rowSums, src.cols, dstCols, x.whole);
+            sumColumnRuns<float, double>(rowSums, src.cols, dstCols, x.wholeValue);
         storeMeans<T>(rowSums, dstCols, area, rowAt(dst, i, dstStep));
     }
     return StatusOk;

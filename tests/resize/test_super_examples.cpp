@@ -147,7 +147,8 @@ TEST(SuperExamples, SinglePrecisionOvershootDoesNotWrap) {
 
 // Footprints whose sum cannot be held in 32 bits: 257 x 257 pixels of 65535 already pass 2^32.
 // The sums are then held in 64 bits (and, beyond even that, in floats), so the mean is right
-// instead of wrapping.
+// instead of wrapping. Tiny regions with tiny factors keep their value too, up to footprints far
+// beyond any integer count, as long as the sums stay within single precision.
 TEST(SuperExamples, FootprintsBeyondThirtyTwoBitSums) {
     {
         // 256 x 256 pixels of 65535 are the largest 16-bit footprint the 32-bit sums hold
@@ -173,7 +174,9 @@ TEST(SuperExamples, FootprintsBeyondThirtyTwoBitSums) {
     };
     // A 3 x 3 region: every footprint is mostly replicated edge.
     for (const Tiny t : {Tiny{0x1p-9, 0x1p-9, 65535}, Tiny{0x1p-13, 0x1p-12, 255}, Tiny{0x1p-40, 0x1p-40, 200},
-                         Tiny{0x1p-40, 0x1p-40, 65535}, Tiny{1e-12, 0.4, 65535}, Tiny{0.3, 1e-15, 65535}}) {
+                         Tiny{0x1p-40, 0x1p-40, 65535}, Tiny{1e-12, 0.4, 65535}, Tiny{0.3, 1e-15, 65535},
+                         Tiny{0x1p-62, 0.5, 1}, Tiny{1e-30, 0.5, 200}, Tiny{0.5, 1e-25, 200},
+                         Tiny{1e-20, 1e-15, 3}}) {
         const SuperCall call{{3, 3}, {0, 0, 3, 3}, {2, 2}, t.xFactor, t.yFactor};
         auto src = supertest::sourceFor<uint16_t>(call);
         src.fill([&](int32_t, int32_t) { return uint16_t(t.value); });

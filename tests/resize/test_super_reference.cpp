@@ -39,10 +39,11 @@ struct AxisTerms {
     Footprint* fp;
 
     void share(int64_t index, double weight) const { fp->push_back({std::min(index, available - 1), weight}); }
-    void run(int64_t first, int64_t count) const {
+    // count whole pixels from first; count is a whole number, possibly beyond any integer type.
+    void run(int64_t first, double count) const {
         int64_t inside = 0;
-        for (int64_t j = first; j < available && j < first + count; ++j, ++inside) fp->push_back({j, 1.0});
-        if (count > inside) fp->push_back({available - 1, double(count - inside)});
+        for (int64_t j = first; j < available && double(j - first) < count; ++j, ++inside) fp->push_back({j, 1.0});
+        if (count > double(inside)) fp->push_back({available - 1, count - double(inside)});
     }
 };
 
@@ -51,11 +52,11 @@ std::vector<Footprint> footprints(int32_t count, double recip, bool whole, int64
     const double wholePart = std::floor(recip);
     const int64_t w = wholeCount(wholePart);
     if (whole) {
-        for (int32_t o = 0; o < count; ++o) AxisTerms{available, &out[o]}.run(int64_t(o) * w, w);
+        for (int32_t o = 0; o < count; ++o) AxisTerms{available, &out[o]}.run(int64_t(o) * w, wholePart);
         return out;
     }
     const double frac = recip - wholePart;
-    AxisTerms{available, &out[0]}.run(0, w);
+    AxisTerms{available, &out[0]}.run(0, wholePart);
     AxisTerms{available, &out[0]}.share(w, frac);
     int64_t p = w;
     double carry = frac;
@@ -66,7 +67,7 @@ std::vector<Footprint> footprints(int32_t count, double recip, bool whole, int64
         const int64_t n = std::max<int64_t>(wholeCount(std::floor(r + 1e-7)), 0);
         const double next = r - double(n);
         if (left > 1e-7) axis.share(p, left);
-        axis.run(p + 1, n);
+        axis.run(p + 1, double(n));
         if (next > 1e-7) axis.share(p + n + 1, next);
         p += n + 1;
         carry = next;
@@ -201,6 +202,8 @@ TEST(SuperReference, FootprintsReachingPastTheRegion) {
         {{4, 4}, {0, 0, 4, 4}, {3, 3}, 1e-9, 3e-9},
         {{5, 2}, {0, 0, 5, 2}, {3, 3}, 0x1p-20, 0.45},
         {{6, 5}, {1, 1, 9, 9}, {3, 3}, 0x1p-30, 0x1p-31},
+        {{4, 3}, {0, 0, 4, 3}, {3, 3}, 0x1p-62, 0.3},
+        {{4, 3}, {0, 0, 4, 3}, {3, 3}, 0.45, 1e-25},
     };
     std::mt19937 rng(11);
     for (const SuperCall& c : cases) {
@@ -257,7 +260,7 @@ TEST(SuperHorizontal, PassesReadOnlyTheColumnsOfTheRow) {
             for (const Term& t : fp[o]) sum = sum + double(columns[t.index]) * t.weight;
             expect[o] = float(sum);
         }
-        const int64_t xWhole = int64_t(std::floor(std::min(plan.xRecip, 0x1p61)));
+        const double xWhole = std::floor(plan.xRecip);
         std::vector<float> sums = columns;
         if (whole)
             kelvor::sumColumnRuns<float, double>(sums.data(), plan.srcCols, plan.dstCols, xWhole);
@@ -265,7 +268,7 @@ TEST(SuperHorizontal, PassesReadOnlyTheColumnsOfTheRow) {
             kelvor::walkColumns(sums.data(), plan.srcCols, plan.dstCols, plan.xRecip, xWhole,
                                 plan.xRecip - std::floor(plan.xRecip));
         EXPECT_EQ(std::vector<float>(sums.begin(), sums.begin() + plan.dstCols), expect);
-        if (whole && xWhole < 100000) {  // integer runs below 2^32 for these column sums
+        if (whole && xWhole < 100000.0) {  // integer runs below 2^32 for these column sums
             std::vector<uint32_t> ints(columns.begin(), columns.end());
             kelvor::sumColumnRuns<uint32_t, uint32_t>(ints.data(), plan.srcCols, plan.dstCols, xWhole);
             for (int32_t o = 0; o < plan.dstCols; ++o) EXPECT_EQ(float(ints[o]), expect[o]) << o;
