@@ -1,4 +1,4 @@
-// The super-sampling driver: checks in their documented order (a failing check writes nothing),
+// The super-sampling driver: checks in a fixed order (a failing check writes nothing),
 // the plan, then one kernel call for the element type. The driver allocates nothing itself.
 #include "resize/resize_super.h"
 

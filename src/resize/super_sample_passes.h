@@ -172,7 +172,7 @@ template <typename Acc> Acc missingWeight(double count, int64_t read) {
 template <typename Sum, typename Acc>
 void sumColumnRuns(Sum* sums, int32_t srcCols, int32_t dstCols, double wholeRun) {
     const int64_t w = superCount(wholeRun);
-    const int64_t fit = w <= srcCols ? srcCols / w : 0;
+    const int64_t fit = (w >= 1 && w <= srcCols) ? srcCols / w : 0;
     const int64_t inside = fit < dstCols ? fit : dstCols;
     switch (w) {
     case 2: sumInsideRuns<2, Sum, Acc>(sums, inside, w); break;
@@ -258,16 +258,17 @@ inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xR
 
 // ---- Output pass ----
 
-// d = sum * area + 0.5, truncated: the footprint mean rounded half up. d is clamped to
-// 0 .. the element maximum in floating point before the conversion: with the documented weights
-// d stays in range, and the clamp keeps a single-precision overshoot of a huge footprint from
-// wrapping to a small value (and NaN from an underflowed area out of the conversion).
 inline double toDouble(float v) { return double(v); }
 inline double toDouble(uint64_t v) { return double(v); }
 // Exact, and vectorisable where only signed 32-bit conversions exist: flipping the top bit maps
 // [0, 2^32) onto the signed range, and adding 2^31 back is exact below 2^53.
 inline double toDouble(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 2147483648.0; }
 
+// d = sum * area + 0.5, truncated: the footprint mean rounded half up. d is clamped to
+// 0 .. the element maximum in floating point before the conversion: with exact sums d stays in
+// range, and the clamp keeps a single-precision overshoot of a large footprint from wrapping to a
+// small value (and a NaN, from a factor so small that its reciprocal is infinite, out of the
+// conversion).
 template <typename T, typename Sum> inline T meanOf(Sum sum, double area) {
     double d = toDouble(sum) * area + 0.5;
     d = d > 0.0 ? d : 0.0;

@@ -1,7 +1,7 @@
 // The super-sampling kernels against a direct reference: each destination pixel integrates its
-// footprint by the documented weights (whole pixels weight 1, cut pixels their share, shares of
+// footprint by its weights (whole pixels weight 1, cut pixels their share, shares of
 // 1e-7 or less dropped, the first column and row taking xFrac and yFrac whatever their size), with
-// the documented arithmetic (integer sums for two whole reciprocals, otherwise column sums stored
+// the kernels' arithmetic (integer sums for two whole reciprocals, otherwise column sums stored
 // in single precision, then the row's footprint sum in double stored in single). Parts of a
 // footprint past the region take the region's nearest row or column; a run of k such rows or
 // columns is one term of weight k. Compared exactly, with canaries, odd steps, unaligned 16-bit
