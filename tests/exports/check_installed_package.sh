@@ -18,5 +18,6 @@ libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -n 1)
 flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --define-variable=prefix="$work/prefix" \
         --define-variable=libdir="$(dirname "$libdir")" \
         --define-variable=includedir="$work/prefix/include" --cflags --libs kelvorfuncs)
-cc -std=c99 "$consumer/consumer.c" $flags -o "$work/pc-consumer"
+# shellcheck disable=SC2086
+${CC:-cc} ${CFLAGS:-} -std=c99 "$consumer/consumer.c" $flags -o "$work/pc-consumer"
 LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/pc-consumer"

@@ -2,6 +2,9 @@
 // each export's own generic implementation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "frame/dispatch.h"
 #include "frame/export_list.h"
 #include "frame/generic_ops.h"
@@ -33,6 +36,26 @@ TEST(LoadBinding, EntriesReachTheirImplementation) {
     EXPECT_EQ(step, 32);
     EXPECT_EQ(nuqiSet_32f_C1R(1.5f, image, step, ImageSize{3, 2}), StatusOk);
     EXPECT_EQ(image[2], 1.5f);
+    nuqiFree(image);
+}
+
+// A signalling NaN passed by value keeps its payload through the entry and into every element:
+// nothing on the way may load it into an x87 register (32-bit x86 returns floats there).
+TEST(LoadBinding, FillValueKeepsItsBitsThroughTheEntry) {
+    int32_t step = 0;
+    Nuqi32f* image = nuqiMalloc_32f_C1(3, 2, &step);
+    ASSERT_NE(image, nullptr);
+    for (const uint32_t bits : {0x7F800001u, 0xFF800001u}) {
+        Nuqi32f value;
+        std::memcpy(&value, &bits, sizeof value);
+        ASSERT_EQ(nuqiSet_32f_C1R(value, image, step, ImageSize{3, 2}), StatusOk);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x) {
+                uint32_t got;
+                std::memcpy(&got, reinterpret_cast<unsigned char*>(image) + y * step + 4 * x, sizeof got);
+                EXPECT_EQ(got, bits) << "x " << x << " y " << y;
+            }
+    }
     nuqiFree(image);
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 using testimg::GuardedImage;
 
-float fromBits(uint32_t bits) {
+// Always inlined: a float result that stays a call passes the x87 stack on 32-bit x86, which
+// quiets a signalling NaN before the fill ever sees it.
+[[gnu::always_inline]] inline float fromBits(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;

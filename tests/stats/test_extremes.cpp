@@ -1,8 +1,12 @@
 // Minimum, maximum and both: check order, exact agreement with a plain scan on random images
 // with odd sizes and steps, every position of a row, and the early stop at row boundaries.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -150,6 +154,20 @@ TEST(Extremes, ExtremeAtEveryPosition) {
 // past the row boundary after its result reached the end of the value range faults.
 class EarlyStop : public ::testing::Test {
 protected:
+#ifdef _WIN32
+    void SetUp() override {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        page_ = info.dwPageSize;
+        void* p = VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        ASSERT_NE(p, nullptr);
+        base_ = static_cast<Nuqi8u*>(p);
+        std::memset(base_, 100, page_);
+        DWORD previous;
+        ASSERT_TRUE(VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &previous));
+    }
+    void TearDown() override { VirtualFree(base_, 0, MEM_RELEASE); }
+#else
     void SetUp() override {
         page_ = size_t(sysconf(_SC_PAGESIZE));
         void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -159,6 +177,7 @@ protected:
         ASSERT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
     }
     void TearDown() override { munmap(base_, 2 * page_); }
+#endif
 
     int32_t step() const { return int32_t(page_ / 2); }
     ImageSize roi() const { return {int32_t(page_ / 2), 4}; }
