@@ -143,4 +143,59 @@ TEST_F(ShippedDll, RecordsAndDoublesArriveInOrder) {
               StatusResizeFactorError);
 }
 
+// The floating-point control state of the x87 unit and of SSE, as the processor holds it.
+struct FpState {
+    uint16_t x87Control = 0;
+    uint32_t mxcsr = 0;
+    bool operator==(const FpState&) const = default;
+};
+FpState currentFpState() {
+    FpState s;
+    __asm__ volatile("fnstcw %0" : "=m"(s.x87Control));
+    __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
+    return s;
+}
+void setFpState(const FpState& s) {
+    __asm__ volatile("fldcw %0" : : "m"(s.x87Control));
+    __asm__ volatile("ldmxcsr %0" : : "m"(s.mxcsr));
+}
+DWORD WINAPI recordThreadFpState(void* out) {
+    *static_cast<FpState*>(out) = currentFpState();
+    return 0;
+}
+// What a thread started now begins with, after the attach notifications of the loaded DLLs.
+FpState newThreadFpState() {
+    FpState s;
+    HANDLE t = CreateThread(nullptr, 0, recordThreadFpState, &s, 0, nullptr);
+    if (t) {
+        WaitForSingleObject(t, INFINITE);
+        CloseHandle(t);
+    }
+    return s;
+}
+
+// Neither the DLL nor its run-time start-up touches the floating-point settings: not those of
+// the thread that loads it, not those of threads started while it is loaded. (Wine gives a new
+// thread its initial state after the attach notifications, so under Wine only the loading
+// thread's half can catch a change.)
+TEST(ShippedDllLoad, LeavesTheFloatingPointSettingsAlone) {
+    const FpState saved = currentFpState();
+    // Double precision with every x87 exception masked, and SSE flushing denormals to zero:
+    // values no start-up code would choose.
+    const FpState unusual{0x027F, 0x9FC0};
+    setFpState(unusual);
+    const FpState threadBefore = newThreadFpState();
+    HMODULE module = LoadLibraryA("kelvorfuncs.dll");
+    const FpState afterLoad = currentFpState();
+    const FpState threadWhileLoaded = newThreadFpState();
+    const BOOL freed = module ? FreeLibrary(module) : FALSE;
+    const FpState afterFree = currentFpState();
+    setFpState(saved);
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(afterLoad == unusual);
+    EXPECT_TRUE(threadWhileLoaded == threadBefore);
+    EXPECT_TRUE(afterFree == unusual);
+}
+
 }  // namespace
