@@ -44,22 +44,26 @@ run_suite() {  # folder
 }
 
 stop_wine() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+  if [ -n "${wine_root:-}" ] && [ -d "$wine_root" ]; then
     wineserver -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
+    wineserver -w 2>/dev/null || true
+    rm -rf "$wine_root"
   fi
+  wine_root=""
 }
 
-# Wine without a display, in a prefix of its own that nothing else uses or keeps. One
-# persistent server for the whole run, warmed up by creating the prefix, so the test programs
-# do not each pay for starting it; stopped and removed at the end, whatever happens.
+# Wine without a display, in a folder of its own that nothing else uses or keeps: the prefix,
+# and (through TMPDIR) the server's socket folder. One persistent server for the whole run,
+# warmed up by creating the prefix, so the test programs do not each pay for starting it;
+# stopped and removed when the (sub)shell that started it ends, whatever happens.
 start_wine() {
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/kelvorfuncs-wine.XXXXXX")
-  export WINEPREFIX
+  wine_root=$(mktemp -d "${TMPDIR:-/tmp}/kelvorfuncs-wine.XXXXXX")
+  trap stop_wine EXIT
+  trap 'exit 130' INT TERM
+  mkdir "$wine_root/prefix" "$wine_root/tmp"
+  export WINEPREFIX="$wine_root/prefix" TMPDIR="$wine_root/tmp"
   export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
-  trap stop_wine EXIT
-  trap 'stop_wine; exit 130' INT TERM
   wineserver -p
   timeout "$timeout" wineboot -i >/dev/null 2>&1
 }
@@ -76,10 +80,7 @@ for t in $targets; do
       ;;
     win32)
       cross_build build-x-win32 mingw-i686.cmake
-      start_wine
-      run_suite build-x-win32
-      stop_wine
-      trap - EXIT INT TERM
+      (start_wine; run_suite build-x-win32)
       ;;
   esac
 done
