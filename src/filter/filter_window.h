@@ -5,6 +5,9 @@
 // both directions). That order is the order of the additions into each pixel's sum, which
 // matters for the 16-bit filter's double-precision sums.
 //
+// The AVX2 versions of the row functions add their own run paths (NOTES.md); this walk is the
+// baseline and serves their remainders.
+//
 // Speed comes from doing several adjacent destination pixels per pass over the kernel: each
 // coefficient is loaded once and applied to a run of N pixels held in a local array of sums.
 // The array's length is a compile-time constant and it cannot alias the caller's buffers, so
@@ -15,8 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "frame/image_access.h"
+#include "frame/isa_clones.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {
@@ -38,15 +43,14 @@ template <> struct FilterTraits<Nuqi8u> {
         int16_t lo;
         uint16_t hi;
     };
-    static constexpr int kRun = 16;  // sixteen 32-bit lanes: four SSE registers of sums
-    static Coef coef(int32_t k) {
+    KELVOR_ISA_INLINE static Coef coef(int32_t k) {
         const uint32_t u = static_cast<uint32_t>(k);
         const auto lo = static_cast<int16_t>(u);  // modular since C++20
         return {lo, static_cast<uint16_t>((u - static_cast<uint32_t>(int32_t{lo})) >> 16)};
     }
     // Adds s * k to the N sums, for the N bytes from p on. Most kernels have coefficients within
     // int16_t (hi = 0): those skip the high half. The choice is made once per coefficient.
-    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         if (k.hi == 0) {
             for (int l = 0; l < N; ++l) sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
         } else {
@@ -64,13 +68,22 @@ template <> struct FilterTraits<Nuqi8u> {
 template <> struct FilterTraits<Nuqi16s> {
     using Sum = double;
     using Coef = float;
-    static constexpr int kRun = 8;  // eight double lanes
-    static Coef coef(float k) { return k; }
-    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    KELVOR_ISA_INLINE static Coef coef(float k) { return k; }
+    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         for (int l = 0; l < N; ++l)
             sum[l] += static_cast<double>(loadElem<Nuqi16s>(p, l)) * static_cast<double>(k);
     }
+    // The same products from source values already converted to double (exactly).
+    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const double* p, Coef k) {
+        const double c = static_cast<double>(k);
+        for (int l = 0; l < N; ++l) sum[l] += p[l] * c;
+    }
 };
+
+// Widest kernel whose window rows the 16-bit filter converts to double once per run (a local
+// array of run + kW - 1 values) instead of once per coefficient; wider kernels convert each value
+// where it is used. Both give the same products in the same order.
+inline constexpr int64_t kConvertedKernelWidth = 64;
 
 // Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
 // 32-bit kernel size and anchor are exact.
@@ -82,7 +95,7 @@ struct FilterWindow {
 // Window sums of N adjacent destination pixels. `window` is the byte address of the window's
 // top-left source pixel for the first of them; kernel holds kW x kH coefficients row-major.
 template <typename Pixel, int N, typename KernelElem>
-inline void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+KELVOR_ISA_INLINE void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                        typename FilterTraits<Pixel>::Sum (&sum)[N]) {
     using Traits = FilterTraits<Pixel>;
     constexpr ptrdiff_t e = sizeof(Pixel);
@@ -96,43 +109,68 @@ inline void windowSums(const unsigned char* window, const FilterWindow& w, const
     }
 }
 
+// The 16-bit window sums with each window row converted to double once: the row's N + kW - 1
+// source values are widened into a local array, then every coefficient of the mirrored kernel
+// row is applied to N consecutive values of it, in the window order. Needs kW <=
+// kConvertedKernelWidth.
+template <int N>
+KELVOR_ISA_INLINE void windowSumsConverted(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                                double (&sum)[N]) {
+    using Traits = FilterTraits<Nuqi16s>;
+    double values[N + kConvertedKernelWidth - 1];
+    const ptrdiff_t count = ptrdiff_t(N + w.kW - 1);
+    for (int l = 0; l < N; ++l) sum[l] = 0;
+    for (int64_t i = 0; i < w.kH; ++i) {
+        const unsigned char* s = window + ptrdiff_t(i) * w.srcStep;
+        for (ptrdiff_t c = 0; c < count; ++c) values[c] = static_cast<double>(loadElem<Nuqi16s>(s, c));
+        const float* k = kernel + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
+        for (int64_t j = w.kW - 1; j >= 0; --j)                               // mirrored column
+            Traits::accumulate(sum, values + (w.kW - 1 - j), k[j]);
+    }
+}
+
 // N destination pixels from their sums.
 template <typename Pixel, int N, typename KernelElem, typename Finish>
-inline void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+KELVOR_ISA_INLINE void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                       unsigned char* out, const Finish& finish) {
     typename FilterTraits<Pixel>::Sum sum[N];
-    windowSums<Pixel, N>(window, w, kernel, sum);
+    if constexpr (std::is_same_v<Pixel, Nuqi16s>) {
+        if (w.kW <= kConvertedKernelWidth)
+            windowSumsConverted<N>(window, w, kernel, sum);
+        else
+            windowSums<Pixel, N>(window, w, kernel, sum);
+    } else {
+        windowSums<Pixel, N>(window, w, kernel, sum);
+    }
     for (int l = 0; l < N; ++l) storeElem<Pixel>(out, l, finish(sum[l]));
 }
 
-// One destination row of `width` pixels: runs of kRun pixels, then of four, then single pixels
+// One destination row of `width` pixels: runs of Run pixels, then of four, then single pixels
 // for the rest. `window` addresses the top-left window pixel of the row's first pixel.
-template <typename Pixel, typename KernelElem, typename Finish>
-void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
-               unsigned char* out, int32_t width, const Finish& finish) {
-    constexpr int kRun = FilterTraits<Pixel>::kRun;
+template <typename Pixel, int Run, typename KernelElem, typename Finish>
+KELVOR_ISA_INLINE void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+                      unsigned char* out, int32_t width, const Finish& finish) {
     constexpr ptrdiff_t e = sizeof(Pixel);
     int32_t x = 0;
-    for (; width - x >= kRun; x += kRun)
-        filterRun<Pixel, kRun>(window + x * e, w, kernel, out + x * e, finish);
+    for (; width - x >= Run; x += Run) filterRun<Pixel, Run>(window + x * e, w, kernel, out + x * e, finish);
     for (; width - x >= 4; x += 4) filterRun<Pixel, 4>(window + x * e, w, kernel, out + x * e, finish);
     for (; x < width; ++x) filterRun<Pixel, 1>(window + x * e, w, kernel, out + x * e, finish);
 }
 
-// Every row of the region. src and dst address the region's top-left pixels; srcStep and
+// Every row of the region: row(window, w, out) filters one destination row (filterRow through
+// a row function of the caller). src and dst address the region's top-left pixels; srcStep and
 // dstStep are the byte distances between rows (already even for 16-bit images). The window of
 // row y starts at source row y + ay - (kH - 1), column ax - (kW - 1): formed in 64 bits.
-template <typename Pixel, typename KernelElem, typename Finish>
+template <typename Pixel, typename Row>
 void filterRows(const Pixel* src, int32_t srcStep, Pixel* dst, int32_t dstStep, ImageSize roi,
-                const KernelElem* kernel, ImageSize kernelSize, ImagePoint anchor, const Finish& finish) {
+                ImageSize kernelSize, ImagePoint anchor, Row row) {
     const FilterWindow w{kernelSize.width, kernelSize.height, srcStep};
     const int64_t firstRow = int64_t{anchor.y} - (w.kH - 1);
     const ptrdiff_t firstColumnBytes = ptrdiff_t(int64_t{anchor.x} - (w.kW - 1)) * ptrdiff_t(sizeof(Pixel));
     const auto* srcBytes = reinterpret_cast<const unsigned char*>(src);
     for (int32_t y = 0; y < roi.height; ++y) {
         const unsigned char* window = srcBytes + ptrdiff_t(firstRow + y) * w.srcStep + firstColumnBytes;
-        filterRow<Pixel>(window, w, kernel, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)), roi.width,
-                         finish);
+        row(window, w, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)));
     }
 }
 

@@ -24,10 +24,20 @@
 // Where the two versions need different code, a function is written twice under one name: the
 // baseline body marked KELVOR_ISA_BASELINE_VERSION, and, only when KELVOR_ISA_CLONES_ACTIVE,
 // the AVX2 body marked KELVOR_ISA_AVX2_VERSION. The loader picks between them as for the
-// clones. Both bodies must give the same results for every input.
+// clones. Both bodies must give the same results for every input. A helper that only AVX2
+// versions call (hand-written AVX2 code) carries KELVOR_ISA_AVX2_VERSION alone.
 #if KELVOR_ISA_CLONES_ACTIVE
 #define KELVOR_ISA_BASELINE_VERSION __attribute__((target("default")))
 #define KELVOR_ISA_AVX2_VERSION __attribute__((target("avx2")))
 #else
 #define KELVOR_ISA_BASELINE_VERSION
+#endif
+
+// A helper of a cloned function runs with the clone's instruction set only where it is inlined
+// into it: a helper the compiler keeps out of line is compiled once, for the baseline, and every
+// version calls that. Helpers of cloned row loops are therefore forced inline.
+#if defined(__GNUC__)
+#define KELVOR_ISA_INLINE __attribute__((always_inline)) inline
+#else
+#define KELVOR_ISA_INLINE inline
 #endif
