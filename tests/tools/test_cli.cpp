@@ -1,0 +1,372 @@
+// The kelvor executable: exit statuses and messages for bad arguments and bad files, the help
+// texts, and each command's output checked against the library called directly (so what is
+// tested is the tool's own part: channel handling, padding, clamping, sizes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "image/pnm.h"
+#include "jpeg/jpeg_codec.h"
+#include "jpeg_builder.h"
+#include "kelvorfuncs.h"
+#include "tool_test_support.h"
+
+namespace {
+
+using kelvor::tool::Image;
+using tooltest::RunResult;
+using tooltest::TempFolder;
+
+class Cli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder("cli");
+        save("gray.pgm", tooltest::randomImage(13, 11, 1, 1));
+        save("colour.ppm", tooltest::randomImage(13, 11, 3, 2));
+        Image wide = tooltest::randomImage(9, 7, 1, 3, 30000);
+        wide.maxval = 65535;
+        save("wide.pgm", wide);
+        Image over = tooltest::randomImage(9, 7, 1, 4, 30000);
+        over.maxval = 65535;
+        over.samples16[20] = 40000;
+        save("over.pgm", over);
+        tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
+        Image one;
+        one.width = one.height = 1;
+        one.samples8 = {100};
+        save("one.pgm", one);
+        const std::vector<uint8_t> jpeg = kelvor::tool::encodeJpeg(tooltest::smoothImage(160, 120, 3), {75, 0, true});
+        tooltest::writeBytes(file("good.jpg"), jpeg);
+        // Cut inside the entropy-coded data.
+        tooltest::writeBytes(file("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 300));
+        tooltest::JpegBuilder p;
+        p.soi();
+        p.sof(8, 8, {{1, 1, 1, 5}}, 0xC2);
+        tooltest::writeBytes(file("progressive.jpg"), p.out);
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    static std::string file(const std::string& name) { return folder_->file(name); }
+    static void save(const std::string& name, const Image& im) {
+        tooltest::writeBytes(file(name), kelvor::tool::encodePnm(im));
+    }
+    static Image load(const std::string& name) {
+        const std::vector<uint8_t> b = tooltest::readBytes(file(name));
+        return kelvor::tool::parsePnm(b.data(), b.size(), name);
+    }
+    // Runs kelvor with arguments in which "@name" stands for a file of the test folder.
+    static RunResult kelvor(const std::string& args) {
+        std::string expanded;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == '@') {
+                size_t j = i + 1;
+                while (j < args.size() && args[j] != ' ') ++j;
+                expanded += tooltest::quote(file(args.substr(i + 1, j - i - 1)));
+                i = j - 1;
+            } else {
+                expanded += args[i];
+            }
+        }
+        return tooltest::run(*folder_, std::string(KELVOR_TOOL) + " " + expanded);
+    }
+
+    static TempFolder* folder_;
+};
+
+TempFolder* Cli::folder_ = nullptr;
+
+struct ErrorCase {
+    const char* args;
+    int status;
+    const char* message;  // part of standard error
+};
+
+const ErrorCase kErrorCases[] = {
+    {"", 2, "usage: kelvor COMMAND"},
+    {"shrink @gray.pgm @x.pgm", 2, "unknown command 'shrink'"},
+    {"help shrink", 2, "unknown command 'shrink'"},
+    {"resize @gray.pgm", 2, "expected 2 file arguments, got 1"},
+    {"resize @gray.pgm @x.pgm", 2, "--scale is required"},
+    {"resize @gray.pgm @x.pgm --scale 0", 2, "scale factors must be above 0"},
+    {"resize @gray.pgm @x.pgm --scale 0.5x", 2, "--scale must be a number, not '0.5x'"},
+    {"resize @gray.pgm @x.pgm --scale 2 --method super", 2, "super only shrinks"},
+    {"resize @gray.pgm @x.pgm --scale 0.5 --scale-y 1 --method super", 2, "super only shrinks"},
+    {"resize @gray.pgm @x.pgm --scale 0.5 --method bicubic", 2, "unknown --method 'bicubic'"},
+    {"resize @gray.pgm @x.pgm --scale 1e9", 2, "more than 16777216 pixels wide"},
+    {"resize @gray.pgm @x.pgm --scale 0.5 --size 3", 2, "unknown option --size (see kelvor resize --help)"},
+    {"resize @missing.pgm @x.pgm --scale 0.5", 1, "cannot open"},
+    {"resize @short.pgm @x.pgm --scale 0.5", 1, "short.pgm: truncated: the 2x2 raster needs 4 bytes, the file has 2"},
+    {"resize @good.jpg @x.pgm --scale 0.5", 1, "not a Netpbm image"},
+    {"resize @gray.pgm @no/such/dir/x.pgm --scale 0.5", 1, "cannot create"},
+    {"filter @gray.pgm @x.pgm", 2, "--kernel is required"},
+    {"filter @gray.pgm @x.pgm --kernel '1 2;3'", 2, "rows differ in length"},
+    {"filter @gray.pgm @x.pgm --kernel '1;;1'", 2, "empty row"},
+    {"filter @gray.pgm @x.pgm --kernel '1 a'", 2, "kernel coefficient must be an integer"},
+    {"filter @gray.pgm @x.pgm --kernel 1 --divisor 0", 2, "--divisor must not be 0"},
+    {"filter @gray.pgm @x.pgm --kernel '1 1' --anchor 2,0", 2, "--anchor must lie inside the kernel"},
+    {"filter @gray.pgm @x.pgm --kernel 1 --anchor 1", 2, "--anchor takes two numbers"},
+    {"filter @over.pgm @x.pgm --kernel 1", 1, "values 0..32767; the sample at (2, 2) is 40000"},
+    {"threshold @gray.pgm @x.pgm", 2, "give --lt V, --gt V or both"},
+    {"threshold @gray.pgm @x.pgm --lt 256", 2, "--lt must be from 0 to 255"},
+    {"threshold @wide.pgm @x.pgm --gt 5", 1, "--gt takes 8-bit images"},
+    {"threshold @over.pgm @x.pgm --lt 5", 1, "values 0..32767"},
+    {"stats @gray.pgm --levels 5", 2, "at least two boundaries"},
+    {"stats @gray.pgm --levels '0 1' --bins 3", 2, "not both"},
+    {"stats @gray.pgm --count 9,3", 2, "LO <= HI"},
+    {"stats @over.pgm", 1, "values 0..32767"},
+    {"compare @gray.pgm @colour.ppm", 1, "differ in size or channels"},
+    {"compare @gray.pgm @wide.pgm", 1, "compare takes 8-bit images"},
+    {"jpeg-encode @wide.pgm @x.jpg", 1, "jpeg-encode takes 8-bit images (baseline JPEG holds 8-bit samples)"},
+    {"jpeg-encode @gray.pgm @x.jpg --quality 0", 2, "--quality must be from 1 to 100"},
+    {"jpeg-encode @gray.pgm @x.jpg --restart 0", 2, "--restart must be from 1 to 65535"},
+    {"jpeg-decode @gray.pgm @x.pgm", 1, "not a JPEG file"},
+    {"jpeg-decode @cut.jpg @x.ppm", 1, "cut.jpg: corrupt JPEG: the entropy-coded data end early"},
+    {"jpeg-decode @progressive.jpg @x.pgm", 1, "unsupported JPEG: SOF2 (progressive) coding"},
+    {"testchart @x.pgm --size 0", 2, "--size must be from 1 to 65535"},
+    {"testchart @x.pgm --size 3x", 2, "--size height is empty"},
+    {"testchart @x.ppm --colour --maxval 1000", 2, "--colour charts are 8-bit"},
+};
+
+TEST_F(Cli, ErrorsAndExitStatuses) {
+    for (const ErrorCase& c : kErrorCases) {
+        const RunResult r = kelvor(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\nstderr: " << r.err;
+    }
+}
+
+TEST_F(Cli, HelpForEveryCommand) {
+    const RunResult overview = kelvor("--help");
+    EXPECT_EQ(overview.status, 0);
+    for (const char* name : {"resize", "filter", "threshold", "stats", "compare", "jpeg-encode", "jpeg-decode",
+                             "testchart"}) {
+        EXPECT_NE(overview.out.find(std::string("  ") + name), std::string::npos) << name;
+        for (const std::string& form : {std::string(name) + " --help", "help " + std::string(name)}) {
+            const RunResult r = kelvor(form);
+            EXPECT_EQ(r.status, 0) << form;
+            EXPECT_EQ(r.out.rfind(std::string("usage: kelvor ") + name, 0), 0u) << form << "\n" << r.out;
+        }
+    }
+    // Every command that reads images says which depths it takes.
+    for (const char* name : {"resize", "filter", "threshold", "stats", "compare", "jpeg-encode"})
+        EXPECT_NE(kelvor(std::string(name) + " --help").out.find("Depths:"), std::string::npos) << name;
+}
+
+// The library's resize of one plane, for comparison.
+std::vector<uint8_t> libraryResize(const std::vector<uint8_t>& plane, int w, int h, double fx, double fy,
+                                   Interpolation m, int ow, int oh) {
+    std::vector<uint8_t> out(static_cast<size_t>(ow) * oh);
+    EXPECT_EQ(nuqiResize_8u_C1R(plane.data(), {w, h}, w, {0, 0, w, h}, out.data(), ow, {ow, oh}, fx, fy, m), 0);
+    return out;
+}
+
+std::vector<uint8_t> channel(const Image& im, int c) {
+    std::vector<uint8_t> p(static_cast<size_t>(im.width) * im.height);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = im.samples8[i * im.channels + c];
+    return p;
+}
+
+TEST_F(Cli, ResizeEveryMethodAndDepth) {
+    struct Case {
+        const char* input;
+        const char* method;
+        Interpolation m;
+        double fx, fy;
+        int ow, oh;
+    };
+    const Case cases[] = {
+        {"colour.ppm", "super", InterpolationSuper, 0.5, 0.5, 6, 5},
+        {"colour.ppm", "cubic", InterpolationCubic, 1.7, 0.8, 22, 8},
+        {"gray.pgm", "nearest", InterpolationNearest, 2, 3, 26, 33},
+        {"gray.pgm", "linear", InterpolationLinear, 0.3, 0.3, 3, 3},
+        {"gray.pgm", "super", InterpolationSuper, 0.05, 0.05, 1, 1},
+    };
+    const Image in[2] = {load("colour.ppm"), load("gray.pgm")};
+    for (const Case& c : cases) {
+        char factors[64];
+        std::snprintf(factors, sizeof factors, "--scale %g --scale-y %g", c.fx, c.fy);
+        const RunResult r = kelvor(std::string("resize @") + c.input + " @out.pnm " + factors + " --method " + c.method);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("(") + c.method), std::string::npos) << r.out;
+        const Image out = load("out.pnm");
+        ASSERT_EQ(out.width, c.ow);
+        ASSERT_EQ(out.height, c.oh);
+        const Image& src = std::string(c.input) == "colour.ppm" ? in[0] : in[1];
+        for (int ch = 0; ch < src.channels; ++ch)
+            EXPECT_EQ(channel(out, ch),
+                      libraryResize(channel(src, ch), src.width, src.height, c.fx, c.fy, c.m, c.ow, c.oh))
+                << c.method << " channel " << ch;
+    }
+    // 16-bit: through the unsigned 16-bit export, maxval kept.
+    ASSERT_EQ(kelvor("resize @wide.pgm @out16.pgm --scale 2 --method linear -q").status, 0);
+    const Image wide = load("wide.pgm"), out16 = load("out16.pgm");
+    ASSERT_EQ(out16.maxval, 65535);
+    std::vector<uint16_t> expect(18 * 14);
+    ASSERT_EQ(nuqiResize_16u_C1R(wide.samples16.data(), {9, 7}, 18, {0, 0, 9, 7}, expect.data(), 36, {18, 14}, 2, 2,
+                                 InterpolationLinear),
+              0);
+    EXPECT_EQ(out16.samples16, expect);
+}
+
+// The tool's filter against a reference: the image padded by clamping coordinates, then the
+// library's filter on the padded image.
+template <typename T, typename F>
+std::vector<T> paddedFilter(const std::vector<T>& src, int w, int h, const std::vector<int32_t>& k, int kw, int kh,
+                            int ax, int ay, int divisor, F filter) {
+    const int left = kw - 1 - ax, top = kh - 1 - ay, pw = w + kw - 1, ph = h + kh - 1;
+    std::vector<T> padded(static_cast<size_t>(pw) * ph);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            padded[y * pw + x] = src[std::clamp(y - top, 0, h - 1) * w + std::clamp(x - left, 0, w - 1)];
+    std::vector<T> out(static_cast<size_t>(w) * h);
+    EXPECT_EQ(filter(padded.data() + top * pw + left, pw * int(sizeof(T)), out.data(), w * int(sizeof(T)), ImageSize{w, h},
+                     k.data(), ImageSize{kw, kh}, ImagePoint{ax, ay}, divisor),
+              0);
+    return out;
+}
+
+TEST_F(Cli, FilterPadsWithReplicatedEdges) {
+    // 1x1: the whole window is the one pixel; a 3x3 blur of it is itself.
+    ASSERT_EQ(kelvor("filter @one.pgm @f1.pgm --kernel '1 2 1;2 4 2;1 2 1' --divisor 16 -q").status, 0);
+    const Image f1 = load("f1.pgm");
+    EXPECT_EQ(f1.width, 1);
+    EXPECT_EQ(f1.samples8, std::vector<uint8_t>{100});
+
+    // A 3x1 image 0 160 0 and the kernel 1 2 1 / 4: edges repeat, so 40 80 40.
+    Image row;
+    row.width = 3;
+    row.height = 1;
+    row.samples8 = {0, 160, 0};
+    save("row.pgm", row);
+    ASSERT_EQ(kelvor("filter @row.pgm @f2.pgm --kernel '1 2 1' -q").status, 0);  // divisor: the sum, 4
+    EXPECT_EQ(load("f2.pgm").samples8, (std::vector<uint8_t>{40, 80, 40}));
+
+    // Kernel 1 0 0 with anchor 2: output x reads input x + 2 (the kernel is mirrored), so the
+    // image moves left by two and the right edge repeats.
+    row.width = 5;
+    row.samples8 = {10, 20, 30, 40, 50};
+    save("row5.pgm", row);
+    ASSERT_EQ(kelvor("filter @row5.pgm @f3.pgm --kernel '1 0 0' --anchor 2,0 -q").status, 0);
+    EXPECT_EQ(load("f3.pgm").samples8, (std::vector<uint8_t>{30, 40, 50, 50, 50}));
+
+    // Random colour image, asymmetric kernel and anchor: every channel as the reference.
+    const std::vector<int32_t> k = {1, -2, 3, 4, 5, -6};  // 3 wide, 2 high
+    ASSERT_EQ(kelvor("filter @colour.ppm @f4.ppm --kernel '1 -2 3;4 5 -6' --anchor 0,1 --divisor 3 -q").status, 0);
+    const Image src = load("colour.ppm"), f4 = load("f4.ppm");
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(channel(f4, c), paddedFilter<uint8_t>(channel(src, c), 13, 11, k, 3, 2, 0, 1, 3, nuqiFilter_8u_C1R))
+            << c;
+}
+
+TEST_F(Cli, SixteenBitFilterClampsToZeroAndMaxval) {
+    const Image wide = load("wide.pgm");
+    ASSERT_EQ(kelvor("filter @wide.pgm @g1.pgm --kernel '0 1 0;1 -4 1;0 1 0' --divisor 1 -q").status, 0);
+    std::vector<int16_t> s(wide.samples16.begin(), wide.samples16.end());
+    std::vector<int16_t> ref = paddedFilter<int16_t>(s, 9, 7, {0, 1, 0, 1, -4, 1, 0, 1, 0}, 3, 3, 1, 1, 1,
+                                                     nuqiFilter_16s_C1R);
+    const Image g1 = load("g1.pgm");
+    ASSERT_EQ(g1.samples16.size(), ref.size());
+    for (size_t i = 0; i < ref.size(); ++i) EXPECT_EQ(g1.samples16[i], std::max<int16_t>(ref[i], 0)) << i;
+
+    Image small = tooltest::randomImage(4, 4, 1, 8, 1000);
+    small.samples16[0] = 900;
+    save("small16.pgm", small);
+    ASSERT_EQ(kelvor("filter @small16.pgm @g2.pgm --kernel 2 -q").status, 0);  // divisor: the sum, 2
+    ASSERT_EQ(kelvor("filter @small16.pgm @g3.pgm --kernel 2 --divisor 1 -q").status, 0);
+    EXPECT_EQ(load("g2.pgm").samples16, small.samples16);
+    const Image g3 = load("g3.pgm");
+    EXPECT_EQ(g3.maxval, 1000);
+    for (size_t i = 0; i < g3.samples16.size(); ++i) EXPECT_EQ(g3.samples16[i], std::min(2 * small.samples16[i], 1000));
+}
+
+TEST_F(Cli, Threshold) {
+    ASSERT_EQ(kelvor("threshold @colour.ppm @t.ppm --lt 50 --gt 200").status, 0);
+    const Image in = load("colour.ppm"), t = load("t.ppm");
+    for (size_t i = 0; i < in.samples8.size(); ++i) EXPECT_EQ(t.samples8[i], std::clamp<uint8_t>(in.samples8[i], 50, 200));
+    ASSERT_EQ(kelvor("threshold @wide.pgm @t16.pgm --lt 12000 -q").status, 0);
+    const Image w = load("wide.pgm"), t16 = load("t16.pgm");
+    for (size_t i = 0; i < w.samples16.size(); ++i) EXPECT_EQ(t16.samples16[i], std::max<uint16_t>(w.samples16[i], 12000));
+}
+
+TEST_F(Cli, StatsPrintsExtremesHistogramAndCount) {
+    Image im;
+    im.width = 4;
+    im.height = 2;
+    im.samples8 = {0, 10, 20, 30, 200, 210, 255, 10};
+    save("stats.pgm", im);
+    const RunResult r = kelvor("stats @stats.pgm --levels '0 16 256' --count 10,20");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("4x2 gray 8-bit\n  min 0, max 255\n  histogram over 3 levels:\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[0, 16)                   3   37.50%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[16, 256)                 5   62.50%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("samples in [10, 20]: 3"), std::string::npos) << r.out;
+    // 16-bit: extremes from a histogram with one bin per value.
+    Image w;
+    w.width = 3;
+    w.height = 1;
+    w.maxval = 4095;
+    w.samples16 = {700, 4000, 3};
+    save("stats16.pgm", w);
+    const RunResult r16 = kelvor("stats @stats16.pgm --bins 2 --count 3,700");
+    ASSERT_EQ(r16.status, 0) << r16.err;
+    EXPECT_NE(r16.out.find("min 3, max 4000"), std::string::npos) << r16.out;
+    EXPECT_NE(r16.out.find("[0, 2048)"), std::string::npos) << r16.out;
+    EXPECT_NE(r16.out.find("samples in [3, 700]: 2"), std::string::npos) << r16.out;
+    // Colour: one block per channel.
+    const RunResult rc = kelvor("stats @colour.ppm --bins 1");
+    EXPECT_NE(rc.out.find("  red:\n    min "), std::string::npos) << rc.out;
+    EXPECT_NE(rc.out.find("  blue:\n"), std::string::npos) << rc.out;
+}
+
+TEST_F(Cli, Compare) {
+    EXPECT_NE(kelvor("compare @gray.pgm @gray.pgm").out.find("identical: PSNR inf dB"), std::string::npos);
+    Image a;
+    a.width = 2;
+    a.height = 1;
+    a.samples8 = {10, 20};
+    Image b = a;
+    b.samples8 = {13, 16};  // differences 3 and 4: MSE 12.5
+    save("a.pgm", a);
+    save("b.pgm", b);
+    const RunResult r = kelvor("compare @a.pgm @b.pgm");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "PSNR 37.16 dB, max difference 4, mean absolute difference 3.500 over 2 samples\n");
+    EXPECT_EQ(kelvor("compare @a.pgm @b.pgm --max-diff 3").status, 1);
+    EXPECT_EQ(kelvor("compare @a.pgm @b.pgm --min-psnr 37.2").status, 1);
+    EXPECT_EQ(kelvor("compare @a.pgm @b.pgm --min-psnr 37.1 --max-diff 4").status, 0);
+}
+
+TEST_F(Cli, JpegRoundTripAndReports) {
+    const RunResult e = kelvor("jpeg-encode @colour.ppm @c.jpg --quality 90 --restart 2 --subsample");
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.out.find("quality 90, YCbCr 4:2:0"), std::string::npos) << e.out;
+    const RunResult d = kelvor("jpeg-decode @c.jpg @c.ppm");
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_NE(d.out.find("(YCbCr 4:2:0, restart interval 2) -> "), std::string::npos) << d.out;
+    EXPECT_EQ(load("c.ppm").width, 13);
+    const RunResult g = kelvor("jpeg-decode @good.jpg @g.ppm -q");
+    EXPECT_EQ(g.status, 0);
+    EXPECT_TRUE(g.out.empty());
+}
+
+TEST_F(Cli, TestchartAndStandardStreams) {
+    const RunResult r = kelvor("testchart @chart.pgm --size 40x30 --maxval 4095");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("40x30 gray 16-bit (maxval 4095)"), std::string::npos) << r.out;
+    const Image chart = load("chart.pgm");
+    EXPECT_EQ(chart.maxval, 4095);
+    // '-' writes the image to standard output and the report to standard error; '-' reads
+    // standard input.
+    const RunResult piped =
+        tooltest::run(*folder_, std::string("(") + KELVOR_TOOL + " testchart - --size 8 --colour | " + KELVOR_TOOL +
+                                    " stats - --bins 1)");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_NE(piped.out.find("-: 8x8 colour 8-bit"), std::string::npos) << piped.out;
+    EXPECT_NE(piped.err.find("testchart: - 8x8 colour 8-bit"), std::string::npos) << piped.err;
+}
+
+}  // namespace

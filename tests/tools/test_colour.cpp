@@ -1,0 +1,91 @@
+// Colour conversion against the real-valued JFIF formulas over every input triple: the fixed
+// point result must be the exact value rounded, or (within the coefficients' rounding of 2^-17
+// per unit) the other neighbour when the exact value lies within 0.01 of a half.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "jpeg/colour_convert.h"
+
+namespace {
+
+using namespace kelvor::tool;
+
+double clamp255(double v) { return std::fmin(255.0, std::fmax(0.0, v)); }
+
+// True when `got` is round(exact), or exact sits so close to a half that either rounding is fine.
+bool rounded(int got, double exact) {
+    const double e = clamp255(exact);
+    if (got == static_cast<int>(std::floor(e + 0.5))) return true;
+    return std::fabs(std::fabs(e - got) - 0.5) < 0.01;
+}
+
+TEST(Colour, ForwardMatchesTheFormulasForEveryRgb) {
+    std::vector<uint8_t> r(256), g(256), b(256);
+    int failures = 0;
+    for (int R = 0; R < 256; ++R) {
+        for (int G = 0; G < 256; ++G) {
+            for (int B = 0; B < 256; ++B) {
+                r[B] = static_cast<uint8_t>(R);
+                g[B] = static_cast<uint8_t>(G);
+                b[B] = static_cast<uint8_t>(B);
+            }
+            rgbToYcbcrRows(r.data(), g.data(), b.data(), 256);
+            for (int B = 0; B < 256; ++B) {
+                const double y = 0.299 * R + 0.587 * G + 0.114 * B;
+                const double cb = -0.168736 * R - 0.331264 * G + 0.5 * B + 128;
+                const double cr = 0.5 * R - 0.418688 * G - 0.081312 * B + 128;
+                if (!rounded(r[B], y) || !rounded(g[B], cb) || !rounded(b[B], cr)) {
+                    if (++failures < 5) ADD_FAILURE() << "RGB " << R << " " << G << " " << B;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(Colour, InverseMatchesTheFormulasForEveryYcbcr) {
+    std::vector<uint8_t> y(256), cb(256, 0), cr(256, 0), rgb(3 * 256);
+    int failures = 0;
+    for (int Cb = 0; Cb < 256; ++Cb) {
+        for (int Cr = 0; Cr < 256; ++Cr) {
+            for (int Y = 0; Y < 256; ++Y) {
+                y[Y] = static_cast<uint8_t>(Y);
+                cb[Y] = static_cast<uint8_t>(Cb);
+                cr[Y] = static_cast<uint8_t>(Cr);
+            }
+            ycbcrToRgbRow(y.data(), cb.data(), cr.data(), rgb.data(), 256);
+            for (int Y = 0; Y < 256; ++Y) {
+                const double R = Y + 1.402 * (Cr - 128);
+                const double G = Y - 0.344136 * (Cb - 128) - 0.714136 * (Cr - 128);
+                const double B = Y + 1.772 * (Cb - 128);
+                if (!rounded(rgb[3 * Y], R) || !rounded(rgb[3 * Y + 1], G) || !rounded(rgb[3 * Y + 2], B)) {
+                    if (++failures < 5) ADD_FAILURE() << "YCbCr " << Y << " " << Cb << " " << Cr;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(Colour, GrayStaysGrayExactly) {
+    std::vector<uint8_t> r(300), g(300), b(300), rgb(900);
+    for (int i = 0; i < 300; ++i) r[i] = g[i] = b[i] = static_cast<uint8_t>(i % 256);
+    rgbToYcbcrRows(r.data(), g.data(), b.data(), 300);  // odd length: a second, partial block
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(r[i], i % 256);
+        EXPECT_EQ(g[i], 128);
+        EXPECT_EQ(b[i], 128);
+    }
+    ycbcrToRgbRow(r.data(), g.data(), b.data(), rgb.data(), 300);
+    for (int i = 0; i < 900; ++i) EXPECT_EQ(rgb[i], (i / 3) % 256);
+}
+
+TEST(Colour, Interleave) {
+    const uint8_t a[3] = {1, 2, 3}, b[3] = {4, 5, 6}, c[3] = {7, 8, 9};
+    uint8_t out[9];
+    interleaveRow(a, b, c, out, 3);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 9), (std::vector<uint8_t>{1, 4, 7, 2, 5, 8, 3, 6, 9}));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Interoperability with independent software: cjpeg and djpeg of Debian's libjpeg-turbo-progs.
+//
+// 1. Files written by kelvor jpeg-encode decode with djpeg, and match the original about as
+//    well as cjpeg's own files at the same settings (same Annex K tables and quality scaling):
+//    PSNR at least that of cjpeg's file minus 0.3 dB up to quality 75 (measured: at most 0.15
+//    dB less), minus 1 dB above (measured: up to 0.73 dB less at quality 95). The gap grows
+//    with quality because the library's forward DCT is accurate to about 0.6, which starts to
+//    count once quantizer steps come down to 1 or 2.
+// 2. Files written by cjpeg (grayscale and colour, several qualities and samplings, restart
+//    markers in rows and in MCUs, optimised Huffman tables, 16-bit tables, separate scans per
+//    component) decode with kelvor jpeg-decode within a stated distance of djpeg's decode of the
+//    same file. The two decoders differ only in rounding: the inverse DCTs (each within about
+//    0.6 of the exact transform), the YCbCr to RGB arithmetic, and the rounding of chroma
+//    up-sampling (djpeg biases alternate samples). Measured maxima are 1 (grayscale), 3 (4:4:4)
+//    and 4 (2:1 chroma ratios); the limits allow one more: 2, 4 and 5, with PSNR floors of 55,
+//    50 and 48 dB against djpeg's decode.
+// Up-sampling by 3 or 4 is left out: djpeg replicates chroma samples there, the tool
+// interpolates, so sharp colour edges legitimately differ by much more.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "image/pnm.h"
+#include "image/test_chart.h"
+#include "tool_test_support.h"
+
+namespace {
+
+using kelvor::tool::Image;
+using tooltest::TempFolder;
+
+bool haveLibjpegTools() {
+    static const bool have = std::system("command -v cjpeg >/dev/null 2>&1 && command -v djpeg >/dev/null 2>&1") == 0;
+    return have;
+}
+
+struct Limits {
+    int maxDiff;
+    double minPsnr;
+};
+
+// How far kelvor's decode may be from djpeg's, by chroma layout.
+Limits decoderLimits(const std::string& layout) {
+    if (layout == "gray") return {2, 55.0};
+    if (layout == "444") return {4, 50.0};
+    return {5, 48.0};
+}
+
+class Interop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveLibjpegTools())
+            GTEST_SKIP() << "cjpeg/djpeg not found (Debian package libjpeg-turbo-progs; scripts/test-interop.sh installs it)";
+        folder_ = std::make_unique<TempFolder>("interop");
+        save("chart.ppm", kelvor::tool::makeTestChart(333, 251, 255, true));
+        save("chart.pgm", kelvor::tool::makeTestChart(333, 251, 255, false));
+        save("smooth.ppm", tooltest::smoothImage(160, 120, 3));
+        save("smooth.pgm", tooltest::smoothImage(97, 65, 1));
+    }
+
+    std::string file(const std::string& name) const { return tooltest::quote(folder_->file(name)); }
+    void save(const std::string& name, const Image& im) const {
+        tooltest::writeBytes(folder_->file(name), kelvor::tool::encodePnm(im));
+    }
+    Image load(const std::string& name) const {
+        const std::vector<uint8_t> b = tooltest::readBytes(folder_->file(name));
+        return kelvor::tool::parsePnm(b.data(), b.size(), name);
+    }
+    void sh(const std::string& command) const {
+        const tooltest::RunResult r = tooltest::run(*folder_, command);
+        ASSERT_EQ(r.status, 0) << command << "\n" << r.err;
+    }
+
+    std::unique_ptr<TempFolder> folder_;
+};
+
+TEST_F(Interop, KelvorFilesDecodeWithDjpeg) {
+    struct Layout {
+        const char* name;
+        const char* kelvor;
+        const char* cjpeg;
+    };
+    const Layout layouts[] = {{"gray", "", "-grayscale"}, {"444", "", "-sample 1x1"}, {"420", "--subsample", "-sample 2x2"}};
+    for (const char* source : {"chart", "smooth"}) {
+        for (const Layout& l : layouts) {
+            const std::string in = std::string(source) + (std::string(l.name) == "gray" ? ".pgm" : ".ppm");
+            for (int quality : {30, 75, 95}) {
+                for (int restart : {0, 5}) {
+                    const std::string q = std::to_string(quality);
+                    const std::string r = restart ? " --restart " + std::to_string(restart) : "";
+                    const std::string cr = restart ? " -restart " + std::to_string(restart) + "B" : "";
+                    sh(std::string(KELVOR_TOOL) + " jpeg-encode " + file(in) + " " + file("k.jpg") + " -q --quality " +
+                       q + r + " " + l.kelvor);
+                    sh("djpeg -pnm -outfile " + file("k_dj.pnm") + " " + file("k.jpg"));
+                    sh(std::string(KELVOR_TOOL) + " jpeg-decode " + file("k.jpg") + " " + file("k_k.pnm") + " -q");
+                    sh("cjpeg -baseline -quality " + q + cr + " " + l.cjpeg + " -outfile " + file("c.jpg") + " " + file(in));
+                    sh("djpeg -pnm -outfile " + file("c_dj.pnm") + " " + file("c.jpg"));
+                    const Image original = load(in);
+                    const auto ours = tooltest::difference(original, load("k_dj.pnm"));
+                    const auto theirs = tooltest::difference(original, load("c_dj.pnm"));
+                    const auto decoders = tooltest::difference(load("k_dj.pnm"), load("k_k.pnm"));
+                    const Limits lim = decoderLimits(l.name);
+                    const std::string what = in + " " + l.name + " q" + q + r;
+                    EXPECT_GE(ours.psnr, theirs.psnr - (quality <= 75 ? 0.3 : 1.0)) << what;
+                    EXPECT_LE(decoders.maxDiff, lim.maxDiff) << what;
+                    EXPECT_GE(decoders.psnr, lim.minPsnr) << what;
+                    std::printf("[interop] kelvor file %-28s PSNR %.2f dB (cjpeg %.2f); kelvor vs djpeg decode max %d, %.1f dB\n",
+                                what.c_str(), ours.psnr, theirs.psnr, decoders.maxDiff, decoders.psnr);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Interop, CjpegFilesDecodeWithKelvor) {
+    struct Case {
+        const char* layout;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"gray", "-grayscale -quality 75"},
+        {"gray", "-grayscale -quality 95 -restart 1"},
+        {"gray", "-grayscale -quality 50 -optimize"},
+        {"gray", "-grayscale -quality 10"},  // 16-bit quantization tables (extended sequential)
+        {"gray", "-grayscale -quality 100 -restart 7B"},
+        {"420", "-quality 75"},
+        {"420", "-quality 75 -restart 3B"},
+        {"420", "-quality 85 -restart 1 -optimize"},
+        {"420", "-quality 30 -baseline"},
+        {"420", "-quality 90 -scans @scans.txt"},  // a scan per component, not interleaved
+        {"422", "-quality 50 -sample 2x1"},
+        {"440", "-quality 95 -sample 1x2"},
+        {"444", "-quality 90 -sample 1x1"},
+        {"444", "-quality 100 -sample 1x1 -restart 2"},
+        {"444", "-quality 60 -rgb"},  // RGB components, no colour transform
+    };
+    tooltest::writeBytes(folder_->file("scans.txt"), tooltest::bytesOf("0;\n1;\n2;\n"));
+    for (const char* source : {"chart", "smooth"}) {
+        for (const Case& c : cases) {
+            const bool gray = std::string(c.layout) == "gray";
+            const std::string in = std::string(source) + (gray ? ".pgm" : ".ppm");
+            std::string options = c.options;
+            if (const size_t at = options.find("@scans.txt"); at != std::string::npos)
+                options.replace(at, 10, file("scans.txt"));
+            sh("cjpeg " + options + " -outfile " + file("c.jpg") + " " + file(in) + " 2>/dev/null");
+            sh("djpeg -pnm -outfile " + file("c_dj.pnm") + " " + file("c.jpg"));
+            sh(std::string(KELVOR_TOOL) + " jpeg-decode " + file("c.jpg") + " " + file("c_k.pnm") + " -q");
+            const auto d = tooltest::difference(load("c_dj.pnm"), load("c_k.pnm"));
+            const Limits lim = decoderLimits(c.layout == std::string("444") || gray ? c.layout : "sub");
+            const std::string what = in + " " + c.options;
+            EXPECT_LE(d.maxDiff, lim.maxDiff) << what;
+            EXPECT_GE(d.psnr, lim.minPsnr) << what;
+            std::printf("[interop] cjpeg file %-50s kelvor vs djpeg decode max %d, %.1f dB\n", what.c_str(), d.maxDiff,
+                        d.psnr);
+        }
+    }
+}
+
+}  // namespace

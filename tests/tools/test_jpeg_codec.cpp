@@ -1,0 +1,361 @@
+// The codec: exact results where the transform is exact (flat blocks at steps of 1), quality
+// of round trips, the stream structure the encoder writes, and the decoder's handling of every
+// frame and scan layout, built with the flat-block writer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/tool_error.h"
+#include "jpeg/colour_convert.h"
+#include "jpeg/jpeg_codec.h"
+#include "jpeg/jpeg_tables.h"
+#include "jpeg_builder.h"
+#include "tool_test_support.h"
+
+namespace {
+
+using namespace kelvor::tool;
+using tooltest::BuilderComponent;
+using tooltest::JpegBuilder;
+
+Image flat(int32_t w, int32_t h, int32_t channels, std::initializer_list<uint8_t> value) {
+    Image im;
+    im.width = w;
+    im.height = h;
+    im.channels = channels;
+    im.samples8.resize(im.sampleCount());
+    for (size_t i = 0; i < im.samples8.size(); ++i) im.samples8[i] = value.begin()[i % value.size()];
+    return im;
+}
+
+DecodedJpeg roundTrip(const Image& im, const EncodeOptions& o) {
+    const std::vector<uint8_t> file = encodeJpeg(im, o);
+    return decodeJpeg(file.data(), file.size());
+}
+
+TEST(Codec, FlatGrayImagesAreExactAtQuality100) {
+    // Flat blocks transform exactly (DC = 8 (v - 128), no AC), and quality 100 makes every step 1.
+    for (int v = 0; v < 256; ++v) {
+        const Image im = flat(11, 9, 1, {static_cast<uint8_t>(v)});
+        const DecodedJpeg d = roundTrip(im, {100, 0, false});
+        ASSERT_EQ(d.image.samples8, im.samples8) << v;
+        EXPECT_EQ(d.layout, "grayscale");
+    }
+}
+
+TEST(Codec, GrayColoursAreExactInEveryLayout) {
+    for (bool sub : {false, true})
+        for (int v : {0, 1, 77, 128, 254, 255}) {
+            const Image im = flat(21, 17, 3, {static_cast<uint8_t>(v)});
+            const DecodedJpeg d = roundTrip(im, {100, 3, sub});
+            ASSERT_EQ(d.image.samples8, im.samples8) << v << (sub ? " 4:2:0" : " 4:4:4");
+            EXPECT_EQ(d.layout, sub ? "YCbCr 4:2:0" : "YCbCr 4:4:4");
+            EXPECT_EQ(d.restartInterval, 3);
+        }
+}
+
+TEST(Codec, RoundTripQualityAndSizes) {
+    struct Case {
+        int w, h, channels;
+        EncodeOptions o;
+        double minPsnr;
+    };
+    const Case cases[] = {
+        {1, 1, 1, {75, 0, false}, 40},    {1, 1, 3, {75, 0, true}, 35},     {7, 9, 1, {90, 0, false}, 38},
+        {17, 15, 3, {90, 1, false}, 36},  {17, 15, 3, {90, 2, true}, 33},   {333, 251, 1, {75, 0, false}, 38},
+        {333, 251, 3, {75, 7, false}, 36}, {333, 251, 3, {75, 0, true}, 35}, {64, 48, 3, {100, 0, false}, 45},
+        {64, 48, 1, {10, 0, false}, 25},
+    };
+    for (const Case& c : cases) {
+        const Image im = tooltest::smoothImage(c.w, c.h, c.channels);
+        const DecodedJpeg d = roundTrip(im, c.o);
+        ASSERT_EQ(d.image.width, c.w);
+        ASSERT_EQ(d.image.height, c.h);
+        ASSERT_EQ(d.image.channels, c.channels);
+        const auto diff = tooltest::difference(im, d.image);
+        EXPECT_GE(diff.psnr, c.minPsnr) << c.w << "x" << c.h << "x" << c.channels << " q" << c.o.quality;
+    }
+}
+
+TEST(Codec, RestartMarkersChangeNothingDecoded) {
+    const Image im = tooltest::randomImage(45, 37, 3, 9);
+    for (bool sub : {false, true}) {
+        const DecodedJpeg plain = roundTrip(im, {80, 0, sub});
+        for (int interval : {1, 2, 5, 13, 1000}) {
+            const DecodedJpeg r = roundTrip(im, {80, interval, sub});
+            EXPECT_EQ(r.image.samples8, plain.image.samples8) << interval;
+        }
+    }
+}
+
+TEST(Codec, MaxvalOtherThan255IsRescaled) {
+    Image im = flat(8, 8, 1, {50});
+    im.maxval = 100;
+    const DecodedJpeg d = roundTrip(im, {100, 0, false});
+    EXPECT_EQ(d.image.samples8[0], 128);  // 50 * 255 / 100 = 127.5, rounded half up
+    EXPECT_EQ(d.image.maxval, 255);
+}
+
+TEST(Codec, TooLargeForJpeg) {
+    Image im;
+    im.width = 65536;
+    im.height = 1;
+    im.samples8.resize(65536);
+    EXPECT_THROW(encodeJpeg(im, {}), ToolError);
+}
+
+// Offset of the first segment with `marker` in a file, or npos.
+size_t findSegment(const std::vector<uint8_t>& f, uint8_t marker) {
+    for (size_t i = 2; i + 3 < f.size();) {
+        if (f[i] != 0xFF) return std::string::npos;
+        if (f[i + 1] == marker) return i;
+        if (f[i + 1] == 0xDA) return std::string::npos;
+        i += 2 + (f[i + 2] << 8 | f[i + 3]);
+    }
+    return std::string::npos;
+}
+
+TEST(Encoder, StreamStructureAndQuantizationTables) {
+    const std::vector<uint8_t> f = encodeJpeg(tooltest::smoothImage(40, 30, 3), {60, 4, false});
+    ASSERT_GE(f.size(), 4u);
+    EXPECT_EQ(f[0], 0xFF);
+    EXPECT_EQ(f[1], 0xD8);
+    EXPECT_EQ(f[f.size() - 2], 0xFF);
+    EXPECT_EQ(f[f.size() - 1], 0xD9);
+    ASSERT_EQ(findSegment(f, 0xE0), 2u);
+    EXPECT_EQ(std::string(f.begin() + 6, f.begin() + 11), std::string("JFIF\0", 5));
+
+    const size_t sof = findSegment(f, 0xC0);
+    ASSERT_NE(sof, std::string::npos);
+    EXPECT_EQ(f[sof + 5] << 8 | f[sof + 6], 30);   // height
+    EXPECT_EQ(f[sof + 7] << 8 | f[sof + 8], 40);   // width
+    EXPECT_EQ(f[sof + 9], 3);
+    const size_t dri = findSegment(f, 0xDD);
+    ASSERT_NE(dri, std::string::npos);
+    EXPECT_EQ(f[dri + 5], 4);
+
+    // DQT: the Annex K tables in zigzag order, scaled for quality 60 (scale 200 - 2 * 60 = 80).
+    const size_t dqt = findSegment(f, 0xDB);
+    ASSERT_NE(dqt, std::string::npos);
+    EXPECT_EQ(f[dqt + 4], 0x00);
+    EXPECT_EQ(f[dqt + 4 + 65], 0x01);
+    for (int k = 0; k < 64; ++k) {
+        const auto scaled = [](int q) { return std::clamp((q * 80 + 50) / 100, 1, 255); };
+        EXPECT_EQ(f[dqt + 5 + k], scaled(kLuminanceQuantNatural[kZigzagToNatural[k]])) << k;
+        EXPECT_EQ(f[dqt + 70 + k], scaled(kChrominanceQuantNatural[kZigzagToNatural[k]])) << k;
+    }
+}
+
+// --- Decoder layouts, from flat-block files ---
+
+Image decodeBuilt(const JpegBuilder& b) { return decodeJpeg(b.out.data(), b.out.size()).image; }
+
+TEST(Decoder, SeparateScansPerComponentAndRgbIds) {
+    // Component ids R, G, B: no colour transform; each in its own (non-interleaved) scan.
+    JpegBuilder b;
+    b.soi();
+    b.dqtOnes(false);
+    b.dhtSimple();
+    b.sof(19, 11, {{'R', 1, 1, 10}, {'G', 1, 1, 200}, {'B', 1, 1, 99}});
+    b.scan({2});
+    b.scan({0});
+    b.scan({1});
+    b.eoi();
+    EXPECT_EQ(decodeBuilt(b).samples8, flat(19, 11, 3, {10, 200, 99}).samples8);
+}
+
+TEST(Decoder, SixteenBitTablesInAnExtendedFrame) {
+    JpegBuilder b;
+    b.soi();
+    b.dqtOnes(true);
+    b.dhtSimple();
+    b.sof(9, 9, {{1, 1, 1, 33}}, 0xC1);
+    b.scan({0});
+    b.eoi();
+    EXPECT_EQ(decodeBuilt(b).samples8, flat(9, 9, 1, {33}).samples8);
+}
+
+TEST(Decoder, SubsampledLayoutsInterleavedAndNot) {
+    struct Layout {
+        int h0, v0, h1, v1;
+        const char* name;
+    };
+    const Layout layouts[] = {{2, 2, 1, 1, "YCbCr 4:2:0"}, {2, 1, 1, 1, "YCbCr 4:2:2"}, {1, 2, 1, 1, "YCbCr 4:4:0"},
+                              {1, 1, 1, 1, "YCbCr 4:4:4"}, {4, 1, 1, 1, "YCbCr sampling 4x1 1x1 1x1"},
+                              {2, 2, 2, 1, "YCbCr 4:4:0"}, {1, 1, 1, 2, "YCbCr sampling 1x1 1x2 1x2"}};
+    // Y 90, Cb 150, Cr 100 everywhere; the expected colour through the tool's conversion.
+    uint8_t y = 90, cb = 150, cr = 100, rgb[3];
+    ycbcrToRgbRow(&y, &cb, &cr, rgb, 1);
+    for (const Layout& l : layouts) {
+        for (bool separate : {false, true}) {
+            JpegBuilder b;
+            b.soi();
+            b.dqtOnes(false);
+            b.dhtSimple();
+            b.sof(37, 21, {{1, l.h0, l.v0, 90}, {2, l.h1, l.v1, 150}, {3, l.h1, l.v1, 100}});
+            if (separate) {
+                b.scan({0});
+                b.scan({1});
+                b.scan({2});
+            } else {
+                b.scan({0, 1, 2});
+            }
+            b.eoi();
+            const DecodedJpeg d = decodeJpeg(b.out.data(), b.out.size());
+            EXPECT_EQ(d.layout, l.name);
+            EXPECT_EQ(d.image.samples8, flat(37, 21, 3, {rgb[0], rgb[1], rgb[2]}).samples8) << l.name;
+        }
+    }
+}
+
+TEST(Decoder, RestartIntervalsInBothScanKinds) {
+    for (int interval : {1, 3, 7}) {
+        JpegBuilder b;
+        b.soi();
+        b.dqtOnes(false);
+        b.dhtSimple();
+        b.dri(interval);
+        b.sof(40, 24, {{'R', 2, 2, 10}, {'G', 1, 1, 20}, {'B', 1, 1, 30}});
+        b.scan({0, 1, 2});
+        b.eoi();
+        EXPECT_EQ(decodeBuilt(b).samples8, flat(40, 24, 3, {10, 20, 30}).samples8) << interval;
+        JpegBuilder g;
+        g.soi();
+        g.dqtOnes(false);
+        g.dhtSimple();
+        g.dri(interval);
+        g.sof(40, 24, {{1, 1, 1, 77}});
+        g.scan({0});
+        g.eoi();
+        EXPECT_EQ(decodeBuilt(g).samples8, flat(40, 24, 1, {77}).samples8) << interval;
+    }
+}
+
+TEST(Decoder, MissingEndOfImageIsAcceptedOnceEverythingIsDecoded) {
+    JpegBuilder b;
+    b.soi();
+    b.dqtOnes(false);
+    b.dhtSimple();
+    b.sof(8, 8, {{1, 1, 1, 5}});
+    b.scan({0});
+    EXPECT_EQ(decodeBuilt(b).samples8, flat(8, 8, 1, {5}).samples8);
+}
+
+std::string decodeError(const std::vector<uint8_t>& f) {
+    try {
+        decodeJpeg(f.data(), f.size());
+    } catch (const ToolError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(Decoder, StructuralErrors) {
+    struct Case {
+        const char* what;
+        std::function<void(JpegBuilder&)> build;
+        const char* message;
+    };
+    const auto header = [](JpegBuilder& b) {
+        b.soi();
+        b.dqtOnes(false);
+        b.dhtSimple();
+    };
+    const Case cases[] = {
+        {"no tables", [](JpegBuilder& b) { b.soi(); b.sof(8, 8, {{1, 1, 1, 5}}); b.scan({0}); b.eoi(); },
+         "quantization table 0 is not defined"},
+        {"no Huffman tables",
+         [](JpegBuilder& b) { b.soi(); b.dqtOnes(false); b.sof(8, 8, {{1, 1, 1, 5}}); b.scan({0}); b.eoi(); },
+         "Huffman table not defined"},
+        {"scan before frame", [&](JpegBuilder& b) { header(b); b.segment(0xDA, {1, 1, 0, 0, 63, 0}); },
+         "scan before the frame header"},
+        {"component without scan",
+         [&](JpegBuilder& b) { header(b); b.sof(8, 8, {{1, 1, 1, 5}, {2, 1, 1, 5}, {3, 1, 1, 5}}); b.scan({0}); b.eoi(); },
+         "component 2 has no scan"},
+        {"component in two scans",
+         [&](JpegBuilder& b) { header(b); b.sof(8, 8, {{1, 1, 1, 5}}); b.scan({0}); b.scan({0}); b.eoi(); },
+         "in two scans"},
+        {"two frames", [&](JpegBuilder& b) { header(b); b.sof(8, 8, {{1, 1, 1, 5}}); b.sof(8, 8, {{1, 1, 1, 5}}); },
+         "two frame headers"},
+        {"progressive", [&](JpegBuilder& b) { header(b); b.sof(8, 8, {{1, 1, 1, 5}}, 0xC2); },
+         "SOF2 (progressive) coding"},
+        {"arithmetic", [&](JpegBuilder& b) { header(b); b.sof(8, 8, {{1, 1, 1, 5}}, 0xC9); }, "SOF9"},
+        {"lossless", [&](JpegBuilder& b) { header(b); b.sof(8, 8, {{1, 1, 1, 5}}, 0xC3); }, "SOF3 (lossless)"},
+        {"DNL", [&](JpegBuilder& b) { header(b); b.segment(0xDC, {0, 8}); }, "DNL"},
+        {"no frame", [&](JpegBuilder& b) { header(b); b.eoi(); }, "no frame header"},
+        {"ends in the headers", [&](JpegBuilder& b) { header(b); }, "end before the end-of-image"},
+        {"too few blocks", [&](JpegBuilder& b) { header(b); b.sof(64, 64, {{1, 1, 1, 5}}); b.scan({0}, 40); b.eoi(); },
+         "end early"},
+        {"wrong restart number",
+         [&](JpegBuilder& b) {
+             header(b);
+             b.dri(2);
+             b.sof(64, 8, {{1, 1, 1, 5}});
+             b.scan({0}, -1, [](int n) { return uint8_t(n == 1 ? 0xD5 : 0xD0 + n); });
+             b.eoi();
+         },
+         "expected restart marker RST1, found RST5"},
+        {"restart marker missing",
+         [&](JpegBuilder& b) {
+             header(b);
+             b.dri(2);
+             b.sof(64, 8, {{1, 1, 1, 5}});
+             b.scan({0}, -1, [](int) { return uint8_t(0xD9); });
+         },
+         "expected restart marker RST0, found EOI"},
+    };
+    for (const Case& c : cases) {
+        JpegBuilder b;
+        c.build(b);
+        const std::string e = decodeError(b.out);
+        EXPECT_NE(e.find(c.message), std::string::npos) << c.what << ": " << e;
+    }
+    EXPECT_EQ(decodeError({}), "not a JPEG file (no start-of-image marker)");
+    EXPECT_EQ(decodeError({0xFF, 0xD9}), "not a JPEG file (no start-of-image marker)");
+}
+
+TEST(Decoder, CorruptEntropyData) {
+    // Hand-made entropy data after the headers of a 8x8 gray image with the simple tables.
+    const auto file = [](std::initializer_list<uint8_t> data) {
+        JpegBuilder b;
+        b.soi();
+        b.dqtOnes(false);
+        b.dhtSimple();
+        b.sof(8, 8, {{1, 1, 1, 5}});
+        b.segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+        b.raw(data);
+        b.eoi();
+        return b.out;
+    };
+    // Code 1100 is no category; more data follow, so the data are garbled, not cut short.
+    EXPECT_NE(decodeError(file({0xC0, 0x12, 0x34, 0x56})).find("bad DC code"), std::string::npos);
+    // Category 0, then AC "1": not a code of the AC table (it has only "0").
+    EXPECT_NE(decodeError(file({0x08, 0x12, 0x34, 0x56})).find("bad AC code"), std::string::npos);
+    // The same failures in the last bits of the data: a truncated file.
+    EXPECT_NE(decodeError(file({0xC0})).find("end early"), std::string::npos);
+    EXPECT_EQ(decodeError(file({0x07})), "");  // 0000 0 111: DC 0, end of block, padding
+}
+
+TEST(Decoder, RefusesHugeFramesBeforeAllocating) {
+    JpegBuilder b;
+    b.soi();
+    b.dqtOnes(false);
+    b.dhtSimple();
+    b.sof(30000, 30000, {{1, 1, 1, 5}});
+    b.scan({0}, 10);
+    b.eoi();
+    EXPECT_NE(decodeError(b.out).find("too short for a 30000x30000 image"), std::string::npos);
+    DecodeLimits small;
+    small.maxPixels = 100;
+    JpegBuilder c;
+    c.soi();
+    c.sof(11, 10, {{1, 1, 1, 5}});
+    try {
+        decodeJpeg(c.out.data(), c.out.size(), small);
+        FAIL();
+    } catch (const ToolError& e) {
+        EXPECT_NE(std::string(e.what()).find("above the limit of 100"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// What every kelvor command shares: its table entry, argument handling, image loading and
+// saving, and the one-line report of what it did.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/args.h"
+#include "image/image.h"
+
+namespace kelvor::tool {
+
+struct CommandInfo {
+    const char* name;
+    const char* summary;  // one line for the overview
+    const char* help;     // the whole --help text
+    int (*run)(const std::vector<std::string>& args);
+};
+
+// Every command, in the order the overview lists them.
+const std::vector<CommandInfo>& commandTable();
+
+// Parses a command's arguments: its own options plus --quiet. When --help was given, prints
+// the help text to standard output and returns false. Throws UsageError unless the number of
+// positional arguments is `positional`.
+bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>& args,
+                      std::vector<OptionSpec> specs, size_t positional, ParsedArgs& out);
+
+// Reads a PGM/PPM file; errors name the file.
+Image loadImage(const std::string& path);
+void saveImage(const std::string& path, const Image& image);
+
+// "1024x768 gray 8-bit", "640x480 colour 8-bit", "512x512 gray 16-bit (maxval 4095)".
+std::string describe(const Image& image);
+
+// The report line of a command: to standard output, or standard error when the command writes
+// its image to standard output; nothing with --quiet.
+void report(const ParsedArgs& args, const std::string& output, const std::string& line);
+
+// Throws ToolError unless the image has 8-bit samples; `why` completes "... takes 8-bit images".
+void require8Bit(const Image& image, const std::string& path, const char* command, const char* why);
+
+CommandInfo resizeCommand();
+CommandInfo filterCommand();
+CommandInfo thresholdCommand();
+CommandInfo statsCommand();
+CommandInfo compareCommand();
+CommandInfo jpegEncodeCommand();
+CommandInfo jpegDecodeCommand();
+CommandInfo testchartCommand();
+
+}  // namespace kelvor::tool

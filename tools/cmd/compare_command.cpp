@@ -1,0 +1,88 @@
+// kelvor compare: PSNR and largest difference of two 8-bit images, through the library: both
+// channels widened to 16 bits (nuqiConvert_8u16s_C1R), subtracted (nuqiSub_16s_C1RSfs) and
+// made non-negative (nuqiAbs_16s_C1IR); a histogram of the differences 0..255
+// (nuqiHistogramRange_16s_C1R) then gives the largest one and the sum of squares exactly.
+#include <cmath>
+#include <cstdio>
+
+#include "command_support.h"
+#include "common/tool_error.h"
+#include "image/planes.h"
+#include "kelvorfuncs.h"
+
+namespace kelvor::tool {
+namespace {
+
+const char kHelp[] =
+    "usage: kelvor compare A B [--min-psnr DB] [--max-diff N]\n"
+    "\n"
+    "Prints the peak signal-to-noise ratio of B against A (10 log10(255^2 / mean squared\n"
+    "difference), over all channels), the largest absolute difference and the mean absolute\n"
+    "difference. With --min-psnr or --max-diff the exit status is 1 when the images are\n"
+    "further apart than that.\n"
+    "\n"
+    "Depths: 8-bit PGM and PPM; A and B must have the same size and channels.\n";
+
+struct DiffHistogram {
+    int64_t counts[256] = {};
+    int64_t samples = 0;
+};
+
+void addChannel(const Plane8& a, const Plane8& b, DiffHistogram& h) {
+    const ImageSize size{a.width, a.height};
+    Plane<int16_t> wa = makePlane<int16_t>(a.width, a.height), wb = makePlane<int16_t>(a.width, a.height);
+    checkStatus(nuqiConvert_8u16s_C1R(a.data(), a.step, wa.data(), wa.step, size), "nuqiConvert_8u16s_C1R");
+    checkStatus(nuqiConvert_8u16s_C1R(b.data(), b.step, wb.data(), wb.step, size), "nuqiConvert_8u16s_C1R");
+    // Differences of 8-bit values fit 16 bits exactly with scale factor 0.
+    checkStatus(nuqiSub_16s_C1IRSfs(wa.data(), wa.step, wb.data(), wb.step, size, 0), "nuqiSub_16s_C1IRSfs");
+    checkStatus(nuqiAbs_16s_C1IR(wb.data(), wb.step, size), "nuqiAbs_16s_C1IR");
+    int32_t levels[257];
+    for (int32_t i = 0; i <= 256; ++i) levels[i] = i;
+    int32_t counts[256];
+    checkStatus(nuqiHistogramRange_16s_C1R(wb.data(), wb.step, size, counts, levels, 257),
+                "nuqiHistogramRange_16s_C1R");
+    for (int i = 0; i < 256; ++i) h.counts[i] += counts[i];
+    h.samples += static_cast<int64_t>(a.width) * a.height;
+}
+
+int run(const std::vector<std::string>& argv) {
+    ParsedArgs args;
+    if (!parseCommandArgs(compareCommand(), argv, {{"min-psnr", true}, {"max-diff", true}}, 2, args)) return 0;
+    const double minPsnr = args.has("min-psnr") ? parseDouble(*args.value("min-psnr"), "--min-psnr") : -1.0;
+    const int64_t maxDiff = args.has("max-diff") ? parseInteger(*args.value("max-diff"), "--max-diff", 0, 255) : 255;
+    const Image a = loadImage(args.positional[0]);
+    const Image b = loadImage(args.positional[1]);
+    require8Bit(a, args.positional[0], "compare", "it measures differences of 8-bit samples");
+    require8Bit(b, args.positional[1], "compare", "it measures differences of 8-bit samples");
+    if (a.width != b.width || a.height != b.height || a.channels != b.channels)
+        throw ToolError("the images differ in size or channels: " + describe(a) + " and " + describe(b));
+
+    DiffHistogram h;
+    for (int32_t c = 0; c < a.channels; ++c) addChannel(extractChannel(a, c), extractChannel(b, c), h);
+    int32_t largest = 0;
+    double squares = 0.0, absolute = 0.0;
+    for (int32_t d = 0; d < 256; ++d) {
+        if (h.counts[d]) largest = d;
+        squares += static_cast<double>(h.counts[d]) * d * d;
+        absolute += static_cast<double>(h.counts[d]) * d;
+    }
+    const double mse = squares / static_cast<double>(h.samples);
+    const double psnr = mse > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : INFINITY;
+    if (std::isinf(psnr)) {
+        std::printf("identical: PSNR inf dB, max difference 0 over %lld samples\n", static_cast<long long>(h.samples));
+    } else {
+        std::printf("PSNR %.2f dB, max difference %d, mean absolute difference %.3f over %lld samples\n", psnr, largest,
+                    absolute / static_cast<double>(h.samples), static_cast<long long>(h.samples));
+    }
+    if (psnr < minPsnr || largest > maxDiff) {
+        std::fprintf(stderr, "kelvor compare: the images differ more than allowed\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CommandInfo compareCommand() { return {"compare", "PSNR and largest difference of two images", kHelp, run}; }
+
+}  // namespace kelvor::tool

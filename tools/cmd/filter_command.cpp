@@ -1,0 +1,145 @@
+// kelvor filter: the library's convolution reads kW - 1 - ax columns left of each output pixel,
+// ax right of it, kH - 1 - ay rows above and ay below. The image is first copied into a larger
+// plane with those borders replicated (nuqiCopyReplicateBorder), and the filter then runs over
+// the inner region, so the output has the input's size and edge pixels see repeated edges.
+#include <algorithm>
+
+#include "command_support.h"
+#include "common/tool_error.h"
+#include "image/planes.h"
+#include "kelvorfuncs.h"
+
+namespace kelvor::tool {
+namespace {
+
+const char kHelp[] =
+    "usage: kelvor filter IN OUT --kernel \"ROW;ROW;...\" [--divisor N] [--anchor X,Y]\n"
+    "\n"
+    "Convolves IN with an integer kernel and writes OUT, of the same size. Rows of the kernel\n"
+    "are separated by ';', coefficients by spaces or commas, e.g. \"1 2 1;2 4 2;1 2 1\".\n"
+    "Each output pixel is the sum of kernel times pixels (the kernel mirrored, as convolution\n"
+    "does), divided by the divisor, rounded and clamped to the image's range. Pixels beyond\n"
+    "the edges repeat the edge pixels.\n"
+    "\n"
+    "  --kernel K    the coefficients, up to 64x64\n"
+    "  --divisor N   non-zero; default: the sum of the coefficients, or 1 when that is 0\n"
+    "  --anchor X,Y  kernel column and row that lines up with the output pixel; default: the\n"
+    "                centre (width/2, height/2)\n"
+    "  -q, --quiet   print nothing\n"
+    "\n"
+    "Depths: 8-bit PGM and PPM (channel by channel), 16-bit PGM with samples 0..32767 (the\n"
+    "16-bit filter works on signed samples; larger values are refused). 16-bit results below 0\n"
+    "become 0; results above the image's maxval become maxval.\n";
+
+struct Kernel {
+    std::vector<int32_t> coefficients;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+Kernel parseKernel(const std::string& text) {
+    Kernel k;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(';', start);
+        const std::string row = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::vector<int64_t> values = parseIntegerList(row, "a kernel coefficient", INT32_MIN, INT32_MAX);
+        if (values.empty()) throw UsageError("--kernel has an empty row");
+        if (k.height == 0) k.width = static_cast<int32_t>(values.size());
+        if (static_cast<int32_t>(values.size()) != k.width) throw UsageError("--kernel rows differ in length");
+        for (int64_t v : values) k.coefficients.push_back(static_cast<int32_t>(v));
+        ++k.height;
+        if (k.width > 64 || k.height > 64) throw UsageError("--kernel is larger than 64x64");
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return k;
+}
+
+// Pads `src` into a larger plane and filters its inner region into `dst`. S is the element
+// type of the exports (uint8_t, or int16_t viewing the 16-bit planes, which int16_t may alias).
+template <typename S, typename T, typename Border, typename Filter>
+void padAndFilter(const Plane<T>& src, Plane<T>& dst, const Kernel& k, ImagePoint anchor, int32_t divisor,
+                  Border border, Filter filter, const char* borderName, const char* filterName) {
+    const int32_t left = k.width - 1 - anchor.x;
+    const int32_t top = k.height - 1 - anchor.y;
+    Plane<T> padded = makePlane<T>(src.width + k.width - 1, src.height + k.height - 1);
+    checkStatus(border(reinterpret_cast<const S*>(src.data()), src.step, ImageSize{src.width, src.height},
+                       reinterpret_cast<S*>(padded.data()), padded.step, ImageSize{padded.width, padded.height}, top,
+                       left),
+                borderName);
+    checkStatus(filter(reinterpret_cast<const S*>(padded.row(top) + left), padded.step, reinterpret_cast<S*>(dst.data()),
+                       dst.step, ImageSize{src.width, src.height}, k.coefficients.data(),
+                       ImageSize{k.width, k.height}, anchor, divisor),
+                filterName);
+}
+
+int run(const std::vector<std::string>& argv) {
+    ParsedArgs args;
+    if (!parseCommandArgs(filterCommand(), argv, {{"kernel", true}, {"divisor", true}, {"anchor", true}}, 2, args))
+        return 0;
+    if (!args.has("kernel")) throw UsageError("--kernel is required");
+    const Kernel kernel = parseKernel(*args.value("kernel"));
+    int64_t sum = 0;
+    for (int32_t c : kernel.coefficients) sum += c;
+    int32_t divisor = sum != 0 && sum >= INT32_MIN && sum <= INT32_MAX ? static_cast<int32_t>(sum) : 1;
+    if (args.has("divisor")) {
+        divisor = static_cast<int32_t>(parseInteger(*args.value("divisor"), "--divisor", INT32_MIN, INT32_MAX));
+        if (divisor == 0) throw UsageError("--divisor must not be 0");
+    }
+    ImagePoint anchor{kernel.width / 2, kernel.height / 2};
+    if (args.has("anchor")) {
+        const std::vector<int64_t> a = parseIntegerList(*args.value("anchor"), "--anchor", 0, 63);
+        if (a.size() != 2) throw UsageError("--anchor takes two numbers, X,Y");
+        anchor = {static_cast<int32_t>(a[0]), static_cast<int32_t>(a[1])};
+        if (anchor.x >= kernel.width || anchor.y >= kernel.height)
+            throw UsageError("--anchor must lie inside the kernel");
+    }
+
+    const std::string& inPath = args.positional[0];
+    const std::string& outPath = args.positional[1];
+    const Image in = loadImage(inPath);
+    Image out;
+    if (in.is16()) {
+        requireSigned16(in, inPath, "the 16-bit filter");
+        const Plane16 src = plane16(in);
+        Plane16 dst = makePlane<uint16_t>(in.width, in.height);
+        // Samples 0..32767 read the same as int16 and uint16.
+        padAndFilter<int16_t>(src, dst, kernel, anchor, divisor, nuqiCopyReplicateBorder_16s_C1R, nuqiFilter_16s_C1R,
+                              "nuqiCopyReplicateBorder_16s_C1R", "nuqiFilter_16s_C1R");
+        auto* signedDst = reinterpret_cast<int16_t*>(dst.data());
+        checkStatus(nuqiThreshold_LT_16s_C1IR(signedDst, dst.step, {in.width, in.height}, 0),
+                    "nuqiThreshold_LT_16s_C1IR");
+        for (int32_t y = 0; y < in.height; ++y) {
+            uint16_t* r = dst.row(y);
+            for (int32_t x = 0; x < in.width; ++x) r[x] = std::min<uint16_t>(r[x], static_cast<uint16_t>(in.maxval));
+        }
+        out = imageFromPlane16(dst, in.maxval);
+    } else {
+        std::vector<Plane8> planes;
+        for (int32_t c = 0; c < in.channels; ++c) {
+            const Plane8 src = extractChannel(in, c);
+            Plane8 dst = makePlane<uint8_t>(in.width, in.height);
+            padAndFilter<uint8_t>(src, dst, kernel, anchor, divisor, nuqiCopyReplicateBorder_8u_C1R, nuqiFilter_8u_C1R,
+                                  "nuqiCopyReplicateBorder_8u_C1R", "nuqiFilter_8u_C1R");
+            if (in.maxval < 255)
+                checkStatus(nuqiThreshold_GT_8u_C1IR(dst.data(), dst.step, {in.width, in.height},
+                                                     static_cast<uint8_t>(in.maxval)),
+                            "nuqiThreshold_GT_8u_C1IR");
+            planes.push_back(std::move(dst));
+        }
+        out = interleavePlanes(planes, in.maxval);
+    }
+    saveImage(outPath, out);
+    report(args, outPath,
+           "filter: " + inPath + " " + describe(in) + " -> " + outPath + ", kernel " + std::to_string(kernel.width) +
+               "x" + std::to_string(kernel.height) + " anchor (" + std::to_string(anchor.x) + "," +
+               std::to_string(anchor.y) + ") divisor " + std::to_string(divisor));
+    return 0;
+}
+
+}  // namespace
+
+CommandInfo filterCommand() { return {"filter", "convolve with an integer kernel and a divisor", kHelp, run}; }
+
+}  // namespace kelvor::tool

@@ -1,0 +1,91 @@
+// kelvor jpeg-encode and jpeg-decode: the tool's baseline codec around the library's JPEG
+// table and block exports.
+#include <cstdio>
+
+#include "command_support.h"
+#include "common/file_io.h"
+#include "common/tool_error.h"
+#include "jpeg/jpeg_codec.h"
+
+namespace kelvor::tool {
+namespace {
+
+const char kEncodeHelp[] =
+    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--subsample]\n"
+    "\n"
+    "Writes IN as a baseline sequential JPEG file: grayscale for PGM, YCbCr for PPM (4:4:4, or\n"
+    "4:2:0 with --subsample), with the example quantization tables of the JPEG standard scaled\n"
+    "by the quality and its typical Huffman tables.\n"
+    "\n"
+    "  --quality Q   1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
+    "  --restart N   a restart marker every N MCUs (1..65535; default none)\n"
+    "  --subsample   colour: halve the chroma resolution in both directions\n"
+    "  -q, --quiet   print nothing\n"
+    "\n"
+    "Depths: 8-bit PGM and PPM (samples of a maxval other than 255 are rescaled to 0..255).\n";
+
+const char kDecodeHelp[] =
+    "usage: kelvor jpeg-decode IN.jpg OUT\n"
+    "\n"
+    "Decodes a baseline (or 8-bit extended) sequential Huffman-coded JPEG file and writes a\n"
+    "PGM (grayscale) or PPM (colour). Reads one- and three-component files with any whole\n"
+    "sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; progressive, lossless,\n"
+    "arithmetic-coded and 12-bit files are refused.\n"
+    "\n"
+    "  -q, --quiet  print nothing\n";
+
+int runEncode(const std::vector<std::string>& argv) {
+    ParsedArgs args;
+    if (!parseCommandArgs(jpegEncodeCommand(), argv, {{"quality", true}, {"restart", true}, {"subsample", false}}, 2,
+                          args))
+        return 0;
+    EncodeOptions options;
+    if (args.has("quality")) options.quality = static_cast<int32_t>(parseInteger(*args.value("quality"), "--quality", 1, 100));
+    if (args.has("restart"))
+        options.restartInterval = static_cast<int32_t>(parseInteger(*args.value("restart"), "--restart", 1, 65535));
+    options.subsampleChroma = args.has("subsample");
+    const std::string& inPath = args.positional[0];
+    const std::string& outPath = args.positional[1];
+    const Image in = loadImage(inPath);
+    require8Bit(in, inPath, "jpeg-encode", "baseline JPEG holds 8-bit samples");
+    const std::vector<uint8_t> jpeg = encodeJpeg(in, options);
+    writeFile(outPath, jpeg);
+    const std::string layout =
+        in.channels == 1 ? "grayscale" : (options.subsampleChroma ? "YCbCr 4:2:0" : "YCbCr 4:4:4");
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%.2f bits per pixel",
+                  8.0 * static_cast<double>(jpeg.size()) / (static_cast<double>(in.width) * in.height));
+    report(args, outPath,
+           "jpeg-encode: " + inPath + " " + describe(in) + " -> " + outPath + ", quality " +
+               std::to_string(options.quality) + ", " + layout + ", " + std::to_string(jpeg.size()) + " bytes (" +
+               rate + ")");
+    return 0;
+}
+
+int runDecode(const std::vector<std::string>& argv) {
+    ParsedArgs args;
+    if (!parseCommandArgs(jpegDecodeCommand(), argv, {}, 2, args)) return 0;
+    const std::string& inPath = args.positional[0];
+    const std::string& outPath = args.positional[1];
+    const std::vector<uint8_t> bytes = readFile(inPath);
+    DecodedJpeg decoded;
+    try {
+        decoded = decodeJpeg(bytes.data(), bytes.size());
+    } catch (const UsageError&) {
+        throw;
+    } catch (const ToolError& e) {
+        throw ToolError(inPath + ": " + e.what());
+    }
+    saveImage(outPath, decoded.image);
+    std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
+    if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);
+    report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image));
+    return 0;
+}
+
+}  // namespace
+
+CommandInfo jpegEncodeCommand() { return {"jpeg-encode", "write a baseline JPEG file", kEncodeHelp, runEncode}; }
+CommandInfo jpegDecodeCommand() { return {"jpeg-decode", "read a baseline JPEG file", kDecodeHelp, runDecode}; }
+
+}  // namespace kelvor::tool

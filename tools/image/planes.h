@@ -1,0 +1,36 @@
+// Moving samples between the Netpbm layout and the library's one-channel planes. Channels are
+// taken out of a three-channel image with the library's channel extraction; putting planes
+// back together is the tool's own interleave (the library has no channel insertion).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+namespace kelvor::tool {
+
+// Channel `channel` of an 8-bit image as a plane (nuqiCopy_8u_C3C1R, or nuqiCopy_8u_C1R for
+// one channel).
+Plane8 extractChannel(const Image& image, int32_t channel);
+
+// An 8-bit image of planes.size() channels (1 or 3, all of one size) with the given maxval.
+Image interleavePlanes(const std::vector<Plane8>& planes, int32_t maxval);
+
+// The samples of a one-channel 16-bit image as a plane, and back.
+Plane16 plane16(const Image& image);
+Image imageFromPlane16(const Plane16& plane, int32_t maxval);
+
+// The largest sample of a 16-bit image and its position, for the refusal of values that the
+// signed 16-bit exports would misread.
+struct SampleAt {
+    uint16_t value;
+    int32_t x;
+    int32_t y;
+};
+SampleAt largestSample(const Image& image);
+
+// Throws ToolError unless every sample of a 16-bit image fits signed 16 bits (0..32767).
+void requireSigned16(const Image& image, const std::string& source, const char* operation);
+
+}  // namespace kelvor::tool

@@ -1,0 +1,23 @@
+// Netpbm PGM (P5, 8 or 16 bits) and PPM (P6, 8 bits) reading and writing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+namespace kelvor::tool {
+
+// Parses the first image of a P5 or P6 file. Throws ToolError with a message that names
+// `source` and what is wrong; never reads outside [data, data + size).
+Image parsePnm(const uint8_t* data, size_t size, const std::string& source);
+
+// The header of `image`'s file: P5 for one channel, P6 for three.
+std::string pnmHeader(const Image& image);
+
+// The file bytes of `image`: the header, then the samples (16-bit ones big-endian).
+std::vector<uint8_t> encodePnm(const Image& image);
+
+}  // namespace kelvor::tool

@@ -1,0 +1,111 @@
+// Netpbm header and raster parsing. The header is "P5" or "P6", then width, height and maxval
+// as decimal numbers separated by whitespace or '#' comments, then exactly one whitespace byte.
+// The raster follows: one byte per sample when maxval < 256, else two bytes, most significant
+// first. Every read is checked against the end of the buffer, and the raster's size is checked
+// against the bytes present before anything is allocated, so a short file cannot make the
+// reader allocate more than the file holds.
+#include <string>
+
+#include "common/tool_error.h"
+#include "pnm.h"
+
+namespace kelvor::tool {
+namespace {
+
+bool isSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+struct HeaderReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    const std::string& source;
+
+    [[noreturn]] void fail(const std::string& what) const { throw ToolError(source + ": " + what); }
+
+    void skipSpaceAndComments() {
+        while (pos < size) {
+            if (isSpace(data[pos])) {
+                ++pos;
+            } else if (data[pos] == '#') {
+                while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+            } else {
+                return;
+            }
+        }
+    }
+
+    // A decimal field from 1 to `limit`.
+    int64_t number(const char* field, int64_t limit) {
+        skipSpaceAndComments();
+        if (pos >= size) fail(std::string("truncated header: no ") + field);
+        if (data[pos] < '0' || data[pos] > '9') fail(std::string("malformed header: ") + field + " is not a number");
+        int64_t value = 0;
+        while (pos < size && data[pos] >= '0' && data[pos] <= '9') {
+            value = value * 10 + (data[pos] - '0');
+            if (value > limit) fail(std::string(field) + " is larger than " + std::to_string(limit));
+            ++pos;
+        }
+        if (value < 1) fail(std::string(field) + " is 0");
+        return value;
+    }
+};
+
+}  // namespace
+
+Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
+    HeaderReader in{data, size, 0, source};
+    if (size < 2 || data[0] != 'P') in.fail("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
+    const uint8_t kind = data[1];
+    if (kind == '1' || kind == '2' || kind == '3' || kind == '4')
+        in.fail(std::string("Netpbm P") + char(kind) + " is not supported (the tool reads binary PGM P5 and PPM P6)");
+    if (kind != '5' && kind != '6') in.fail("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
+    in.pos = 2;
+    if (in.pos < size && !isSpace(data[in.pos]) && data[in.pos] != '#') in.fail("malformed header after the magic number");
+
+    Image image;
+    image.channels = kind == '5' ? 1 : 3;
+    image.width = static_cast<int32_t>(in.number("width", kMaxDimension));
+    image.height = static_cast<int32_t>(in.number("height", kMaxDimension));
+    image.maxval = static_cast<int32_t>(in.number("maxval", 65535));
+    if (in.pos >= size || !isSpace(data[in.pos])) in.fail("malformed header: no whitespace after maxval");
+    ++in.pos;
+    if (image.channels == 3 && image.is16())
+        in.fail("16-bit PPM is not supported (three-channel images must have maxval 255 or less)");
+
+    if (static_cast<int64_t>(image.width) * image.height > kMaxPixels)
+        in.fail(std::to_string(image.width) + "x" + std::to_string(image.height) + " is more than the " +
+                std::to_string(kMaxPixels) + " pixels the tool takes");
+    const size_t bytesPerSample = image.is16() ? 2 : 1;
+    // At most 2^24 * 2^24 * 3 < 2^50 samples: exact in 64 bits. The test against the bytes
+    // present also bounds the count by the file size, so it fits size_t on 32-bit hosts too.
+    const uint64_t samples = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height) *
+                             static_cast<uint64_t>(image.channels);
+    const uint64_t available = size - in.pos;
+    if (samples > available / bytesPerSample)
+        in.fail("truncated: the " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " raster needs " + std::to_string(samples * bytesPerSample) + " bytes, the file has " +
+                std::to_string(available));
+
+    const uint8_t* raster = data + in.pos;
+    const size_t count = static_cast<size_t>(samples);
+    if (!image.is16()) {
+        image.samples8.assign(raster, raster + count);
+        if (image.maxval < 255) {
+            for (size_t i = 0; i < count; ++i)
+                if (image.samples8[i] > image.maxval)
+                    in.fail("sample " + std::to_string(image.samples8[i]) + " exceeds maxval " +
+                            std::to_string(image.maxval));
+        }
+    } else {
+        image.samples16.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t v = static_cast<uint16_t>(raster[2 * i] << 8 | raster[2 * i + 1]);
+            if (v > image.maxval)
+                in.fail("sample " + std::to_string(v) + " exceeds maxval " + std::to_string(image.maxval));
+            image.samples16[i] = v;
+        }
+    }
+    return image;
+}
+
+}  // namespace kelvor::tool

@@ -1,0 +1,81 @@
+// Reading the entropy-coded segment of a JPEG scan: bits most significant first, a 0xFF data
+// byte followed by a stuffed 0x00, and any other byte after 0xFF starting a marker.
+//
+// At a marker (or at the end of the buffer) the reader stops and supplies zero bits, counting
+// them. A correct stream never needs them, beyond peeking: so once a decode has *consumed* a
+// supplied bit, the data were truncated or corrupt, and overrun() says so. The bits are kept
+// left-aligned in a 64-bit buffer that refill() tops up to at least 57 bits, so a peek of 16
+// bits and a read of up to 16 bits never need a second refill.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "huffman_code.h"
+
+namespace kelvor::tool {
+
+class EntropyReader {
+public:
+    EntropyReader(const uint8_t* data, size_t size, size_t pos) : data_(data), size_(size), pos_(pos) {}
+
+    // The next Huffman symbol of table `t`, or -1 when the next 16 bits start no code of it.
+    int32_t decode(const HuffmanDecoder& t) {
+        if (bits_ < 16) refill();
+        const uint32_t peek = static_cast<uint32_t>(buffer_ >> 48);
+        const uint16_t f = t.fast[peek >> (16 - HuffmanDecoder::kFastBits)];
+        if (f) {
+            consume(f >> 8);
+            return f & 0xFF;
+        }
+        return decodeLong(t, peek);
+    }
+
+    // `n` (0..16) bits as an unsigned number.
+    uint32_t bits(int n) {
+        if (n == 0) return 0;
+        if (bits_ < n) refill();
+        const uint32_t v = static_cast<uint32_t>(buffer_ >> (64 - n));
+        consume(n);
+        return v;
+    }
+
+    // The coefficient or difference of size category s (1..15): the s bits b encode b when its
+    // top bit is set, else b - (2^s - 1), the negative values.
+    int32_t receiveExtend(int s) {
+        const int32_t v = static_cast<int32_t>(bits(s));
+        return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+    }
+
+    // True once a decode consumed a bit past the end of the entropy-coded data.
+    bool overrun() const { return fabricated_ > bits_; }
+    // True when fewer than 16 bits of the entropy-coded data are left: a code that does not
+    // decode there means the data stop early, not that they are garbled.
+    bool nearEnd() const { return atMarker_ && bits_ - fabricated_ < 16; }
+
+    // Drops the buffered bits (the padding of the last byte) and moves past the next marker;
+    // returns its code (the byte after 0xFF), or -1 when the data end first.
+    int32_t takeMarker();
+
+    // Position of the 0xFF that starts the next marker at or after the unread data, or the
+    // buffer size when there is none. The buffered bits are dropped.
+    size_t markerPosition();
+
+private:
+    void refill();
+    int32_t decodeLong(const HuffmanDecoder& t, uint32_t peek);
+    void consume(int n) {
+        buffer_ <<= n;
+        bits_ -= n;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_;
+    uint64_t buffer_ = 0;
+    int bits_ = 0;
+    int64_t fabricated_ = 0;
+    bool atMarker_ = false;
+};
+
+}  // namespace kelvor::tool

@@ -1,0 +1,40 @@
+// Canonical Huffman codes of JPEG (the code assignment of the standard's Annex C): codes of
+// each length are consecutive integers, the first code of length l + 1 is twice the one after
+// the last code of length l.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "jpeg_tables.h"
+
+namespace kelvor::tool {
+
+struct HuffmanEncoder {
+    uint16_t code[256];   // right-aligned code of each symbol
+    uint8_t length[256];  // its length in bits; 0 for a symbol the table does not have
+};
+
+struct HuffmanDecoder {
+    // Codes of up to kFastBits bits are found with one lookup of the next kFastBits bits:
+    // entry = length << 8 | symbol, 0 when the code is longer (or the bits are no code).
+    static constexpr int kFastBits = 9;
+    uint16_t fast[1 << kFastBits];
+    // For longer codes, per length l: the codes run from minCode[l] to maxCode[l] (maxCode -1
+    // when there are none), and symbol index = code - minCode[l] + first[l].
+    int32_t minCode[17];
+    int32_t maxCode[17];
+    int32_t first[17];
+    uint8_t symbols[256];
+    int32_t symbolCount;
+};
+
+// Empty when `counts` describes a usable code (at most 256 symbols, no length overfull), else
+// what is wrong.
+std::string checkHuffmanCounts(const uint8_t counts[16]);
+
+// Tables for a checked spec.
+HuffmanEncoder makeHuffmanEncoder(const HuffmanSpec& spec);
+HuffmanDecoder makeHuffmanDecoder(const uint8_t counts[16], const uint8_t* symbols);
+
+}  // namespace kelvor::tool

@@ -1,0 +1,42 @@
+// The tool's baseline JPEG codec. Encoding: quality-scaled Annex K tables through the
+// library's table exports, the library's forward block step for every 8x8 block, the Annex K
+// Huffman tables; grayscale, or colour as YCbCr 4:4:4 (or 4:2:0, chroma shrunk by the
+// library's super-sampling resize). Decoding: baseline (and 8-bit extended) sequential Huffman
+// files, grayscale or three components with any whole sampling ratios, restart markers; the
+// library's inverse block step for every block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace kelvor::tool {
+
+struct EncodeOptions {
+    int32_t quality = 75;          // 1..100
+    int32_t restartInterval = 0;   // MCUs between restart markers; 0 for none
+    bool subsampleChroma = false;  // colour: 4:2:0 instead of 4:4:4
+};
+
+// A JPEG file of an 8-bit image (one or three channels). Throws ToolError for images that
+// baseline JPEG cannot hold (larger than 65535 in either direction).
+std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options);
+
+struct DecodeLimits {
+    int64_t maxPixels = kMaxPixels;
+};
+
+struct DecodedJpeg {
+    Image image;
+    std::string layout;  // "grayscale", "YCbCr 4:2:0", ...
+    int32_t restartInterval = 0;
+};
+
+// Decodes a JPEG file. Throws ToolError for corrupt or truncated data and for coding processes
+// other than sequential Huffman with 8-bit samples; never reads outside [data, data + size).
+DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
+
+}  // namespace kelvor::tool

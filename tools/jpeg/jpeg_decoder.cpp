@@ -1,0 +1,353 @@
+// Baseline sequential JPEG decoding. The marker layer walks the segments; each scan is decoded
+// MCU by MCU straight into padded component planes, every block through the library's
+// dequantizing inverse DCT. The planes are allocated only for the scan that fills them, after
+// a check that the scan's data can hold that many blocks (every block takes at least two bits,
+// one DC code and one end-of-block code), so a short file cannot claim a huge image. Output
+// rows are converted (up-sampled, YCbCr to RGB) as soon as the rows they read are decoded,
+// while those are still in cache.
+#include <algorithm>
+#include <cstring>
+
+#include "chroma_upsample.h"
+#include "colour_convert.h"
+#include "common/tool_error.h"
+#include "entropy_reader.h"
+#include "jpeg_codec.h"
+#include "jpeg_markers.h"
+#include "jpeg_tables.h"
+#include "kelvorfuncs.h"
+
+namespace kelvor::tool {
+namespace {
+
+[[noreturn]] [[gnu::cold]] void corrupt(const std::string& what) { throw ToolError("corrupt JPEG: " + what); }
+
+// A decoding failure: at the end of the data it is a truncation, else garbled data.
+[[noreturn]] [[gnu::cold]] void badData(const EntropyReader& in, const char* what) {
+    if (in.nearEnd() || in.overrun()) corrupt("the entropy-coded data end early (truncated file?)");
+    corrupt(what);
+}
+
+int32_t ceilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
+
+struct ComponentState {
+    int32_t width = 0;   // samples that belong to the image
+    int32_t height = 0;
+    Plane8 plane;        // whole MCUs of samples
+    bool decoded = false;
+    int32_t rowsReady = 0;  // rows of `plane` decoded so far
+    uint16_t invTable[64];
+    int32_t dcPredictor = 0;
+};
+
+// One block: the DC difference, then run/size coded AC coefficients in zigzag order, then the
+// inverse transform into the plane.
+inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const HuffmanDecoder& ac, ComponentState& c,
+                        uint8_t* dst) {
+    alignas(32) int16_t coef[64];
+    std::memset(coef, 0, sizeof coef);
+    const int32_t s = in.decode(dc);
+    if (s < 0 || s > 11) badData(in, "bad DC code");
+    // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
+    if (s) c.dcPredictor = std::clamp(c.dcPredictor + in.receiveExtend(s), -32768, 32767);
+    coef[0] = static_cast<int16_t>(c.dcPredictor);
+    for (int32_t k = 1; k < 64;) {
+        const int32_t rs = in.decode(ac);
+        if (rs < 0) badData(in, "bad AC code");
+        const int32_t run = rs >> 4;
+        const int32_t size = rs & 15;
+        if (size == 0) {
+            if (run != 15) break;  // end of block
+            k += 16;               // sixteen zeros
+            continue;
+        }
+        k += run;
+        if (k > 63 || size > 10) badData(in, "AC coefficient outside the block");
+        coef[kZigzagToNatural[k]] = static_cast<int16_t>(in.receiveExtend(size));
+        ++k;
+    }
+    const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(coef, dst, c.plane.step, c.invTable);
+    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+}
+
+// The inverse table (steps in natural order) of a quantization table: the library's table
+// preparation for 8-bit steps; the library takes only 8-bit raw tables, so 16-bit ones (of
+// extended sequential files) are reordered here the same way.
+void inverseTable(const QuantSlot& q, uint16_t invTable[64]) {
+    if (!q.wide) {
+        uint8_t raw[64];
+        for (int k = 0; k < 64; ++k) raw[k] = static_cast<uint8_t>(q.zigzag[k]);
+        checkStatus(nuqiQuantInvTableInit_JPEG_8u16u(raw, invTable), "nuqiQuantInvTableInit_JPEG_8u16u");
+        return;
+    }
+    for (int k = 0; k < 64; ++k) invTable[kZigzagToNatural[k]] = q.zigzag[k];
+}
+
+struct Decoder {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    DecodeLimits limits;
+    DecoderTables tables;
+    Frame frame;
+    std::vector<ComponentState> components;
+    int32_t restartInterval = 0;
+    int32_t adobeTransform = -1;
+
+    void startFrame(const Segment& s, uint8_t marker) {
+        if (frame.marker) corrupt("two frame headers");
+        frame = parseSof(s, marker);
+        if (static_cast<int64_t>(frame.width) * frame.height > limits.maxPixels)
+            throw ToolError("JPEG image of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                            " pixels is above the limit of " + std::to_string(limits.maxPixels));
+        components.resize(frame.components.size());
+        for (size_t i = 0; i < components.size(); ++i) {
+            const FrameComponent& fc = frame.components[i];
+            components[i].width = ceilDiv(frame.width * fc.h, frame.hMax);
+            components[i].height = ceilDiv(frame.height * fc.v, frame.vMax);
+        }
+    }
+
+    // Decodes the scan whose entropy-coded data start at `pos`; returns the position of the
+    // marker that follows it.
+    size_t decodeScan(const ScanHeader& scan, size_t pos) {
+        const int32_t mcusX = ceilDiv(frame.width, 8 * frame.hMax);
+        const int32_t mcusY = ceilDiv(frame.height, 8 * frame.vMax);
+        const bool interleaved = scan.components.size() > 1;
+        int64_t blocks = 0;
+        for (const ScanComponent& sc : scan.components) {
+            const FrameComponent& fc = frame.components[sc.frameIndex];
+            ComponentState& c = components[sc.frameIndex];
+            if (c.decoded) corrupt("component " + std::to_string(fc.id) + " in two scans");
+            if (!tables.quant[fc.quantTable].defined) corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
+            if (!tables.dc[sc.dcTable].defined || !tables.ac[sc.acTable].defined) corrupt("Huffman table not defined");
+            inverseTable(tables.quant[fc.quantTable], c.invTable);
+            blocks += interleaved ? int64_t{mcusX} * mcusY * fc.h * fc.v
+                                  : int64_t{ceilDiv(c.width, 8)} * ceilDiv(c.height, 8);
+        }
+        if (blocks > 4 * static_cast<int64_t>(size - pos) + 8)
+            corrupt("the scan data are too short for a " + std::to_string(frame.width) + "x" +
+                    std::to_string(frame.height) + " image (truncated file?)");
+        for (const ScanComponent& sc : scan.components) {
+            const FrameComponent& fc = frame.components[sc.frameIndex];
+            ComponentState& c = components[sc.frameIndex];
+            c.plane = makePlane<uint8_t>(mcusX * fc.h * 8, mcusY * fc.v * 8);
+            c.dcPredictor = 0;
+            c.decoded = true;
+        }
+        const bool completesFrame = allDecoded();
+        if (completesFrame) startOutput();
+        // After a row of MCUs (or of blocks): the rows now decoded, and the output rows that
+        // can be made from them.
+        auto rowDone = [&](int32_t rowOfMcus) {
+            for (const ScanComponent& sc : scan.components) {
+                const int32_t rowsPerMcu = interleaved ? frame.components[sc.frameIndex].v * 8 : 8;
+                components[sc.frameIndex].rowsReady = (rowOfMcus + 1) * rowsPerMcu;
+            }
+            if (completesFrame) emitReadyRows();
+        };
+
+        EntropyReader in(data, size, pos);
+        int64_t mcu = 0;
+        int32_t nextRestart = 0;
+        auto restartIfDue = [&] {
+            if (restartInterval == 0 || mcu == 0 || mcu % restartInterval != 0) return;
+            const int32_t marker = in.takeMarker();
+            const int32_t expected = kRst0 + (nextRestart & 7);
+            if (marker != expected)
+                corrupt("expected restart marker RST" + std::to_string(nextRestart & 7) + ", found " +
+                        (marker < 0 ? std::string("the end of the data") : markerName(static_cast<uint8_t>(marker))));
+            ++nextRestart;
+            for (const ScanComponent& sc : scan.components) components[sc.frameIndex].dcPredictor = 0;
+        };
+        auto checkData = [&] {
+            if (in.overrun()) corrupt("the entropy-coded data end early (truncated file?)");
+        };
+
+        if (interleaved) {
+            for (int32_t my = 0; my < mcusY; ++my) {
+                for (int32_t mx = 0; mx < mcusX; ++mx, ++mcu) {
+                    restartIfDue();
+                    for (const ScanComponent& sc : scan.components) {
+                        const FrameComponent& fc = frame.components[sc.frameIndex];
+                        ComponentState& c = components[sc.frameIndex];
+                        const HuffmanDecoder& dc = tables.dc[sc.dcTable].decoder;
+                        const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
+                        for (int32_t v = 0; v < fc.v; ++v)
+                            for (int32_t h = 0; h < fc.h; ++h)
+                                decodeBlock(in, dc, ac, c, c.plane.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
+                    }
+                    checkData();
+                }
+                rowDone(my);
+            }
+        } else {
+            // One component: its blocks in raster order, each block its own MCU.
+            const ScanComponent& sc = scan.components.front();
+            ComponentState& c = components[sc.frameIndex];
+            const HuffmanDecoder& dc = tables.dc[sc.dcTable].decoder;
+            const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
+            const int32_t bw = ceilDiv(c.width, 8);
+            const int32_t bh = ceilDiv(c.height, 8);
+            for (int32_t by = 0; by < bh; ++by) {
+                for (int32_t bx = 0; bx < bw; ++bx, ++mcu) {
+                    restartIfDue();
+                    decodeBlock(in, dc, ac, c, c.plane.row(by * 8) + bx * 8);
+                }
+                checkData();
+                rowDone(by);
+            }
+        }
+        checkData();
+        return in.markerPosition();
+    }
+
+    bool allDecoded() const {
+        if (components.empty()) return false;
+        for (const ComponentState& c : components)
+            if (!c.decoded) return false;
+        return true;
+    }
+
+    std::string layout() const {
+        if (components.size() == 1) return "grayscale";
+        const std::string space = isRgb() ? "RGB" : "YCbCr";
+        const FrameComponent &a = frame.components[0], &b = frame.components[1], &c = frame.components[2];
+        if (b.h == c.h && b.v == c.v && a.h == frame.hMax && a.v == frame.vMax) {
+            const int32_t rx = a.h / b.h, ry = a.v / b.v;
+            if (rx == 1 && ry == 1) return space + " 4:4:4";
+            if (rx == 2 && ry == 2) return space + " 4:2:0";
+            if (rx == 2 && ry == 1) return space + " 4:2:2";
+            if (rx == 1 && ry == 2) return space + " 4:4:0";
+        }
+        std::string s = space + " sampling";
+        for (const FrameComponent& fc : frame.components)
+            s += " " + std::to_string(fc.h) + "x" + std::to_string(fc.v);
+        return s;
+    }
+
+    // Three components are YCbCr unless an Adobe marker says "no transform" or the component
+    // ids spell R, G, B.
+    bool isRgb() const {
+        if (adobeTransform == 0) return true;
+        return frame.components.size() == 3 && frame.components[0].id == 'R' && frame.components[1].id == 'G' &&
+               frame.components[2].id == 'B';
+    }
+
+    // Output: the image, the rows made so far, and the up-samplers of sub-sampled components.
+    Image image;
+    int32_t rowsEmitted = 0;
+    std::vector<CentredUpsampler> upsamplers;  // one per component (ratio 1:1 ones unused)
+    std::vector<uint8_t> fullRows;             // up-sampled rows of one output row
+
+    void startOutput() {
+        image.width = frame.width;
+        image.height = frame.height;
+        image.channels = static_cast<int32_t>(components.size());
+        image.samples8.resize(image.sampleCount());
+        for (size_t i = 0; i < components.size(); ++i) {
+            const FrameComponent& fc = frame.components[i];
+            upsamplers.emplace_back(components[i].width, components[i].height, frame.hMax / fc.h, frame.vMax / fc.v,
+                                    frame.width, frame.height);
+        }
+        fullRows.resize(3 * static_cast<size_t>(frame.width));
+    }
+
+    bool fullRate(size_t i) const {
+        return frame.components[i].h == frame.hMax && frame.components[i].v == frame.vMax;
+    }
+
+    // The last plane row that output row y needs from component i.
+    int32_t rowNeeded(size_t i, int32_t y) const { return fullRate(i) ? y : upsamplers[i].lastSourceRow(y); }
+
+    void emitReadyRows() {
+        while (rowsEmitted < frame.height) {
+            for (size_t i = 0; i < components.size(); ++i)
+                if (rowNeeded(i, rowsEmitted) >= components[i].rowsReady) return;
+            emitRow(rowsEmitted++);
+        }
+    }
+
+    void emitRow(int32_t y) {
+        const size_t n = components.size();
+        uint8_t* out = image.samples8.data() + static_cast<size_t>(y) * frame.width * n;
+        if (n == 1) {
+            std::memcpy(out, components[0].plane.row(y), static_cast<size_t>(frame.width));
+            return;
+        }
+        const uint8_t* rows[3];
+        for (size_t i = 0; i < 3; ++i) {
+            if (fullRate(i)) {
+                rows[i] = components[i].plane.row(y);
+            } else {
+                uint8_t* buffer = fullRows.data() + i * static_cast<size_t>(frame.width);
+                upsamplers[i].row(components[i].plane, y, buffer);
+                rows[i] = buffer;
+            }
+        }
+        if (isRgb()) {
+            interleaveRow(rows[0], rows[1], rows[2], out, frame.width);
+        } else {
+            ycbcrToRgbRow(rows[0], rows[1], rows[2], out, frame.width);
+        }
+    }
+};
+
+bool isUnsupportedSof(uint8_t code) {
+    return code >= 0xC2 && code <= 0xCF && code != kDht && code != 0xC8 && code != 0xCC;
+}
+
+}  // namespace
+
+DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits) {
+    if (size < 2 || data[0] != 0xFF || data[1] != kSoi) throw ToolError("not a JPEG file (no start-of-image marker)");
+    Decoder d;
+    d.data = data;
+    d.size = size;
+    d.limits = limits;
+    MarkerReader markers(data, size);
+    markers.setPos(2);
+    for (;;) {
+        // A file that ends right after its last complete scan is accepted without EOI.
+        if (markers.pos() >= size && d.allDecoded()) break;
+        const uint8_t code = markers.nextMarker();
+        if (code == kEoi) break;
+        if (code == kSof0 || code == kSof1) {
+            d.startFrame(markers.readSegment("frame header"), code);
+        } else if (isUnsupportedSof(code)) {
+            throw ToolError("unsupported JPEG: " + markerName(code) + " coding (only baseline sequential)");
+        } else if (code == kDht) {
+            parseDht(markers.readSegment("DHT"), d.tables);
+        } else if (code == kDqt) {
+            parseDqt(markers.readSegment("DQT"), d.tables);
+        } else if (code == kDri) {
+            d.restartInterval = parseDri(markers.readSegment("DRI"));
+        } else if (code == kSos) {
+            if (!d.frame.marker) corrupt("scan before the frame header");
+            const ScanHeader scan = parseSos(markers.readSegment("scan header"), d.frame);
+            markers.setPos(d.decodeScan(scan, markers.pos()));
+        } else if (code == kDnl) {
+            throw ToolError("unsupported JPEG: DNL marker (height defined after the first scan)");
+        } else if ((code >= kRst0 && code <= kRst0 + 7) || code == 0x01) {
+            // Stray restart or TEM markers carry no segment; nothing to do.
+        } else if (code == kApp14) {
+            const int32_t t = parseAdobeTransform(markers.readSegment("APP14"));
+            if (t >= 0) d.adobeTransform = t;
+        } else {
+            markers.readSegment(markerName(code).c_str());
+        }
+    }
+    if (!d.frame.marker) corrupt("no frame header");
+    for (size_t i = 0; i < d.components.size(); ++i)
+        if (!d.components[i].decoded)
+            corrupt("component " + std::to_string(d.frame.components[i].id) + " has no scan");
+    // Every row is ready once the last component is decoded.
+    for (ComponentState& c : d.components) c.rowsReady = c.plane.height;
+    d.emitReadyRows();
+    DecodedJpeg out;
+    out.image = std::move(d.image);
+    out.layout = d.layout();
+    out.restartInterval = d.restartInterval;
+    return out;
+}
+
+}  // namespace kelvor::tool

@@ -1,0 +1,116 @@
+// The JPEG (JFIF) marker layer: finding markers, reading marker segments within the buffer,
+// and decoding the segments a baseline decoder needs (DQT, DHT, SOF0/SOF1, SOS, DRI, APP14).
+// Every function checks lengths against the segment and the buffer, and throws ToolError
+// ("corrupt JPEG: ...") for anything malformed or outside baseline sequential coding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "huffman_code.h"
+
+namespace kelvor::tool {
+
+// Marker codes (the byte after 0xFF).
+enum Marker : uint8_t {
+    kSof0 = 0xC0,  // baseline sequential, Huffman
+    kSof1 = 0xC1,  // extended sequential, Huffman
+    kSof2 = 0xC2,  // progressive, Huffman
+    kDht = 0xC4,
+    kRst0 = 0xD0,
+    kSoi = 0xD8,
+    kEoi = 0xD9,
+    kSos = 0xDA,
+    kDqt = 0xDB,
+    kDnl = 0xDC,
+    kDri = 0xDD,
+    kApp0 = 0xE0,
+    kApp14 = 0xEE,
+    kCom = 0xFE,
+};
+
+struct Segment {
+    const uint8_t* data;  // payload after the two length bytes
+    size_t size;
+};
+
+struct FrameComponent {
+    uint8_t id;
+    int32_t h;  // horizontal sampling factor 1..4
+    int32_t v;  // vertical sampling factor 1..4
+    int32_t quantTable;
+};
+
+struct Frame {
+    uint8_t marker = 0;  // kSof0 or kSof1; 0 before the frame header
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<FrameComponent> components;
+    int32_t hMax = 1;
+    int32_t vMax = 1;
+};
+
+struct ScanComponent {
+    int32_t frameIndex;  // position in Frame::components
+    int32_t dcTable;
+    int32_t acTable;
+};
+
+struct ScanHeader {
+    std::vector<ScanComponent> components;
+};
+
+struct QuantSlot {
+    bool defined = false;
+    bool wide = false;    // a 16-bit table (extended sequential files); else 8-bit steps
+    uint16_t zigzag[64];  // steps in stream (zigzag) order
+};
+
+struct HuffmanSlot {
+    bool defined = false;
+    HuffmanDecoder decoder;
+};
+
+struct DecoderTables {
+    QuantSlot quant[4];
+    HuffmanSlot dc[4];
+    HuffmanSlot ac[4];
+};
+
+// The marker layer over one buffer; `pos` walks the markers between entropy-coded segments.
+class MarkerReader {
+public:
+    MarkerReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    // The next marker code at `pos`, skipping fill bytes (0xFF). Throws when the bytes at `pos`
+    // are not a marker or the buffer ends.
+    uint8_t nextMarker();
+    // The segment after a marker with a length field; `pos` moves past it.
+    Segment readSegment(const char* name);
+
+    size_t pos() const { return pos_; }
+    void setPos(size_t p) { pos_ = p; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+// The name of a marker for messages, e.g. "SOF2 (progressive)".
+std::string markerName(uint8_t code);
+
+void parseDqt(const Segment& s, DecoderTables& tables);
+void parseDht(const Segment& s, DecoderTables& tables);
+Frame parseSof(const Segment& s, uint8_t marker);
+ScanHeader parseSos(const Segment& s, const Frame& frame);
+int32_t parseDri(const Segment& s);
+// The colour transform flag of an Adobe APP14 segment: 0 none (RGB), 1 YCbCr, -1 when the
+// segment is no Adobe marker.
+int32_t parseAdobeTransform(const Segment& s);
+
+}  // namespace kelvor::tool
