@@ -8,6 +8,7 @@
 
 #include "frame/generic_ops.h"
 #include "frame/image_access.h"
+#include "frame/isa_clones.h"
 #include "memory/movement_kernels.h"
 #include "memory/row_ops.h"
 
@@ -15,15 +16,25 @@ static_assert(sizeof(Nuqi32f) == sizeof(uint32_t), "a float element is one 32-bi
 
 namespace kelvor {
 
+namespace {
+
+// One run of elements; the AVX2 version stores the 64-byte pattern as two 32-byte vectors
+// instead of four 16-byte ones (frame/isa_clones.h). The bits are the same.
+KELVOR_ISA_CLONES_ATTR void fillRun32(unsigned char* dst, size_t count, uint32_t bits) {
+    FillElems<uint32_t>(dst, count, bits);
+}
+
+}  // namespace
+
 void FillRows_32f(uint32_t bits, float* dst, int32_t dstStep, ImageSize roi) {
     auto* d = reinterpret_cast<unsigned char*>(dst);
     // Rows stored without gaps form one row of width * height elements.
     const int64_t total = int64_t{roi.width} * roi.height;
     if (int64_t{dstStep} == int64_t{roi.width} * 4 && uint64_t(total) <= PTRDIFF_MAX / 4) {
-        FillElems<uint32_t>(d, size_t(total), bits);
+        fillRun32(d, size_t(total), bits);
         return;
     }
-    for (int32_t y = 0; y < roi.height; ++y) FillElems<uint32_t>(rowAt(d, y, dstStep), size_t(roi.width), bits);
+    for (int32_t y = 0; y < roi.height; ++y) fillRun32(rowAt(d, y, dstStep), size_t(roi.width), bits);
 }
 
 }  // namespace kelvor

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "frame/image_access.h"
+#include "frame/isa_clones.h"
 
 namespace kelvor {
 
@@ -60,7 +61,7 @@ template <typename T> inline void CopyElemsForward(const unsigned char* src, uns
 // A 64-byte run of the pattern is built once and stored whole; every run starts a whole number
 // of elements into the row, so the pattern stays in phase. Bits are only copied: a float's
 // pattern passes through as an integer, so signalling NaNs and -0.0 survive.
-template <typename T> inline void FillElems(unsigned char* dst, size_t count, T bits) {
+template <typename T> KELVOR_ISA_INLINE void FillElems(unsigned char* dst, size_t count, T bits) {
     if constexpr (sizeof(T) == 1) {
         std::memset(dst, bits, count);
     } else {
