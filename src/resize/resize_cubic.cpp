@@ -10,6 +10,7 @@
 
 #include "frame/image_access.h"
 #include "resize_blocks.h"
+#include "resize_cubic_avx2.h"
 #include "resize_pixel.h"
 
 namespace kelvor {
@@ -18,27 +19,55 @@ namespace {
 // A blended value this close below a whole sample counts as that sample (the double nearest 1e-7).
 constexpr double kSampleSlack = 1e-7;
 
+// The horizontal pass's factors of one column, from its fraction t.
+struct ColumnFactors {
+    double s;
+    double q;
+    double r;
+};
+inline ColumnFactors columnFactors(float tf) {
+    const double t = tf;
+    const double s = t + 1.0;
+    const double q = (s * t) * 0.5;
+    const double r = (q * (t + (-1.0))) * double{CubicThird};
+    return {s, q, r};
+}
+
 template <typename T>
 void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
               float* out) {
-    const double third = CubicThird;
     blockedRow(out, dstCols, [=](ptrdiff_t k) {
         const ptrdiff_t x = colIndices[k];
         const double a = loadElem<T>(srcRow, x - 1);
         const double c = loadElem<T>(srcRow, x);
         const double e = loadElem<T>(srcRow, x + 1);
         const double g = loadElem<T>(srcRow, x + 2);
-        const double t = colFractions[k];
         // Differences of whole samples are exact.
         const double d1 = c - a;
         const double d2 = (e - c) - d1;
         const double d3 = ((c - (e + e)) + g) - d2;
-        const double s = t + 1.0;
-        const double q = (s * t) * 0.5;
-        const double r = (q * (t + (-1.0))) * third;
-        const double v = ((a + r * d3) + q * d2) + s * d1;
+        const ColumnFactors f = columnFactors(colFractions[k]);
+        const double v = ((a + f.r * d3) + f.q * d2) + f.s * d1;
         return static_cast<float>(v);  // rounded to float
     });
+}
+
+// One horizontal row and one blend, by the vector passes where the call runs them.
+void rowPass(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
+             const CubicVector& vector, float* out) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) return CubicRowLanes_8u(srcRow, dstCols, colIndices, colFractions, vector, out);
+#endif
+    (void)vector;
+    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
+}
+void rowPass(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
+             const CubicVector& vector, float* out) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) return CubicRowLanes_16u(srcRow, dstCols, colIndices, colFractions, vector, out);
+#endif
+    (void)vector;
+    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
 }
 
 template <typename T>
@@ -66,6 +95,20 @@ void cubicBlend(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const 
     });
 }
 
+template <typename T>
+void blendPass(T* dstRow, int32_t dstCols, float t, float* const* window, const CubicVector& vector) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.enabled) {
+        if constexpr (sizeof(T) == 1)
+            return CubicBlendVector_8u(dstRow, dstCols, t, window[0], window[1], window[2], window[3]);
+        else
+            return CubicBlendVector_16u(dstRow, dstCols, t, window[0], window[1], window[2], window[3]);
+    }
+#endif
+    (void)vector;
+    cubicBlend(dstRow, dstCols, t, window[0], window[1], window[2], window[3]);
+}
+
 // The window holds the buffers of rows Y - 1 .. Y + 2 of the current centre row Y. When Y moves
 // down by k < 4 rows, the buffers of the k rows that leave the window are rotated to its end (by
 // pointer, never copied) and refilled with the k rows that enter it, Y + 2 down to Y + 3 - k.
@@ -73,10 +116,11 @@ void cubicBlend(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const 
 template <typename T>
 void resizeCubic(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols, int32_t dstRows,
                  const int32_t* rowOffsets, const int32_t* colIndices, const float* rowFractions,
-                 const float* colFractions, float* buffer0, float* buffer1, float* buffer2, float* buffer3) {
+                 const float* colFractions, float* buffer0, float* buffer1, float* buffer2, float* buffer3,
+                 const CubicVector& vector) {
     constexpr int32_t kWindow = 4;
     const auto interpolate = [&](int32_t row, float* out) {
-        cubicRow(elementRow(src, row, srcStep), dstCols, colIndices, colFractions, out);
+        rowPass(elementRow(src, row, srcStep), dstCols, colIndices, colFractions, vector, out);
     };
     float* window[kWindow] = {buffer0, buffer1, buffer2, buffer3};  // slot m holds row Y - 1 + m
     int32_t current = rowOffsets[0];
@@ -94,26 +138,34 @@ void resizeCubic(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t
             }
             current = y;
         }
-        cubicBlend(elementRow(dst, i, dstStep), dstCols, rowFractions[i], window[0], window[1], window[2],
-                   window[3]);
+        blendPass(elementRow(dst, i, dstStep), dstCols, rowFractions[i], window, vector);
     }
 }
 
 }  // namespace
 
+void cubicFactors(const float* colFractions, int32_t count, double* s, double* q, double* r) {
+    for (int32_t k = 0; k < count; ++k) {
+        const ColumnFactors f = columnFactors(colFractions[k]);
+        s[k] = f.s;
+        q[k] = f.q;
+        r[k] = f.r;
+    }
+}
+
 void ResizeCubic_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                     int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                     const float* rowFractions, const float* colFractions, float* buffer0, float* buffer1,
-                    float* buffer2, float* buffer3) {
+                    float* buffer2, float* buffer3, const CubicVector& vector) {
     resizeCubic(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowFractions, colFractions,
-                buffer0, buffer1, buffer2, buffer3);
+                buffer0, buffer1, buffer2, buffer3, vector);
 }
 void ResizeCubic_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                      const float* rowFractions, const float* colFractions, float* buffer0, float* buffer1,
-                     float* buffer2, float* buffer3) {
+                     float* buffer2, float* buffer3, const CubicVector& vector) {
     resizeCubic(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowFractions, colFractions,
-                buffer0, buffer1, buffer2, buffer3);
+                buffer0, buffer1, buffer2, buffer3, vector);
 }
 
 void CubicRow_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "resize_lanes.h"
+
 namespace kelvor {
 
 // The single-precision value nearest one third (0.3333333432674408), not the double 1/3: the
@@ -15,16 +17,31 @@ namespace kelvor {
 inline constexpr float CubicThird = std::bit_cast<float>(uint32_t{0x3EAAAAAB});
 static_assert(CubicThird == 1.0f / 3.0f, "nearest float to one third");
 
+// How one call runs its passes: all scalar, or (enabled) the vector blends and, where the lane
+// plan (kCubicLanes) has groups, the vector horizontal pass with the per-column factors
+// s[k] = t + 1, q[k] = (s t) / 2 and r[k] = q (t - 1) CubicThird of t = colFractions[k]
+// (cubicFactors), each formed as the scalar pass forms it.
+struct CubicVector {
+    bool enabled = false;
+    LanePlan lanes;
+    const double* s = nullptr;
+    const double* q = nullptr;
+    const double* r = nullptr;
+};
+
+// The factors of CubicVector for count columns.
+void cubicFactors(const float* colFractions, int32_t count, double* s, double* q, double* r);
+
 // The whole image: centre rows and fractions from rowOffsets/rowFractions, columns from
 // colIndices/colFractions, four row buffers of at least dstCols floats.
 void ResizeCubic_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                     int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                     const float* rowFractions, const float* colFractions, float* buffer0, float* buffer1,
-                    float* buffer2, float* buffer3);
+                    float* buffer2, float* buffer3, const CubicVector& vector);
 void ResizeCubic_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                      const float* rowFractions, const float* colFractions, float* buffer0, float* buffer1,
-                     float* buffer2, float* buffer3);
+                     float* buffer2, float* buffer3, const CubicVector& vector);
 
 // Horizontal pass: out[k] = the cubic through s[X - 1], s[X], s[X + 1], s[X + 2] at t, rounded
 // to float, with X = colIndices[k] and t = colFractions[k]. Not clamped.

@@ -12,12 +12,24 @@
 #include "resize_nearest.h"
 #include "resize_pixel.h"
 #include "resize_tables.h"
+#include "resize_vector.h"
 
 namespace kelvor {
 namespace {
 
 // Row buffers carry a few spare entries beyond the dstCols the kernels use.
 constexpr int64_t kRowBufferSpare = 4;
+
+// Where the vector passes run, the column tables carry what they need behind the scalar entries
+// (the lane plan; for cubic also per-column factors), in the same scratch block. Up to this many
+// columns: the extra bytes stay far below the allocator's limit, so a wide destination never
+// fails an allocation that the scalar tables alone would get; wider ones run the scalar passes.
+constexpr int32_t kVectorColumnLimit = 1 << 24;
+
+// Bytes rounded up to whole 32-byte units, so that the part behind them starts aligned.
+int64_t alignedBytes(int64_t bytes) { return (bytes + 31) & ~int64_t{31}; }
+
+bool vectorPassesFor(int32_t dstCols) { return dstCols <= kVectorColumnLimit && resizeVectorPasses(); }
 
 // What the kernel run of one call needs, worked out once by the engine.
 struct ResizeJob {
@@ -59,17 +71,32 @@ int32_t trimmedLength(int32_t length, int32_t origin, int32_t imageLength) {
 Status runNearest(const ResizeJob& job) {
     ScratchBuffer rowOffsets(alignedAlloc32(job.y.count));
     if (!rowOffsets) return StatusMemoryError;
-    ScratchBuffer colIndices(alignedAlloc32(job.x.count));
+    // The column indices; where the vector passes run, followed by the lane plan (room for the
+    // half-lane layout, which has more groups).
+    const bool vector = vectorPassesFor(job.x.count);
+    const bool bytes = job.kind == ElementKind::U8;
+    const int64_t indexBytes = alignedBytes(4 * int64_t{job.x.count});
+    const LaneLayout& full = bytes ? kNearestLanes8u : kNearestLanes16u;
+    const LaneLayout& half = bytes ? kNearestHalfLanes8u : kNearestHalfLanes16u;
+    const int64_t colTableBytes = vector ? indexBytes + lanePlanBytes(job.x.count, half) : 4 * int64_t{job.x.count};
+    ScratchBuffer colIndices(alignedAlloc32(colTableBytes / 4));
     if (!colIndices) return StatusMemoryError;
     fillNearestTable(job.y, job.roiHeight, rowOffsets.as<int32_t>());
     fillNearestTable(job.x, job.roiWidth, colIndices.as<int32_t>());
+    NearestVector passes;
+    if (vector) {
+        unsigned char* storage = colIndices.as<unsigned char>() + indexBytes;
+        passes.lanes = buildLanePlan(storage, colIndices.as<int32_t>(), job.x.count, bytes ? 1 : 2, full);
+        if (passes.lanes.groups == 0)
+            passes.lanes = buildLanePlan(storage, colIndices.as<int32_t>(), job.x.count, bytes ? 1 : 2, half);
+    }
 
     if (job.kind == ElementKind::U8) {
         ResizeNearest_8u(sourceOf<uint8_t>(job), destinationOf<uint8_t>(job), job.srcStep, job.dstStep, job.x.count,
-                         job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>());
+                         job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>(), passes);
     } else {
         ResizeNearest_16u(sourceOf<uint16_t>(job), destinationOf<uint16_t>(job), job.srcStep, job.dstStep,
-                          job.x.count, job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>());
+                          job.x.count, job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>(), passes);
     }
     return StatusOk;
 }
@@ -81,10 +108,29 @@ Status runLinear(const ResizeJob& job) {
     if (!colIndices) return StatusMemoryError;
     ScratchBuffer rowWeights(alignedAlloc16(job.y.count));
     if (!rowWeights) return StatusMemoryError;
-    ScratchBuffer colWeights(alignedAlloc16(2 * int64_t{job.x.count}));
+    // The weight pairs; where the vector passes run, followed by the right weights on their own
+    // (the 8u horizontal pass takes them so) and the lane plan.
+    const bool vector = vectorPassesFor(job.x.count);
+    const bool bytes = job.kind == ElementKind::U8;
+    const int64_t pairBytes = 4 * int64_t{job.x.count};
+    const int64_t rightBytes = alignedBytes(2 * int64_t{job.x.count});
+    const LaneLayout& layout = bytes ? kLinearLanes8u : kLinearLanes16u;
+    const int64_t colTableBytes =
+        vector ? alignedBytes(pairBytes) + rightBytes + lanePlanBytes(job.x.count, layout) : pairBytes;
+    ScratchBuffer colWeights(alignedAlloc16(colTableBytes / 2));
     if (!colWeights) return StatusMemoryError;
     fillLinearRows(job.y, job.lastRow, rowOffsets.as<int32_t>(), rowWeights.as<int16_t>());
     fillLinearCols(job.x, job.lastCol, colIndices.as<int32_t>(), colWeights.as<int16_t>());
+    LinearVector passes;
+    if (vector) {
+        unsigned char* extra = colWeights.as<unsigned char>() + alignedBytes(pairBytes);
+        auto* right = reinterpret_cast<int16_t*>(extra);
+        if (bytes)
+            for (int32_t j = 0; j < job.x.count; ++j) right[j] = colWeights.as<int16_t>()[2 * ptrdiff_t{j} + 1];
+        passes.enabled = true;
+        passes.rightWeights = right;
+        passes.lanes = buildLanePlan(extra + rightBytes, colIndices.as<int32_t>(), job.x.count, bytes ? 1 : 2, layout);
+    }
     ScratchBuffer buffer0(alignedAlloc16(int64_t{job.x.count} + kRowBufferSpare));
     if (!buffer0) return StatusMemoryError;
     ScratchBuffer buffer1(alignedAlloc16(int64_t{job.x.count} + kRowBufferSpare));
@@ -93,12 +139,12 @@ Status runLinear(const ResizeJob& job) {
     if (job.kind == ElementKind::U8) {
         ResizeLinear_8u(sourceOf<uint8_t>(job), destinationOf<uint8_t>(job), job.srcStep, job.dstStep, job.x.count,
                         job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>(), rowWeights.as<int16_t>(),
-                        colWeights.as<int16_t>(), buffer0.as<uint16_t>(), buffer1.as<uint16_t>());
+                        colWeights.as<int16_t>(), buffer0.as<uint16_t>(), buffer1.as<uint16_t>(), passes);
     } else {
         ResizeLinear_16u(sourceOf<uint16_t>(job), destinationOf<uint16_t>(job), job.srcStep, job.dstStep,
                          job.x.count, job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>(),
                          rowWeights.as<int16_t>(), colWeights.as<int16_t>(), buffer0.as<uint16_t>(),
-                         buffer1.as<uint16_t>());
+                         buffer1.as<uint16_t>(), passes);
     }
     return StatusOk;
 }
@@ -110,10 +156,29 @@ Status runCubic(const ResizeJob& job) {
     if (!colIndices) return StatusMemoryError;
     ScratchBuffer rowFractions(alignedAlloc32(job.y.count));
     if (!rowFractions) return StatusMemoryError;
-    ScratchBuffer colFractions(alignedAlloc32(job.x.count));
+    // The fractions; where the vector passes run, followed by the column factors and the lane plan.
+    const bool vector = vectorPassesFor(job.x.count);
+    const int64_t fractionBytes = 4 * int64_t{job.x.count};
+    const int64_t factorBytes = alignedBytes(8 * int64_t{job.x.count});
+    const int64_t colTableBytes =
+        vector ? alignedBytes(fractionBytes) + 3 * factorBytes + lanePlanBytes(job.x.count, kCubicLanes) : fractionBytes;
+    ScratchBuffer colFractions(alignedAlloc32((colTableBytes + 3) / 4));
     if (!colFractions) return StatusMemoryError;
     fillCubicTable(job.y, job.srcRoi.y, job.srcSize.height, rowOffsets.as<int32_t>(), rowFractions.as<float>());
     fillCubicTable(job.x, job.srcRoi.x, job.srcSize.width, colIndices.as<int32_t>(), colFractions.as<float>());
+    CubicVector passes;
+    if (vector) {
+        unsigned char* extra = colFractions.as<unsigned char>() + alignedBytes(fractionBytes);
+        auto* factors = reinterpret_cast<double*>(extra);
+        const ptrdiff_t stride = factorBytes / 8;
+        cubicFactors(colFractions.as<float>(), job.x.count, factors, factors + stride, factors + 2 * stride);
+        passes.enabled = true;
+        passes.s = factors;
+        passes.q = factors + stride;
+        passes.r = factors + 2 * stride;
+        passes.lanes = buildLanePlan(extra + 3 * factorBytes, colIndices.as<int32_t>(), job.x.count,
+                                     job.kind == ElementKind::U8 ? 1 : 2, kCubicLanes);
+    }
     ScratchBuffer buffers[4];
     for (ScratchBuffer& buffer : buffers) {
         buffer.reset(alignedAlloc32(int64_t{job.x.count} + kRowBufferSpare));
@@ -124,12 +189,12 @@ Status runCubic(const ResizeJob& job) {
         ResizeCubic_8u(sourceOf<uint8_t>(job), destinationOf<uint8_t>(job), job.srcStep, job.dstStep, job.x.count,
                        job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>(), rowFractions.as<float>(),
                        colFractions.as<float>(), buffers[0].as<float>(), buffers[1].as<float>(),
-                       buffers[2].as<float>(), buffers[3].as<float>());
+                       buffers[2].as<float>(), buffers[3].as<float>(), passes);
     } else {
         ResizeCubic_16u(sourceOf<uint16_t>(job), destinationOf<uint16_t>(job), job.srcStep, job.dstStep,
                         job.x.count, job.y.count, rowOffsets.as<int32_t>(), colIndices.as<int32_t>(),
                         rowFractions.as<float>(), colFractions.as<float>(), buffers[0].as<float>(),
-                        buffers[1].as<float>(), buffers[2].as<float>(), buffers[3].as<float>());
+                        buffers[1].as<float>(), buffers[2].as<float>(), buffers[3].as<float>(), passes);
     }
     return StatusOk;
 }

@@ -7,6 +7,7 @@
 
 #include "frame/image_access.h"
 #include "resize_blocks.h"
+#include "resize_linear_avx2.h"
 #include "resize_pixel.h"
 #include "resize_tables.h"
 
@@ -36,6 +37,40 @@ void linearBlend(T* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, 
     });
 }
 
+// One horizontal row and one blend, by the vector passes where the call runs them.
+void rowPass(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+             const LinearVector& vector, uint16_t* out) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) return LinearRowLanes_8u(srcRow, dstCols, colIndices, colWeights, vector, out);
+#endif
+    (void)vector;
+    linearRow(srcRow, dstCols, colIndices, colWeights, out);
+}
+void rowPass(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+             const LinearVector& vector, uint16_t* out) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) return LinearRowLanes_16u(srcRow, dstCols, colIndices, colWeights, vector, out);
+#endif
+    (void)vector;
+    linearRow(srcRow, dstCols, colIndices, colWeights, out);
+}
+void blendPass(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower,
+               const LinearVector& vector) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.enabled) return LinearBlendVector_8u(dstRow, dstCols, wy, upper, lower);
+#endif
+    (void)vector;
+    linearBlend(dstRow, dstCols, wy, upper, lower);
+}
+void blendPass(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower,
+               const LinearVector& vector) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.enabled) return LinearBlendVector_16u(dstRow, dstCols, wy, upper, lower);
+#endif
+    (void)vector;
+    linearBlend(dstRow, dstCols, wy, upper, lower);
+}
+
 // Two buffers hold the horizontally interpolated rows Y (upper) and Y + 1 (lower) of the current
 // destination row. A source row is interpolated only when it enters the pair: the same Y reuses
 // both, one row down moves the lower buffer up and fills the other, further down refills both.
@@ -43,9 +78,9 @@ void linearBlend(T* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, 
 template <typename T>
 void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols, int32_t dstRows,
                   const int32_t* rowOffsets, const int32_t* colIndices, const int16_t* rowWeights,
-                  const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1) {
+                  const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1, const LinearVector& vector) {
     const auto interpolate = [&](int32_t row, uint16_t* out) {
-        linearRow(elementRow(src, row, srcStep), dstCols, colIndices, colWeights, out);
+        rowPass(elementRow(src, row, srcStep), dstCols, colIndices, colWeights, vector, out);
     };
     uint16_t* upper = buffer0;
     uint16_t* lower = buffer1;
@@ -64,7 +99,7 @@ void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_
             }
             current = y;
         }
-        linearBlend(elementRow(dst, i, dstStep), dstCols, rowWeights[i], upper, lower);
+        blendPass(elementRow(dst, i, dstStep), dstCols, rowWeights[i], upper, lower, vector);
     }
 }
 
@@ -72,15 +107,17 @@ void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_
 
 void ResizeLinear_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
-                     const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1) {
+                     const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1,
+                     const LinearVector& vector) {
     resizeLinear(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowWeights, colWeights,
-                 buffer0, buffer1);
+                 buffer0, buffer1, vector);
 }
 void ResizeLinear_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                       int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
-                      const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1) {
+                      const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1,
+                     const LinearVector& vector) {
     resizeLinear(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowWeights, colWeights,
-                 buffer0, buffer1);
+                 buffer0, buffer1, vector);
 }
 
 void LinearRow_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,

@@ -1,34 +1,67 @@
-// Nearest-neighbour rows: one gather per destination row through the column table.
+// Nearest-neighbour rows: one gather per destination row through the column table, or a copy of
+// the previous destination row where both take the same source row.
 #include "resize_nearest.h"
 
+#include <cstring>
+
 #include "frame/image_access.h"
-#include "resize_blocks.h"
+#include "resize_nearest_avx2.h"
 #include "resize_pixel.h"
 
 namespace kelvor {
 namespace {
 
+// Element by element, straight into the destination: a gather has nothing to vectorise at the
+// baseline, and storing each sample where it belongs avoids staging it.
 template <typename T>
 void nearestRow(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colIndices) {
-    blockedRow(dstRow, dstCols, [=](ptrdiff_t j) { return loadElem<T>(srcRow, colIndices[j]); });
+    for (int32_t j = 0; j < dstCols; ++j) storeElem<T>(dstRow, j, loadElem<T>(srcRow, colIndices[j]));
 }
 
+void rowPass(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices,
+             const NearestVector& vector) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) return NearestRowLanes_8u(srcRow, dstRow, dstCols, colIndices, vector);
+#endif
+    (void)vector;
+    nearestRow(srcRow, dstRow, dstCols, colIndices);
+}
+void rowPass(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols, const int32_t* colIndices,
+             const NearestVector& vector) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) return NearestRowLanes_16u(srcRow, dstRow, dstCols, colIndices, vector);
+#endif
+    (void)vector;
+    nearestRow(srcRow, dstRow, dstCols, colIndices);
+}
+
+// A destination row that takes the same source row as the one before it gets the same samples,
+// so it is copied from that row, which is complete by then. Rows may overlap (a step below the
+// row length, or 0 for a 16u step of one byte), hence memmove: the copy leaves in the new row
+// exactly what gathering it would have left.
 template <typename T>
 void resizeNearest(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols, int32_t dstRows,
-                   const int32_t* rowOffsets, const int32_t* colIndices) {
-    for (int32_t i = 0; i < dstRows; ++i)
-        nearestRow(elementRow(src, rowOffsets[i], srcStep), elementRow(dst, i, dstStep), dstCols, colIndices);
+                   const int32_t* rowOffsets, const int32_t* colIndices, const NearestVector& vector) {
+    for (int32_t i = 0; i < dstRows; ++i) {
+        T* dstRow = elementRow(dst, i, dstStep);
+        if (i > 0 && rowOffsets[i] == rowOffsets[i - 1])
+            std::memmove(dstRow, elementRow(dst, i - 1, dstStep), size_t(dstCols) * sizeof(T));
+        else
+            rowPass(elementRow(src, rowOffsets[i], srcStep), dstRow, dstCols, colIndices, vector);
+    }
 }
 
 }  // namespace
 
 void ResizeNearest_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
-                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices) {
-    resizeNearest(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices);
+                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
+                      const NearestVector& vector) {
+    resizeNearest(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, vector);
 }
 void ResizeNearest_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
-                       int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices) {
-    resizeNearest(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices);
+                       int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
+                       const NearestVector& vector) {
+    resizeNearest(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, vector);
 }
 
 }  // namespace kelvor

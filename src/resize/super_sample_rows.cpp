@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "memory/aligned_alloc.h"
+#include "resize/super_sample_halves.h"
 #include "resize/super_sample_passes.h"
 
 namespace kelvor {
@@ -155,6 +156,17 @@ Status superSampleRows(const void* src, void* dst, int32_t srcStep, int32_t dstS
     auto* out = static_cast<unsigned char*>(dst);
     const Axis x = axisOf(xRecip);
     const Axis y = axisOf(yRecip);
+    if (mode == SuperWholeXY && superHalvesApply(xRecip, yRecip, area, srcCols, srcRows, dstCols, dstRows)) {
+        // The scratch row is taken as in every other call, so that the call fails, or not, the
+        // same way whichever passes run; these ones need no row between them.
+        ScratchBuffer scratch(alignedAlloc32(srcCols));
+        if (!scratch) return StatusMemoryError;
+        if constexpr (sizeof(T) == 1)
+            SuperHalves_8u(rows.origin, srcStep, out, dstStep, dstCols, dstRows);
+        else
+            SuperHalves_16u(rows.origin, srcStep, out, dstStep, dstCols, dstRows);
+        return StatusOk;
+    }
     switch (summationFor<T>(mode, x.whole, y.whole)) {
     case Summation::Integer32: return superSampleInteger<T, uint32_t>(rows, out, dstStep, dstCols, dstRows, x, y, area);
     case Summation::Integer64: return superSampleInteger<T, uint64_t>(rows, out, dstStep, dstCols, dstRows, x, y, area);

@@ -186,6 +186,28 @@ TEST(SuperReference, LargerImages) {
     compareWithReference<uint16_t>({{64, 65536}, {0, 0, 64, 65536}, {32, 1}, 0.5, 0x1p-16}, 0, 1, rng);
 }
 
+// Halving both axes (2 x 2 footprints, area 0.25) on rows wide enough for many vector steps and a
+// partial one: whole and offset regions (16u rows at odd addresses through odd pads), a
+// destination narrower or lower than the region could fill, and one larger than it.
+TEST(SuperReference, HalvesOnWideImages) {
+    const SuperCall cases[] = {
+        {{257, 21}, {0, 0, 257, 21}, {128, 10}, 0.5, 0.5},
+        {{257, 21}, {3, 1, 200, 17}, {100, 8}, 0.5, 0.5},
+        {{257, 21}, {1, 0, 256, 21}, {70, 5}, 0.5, 0.5},
+        {{257, 21}, {0, 2, 257, 19}, {140, 12}, 0.5, 0.5},
+        {{96, 4}, {0, 0, 96, 4}, {48, 2}, 0.5, 0.5},
+    };
+    std::mt19937 rng(21);
+    for (const SuperCall& c : cases) {
+        SCOPED_TRACE(std::to_string(c.srcRoi.x) + "," + std::to_string(c.srcRoi.y) + " " +
+                     std::to_string(c.srcRoi.width) + "x" + std::to_string(c.srcRoi.height));
+        compareWithReference<uint8_t>(c, 0, 1, rng);
+        compareWithReference<uint8_t>(c, 5, 3, rng);
+        compareWithReference<uint16_t>(c, 0, 1, rng);
+        compareWithReference<uint16_t>(c, 3, 0, rng);
+    }
+}
+
 // Regions smaller than one footprint, or whose last footprint reaches a fraction of a pixel past
 // the last column and row (10 x 0.29999999 gives 3 footprints ending at 10.0000003). Each region
 // ends at the end of its allocation, so under AddressSanitizer a read past it aborts; the

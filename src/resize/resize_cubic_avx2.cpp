@@ -1,0 +1,159 @@
+// AVX2 cubic passes, with the scalar passes' results bit for bit.
+//
+// Horizontal: the forward differences of whole samples are exact in doubles, so they are taken in
+// 32-bit integer lanes instead (the same values: |D3| <= 8 * 65535) and converted exactly. The
+// column factors S, Q, R are the scalar pass's own doubles, formed once per call (cubicFactors).
+// Then v = ((a + R D3) + Q D2) + S D1 with one IEEE double operation per step, in that order, four
+// columns per register, rounded to float as the scalar pass does (both use the current rounding
+// mode, round to nearest unless the caller changed it).
+// Vertical: the buffers hold floats, whose differences are not always exact, so everything is in
+// doubles in the scalar order. The clamp to 0 .. maximum uses max and min, which give what the
+// scalar comparisons give for every finite value (a sum of finite floats); the truncating
+// conversion then takes the clamped value.
+#include "resize_cubic_avx2.h"
+
+#if KELVOR_RESIZE_VECTOR
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "resize_lanes_avx2.h"
+#include "resize_pixel.h"
+
+namespace kelvor {
+namespace {
+
+// One 32-bit integer lane half (four columns) to doubles.
+KELVOR_RESIZE_AVX2 inline __m256d lowDoubles(__m256i v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
+KELVOR_RESIZE_AVX2 inline __m256d highDoubles(__m256i v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
+
+// v = ((a + R D3) + Q D2) + S D1 for four columns.
+KELVOR_RESIZE_AVX2 inline __m256d newtonSum(__m256d a, __m256d d1, __m256d d2, __m256d d3, const double* s,
+                                           const double* q, const double* r) {
+    __m256d v = _mm256_add_pd(a, _mm256_mul_pd(_mm256_loadu_pd(r), d3));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_loadu_pd(q), d2));
+    return _mm256_add_pd(v, _mm256_mul_pd(_mm256_loadu_pd(s), d1));
+}
+
+// Eight columns (two groups) per step.
+template <bool Wide>
+KELVOR_RESIZE_AVX2 void cubicRowLanes(const unsigned char* srcRow, ptrdiff_t vectorCols, ptrdiff_t e,
+                                      const CubicVector& v, float* out) {
+    const LaneCursor plan(v.lanes);
+    const double* s = v.s;
+    const double* q = v.q;
+    const double* r = v.r;
+    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 8, g += 2) {
+        const LaneControls c = laneControls<Wide>(plan, g);
+        const __m256i a = gatherLanePair<Wide>(srcRow, plan, g, c, -e);
+        const __m256i cc = gatherLanePair<Wide>(srcRow, plan, g, c, 0);
+        const __m256i ee = gatherLanePair<Wide>(srcRow, plan, g, c, e);
+        const __m256i gg = gatherLanePair<Wide>(srcRow, plan, g, c, 2 * e);
+        const __m256i d1 = _mm256_sub_epi32(cc, a);
+        const __m256i d2 = _mm256_sub_epi32(_mm256_sub_epi32(ee, cc), d1);
+        const __m256i d3 = _mm256_sub_epi32(_mm256_add_epi32(_mm256_sub_epi32(cc, _mm256_add_epi32(ee, ee)), gg), d2);
+        const __m256d lo = newtonSum(lowDoubles(a), lowDoubles(d1), lowDoubles(d2), lowDoubles(d3), s + k, q + k, r + k);
+        const __m256d hi = newtonSum(highDoubles(a), highDoubles(d1), highDoubles(d2), highDoubles(d3), s + k + 4,
+                                     q + k + 4, r + k + 4);
+        _mm256_storeu_ps(out + k, _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo)));
+    }
+}
+
+template <typename T>
+KELVOR_RESIZE_AVX2 void cubicRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
+                                       const float* colFractions, const CubicVector& v, float* out) {
+    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 8 * 8;
+    const auto* row = reinterpret_cast<const unsigned char*>(srcRow);
+    constexpr ptrdiff_t e = sizeof(T);
+    if (v.lanes.window > kLaneBytes)
+        cubicRowLanes<true>(row, vectorCols, e, v, out);
+    else
+        cubicRowLanes<false>(row, vectorCols, e, v, out);
+    const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    if constexpr (sizeof(T) == 1)
+        CubicRow_8u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);
+    else
+        CubicRow_16u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);
+}
+
+// The row's factors, as the scalar blend forms them.
+struct RowFactors {
+    __m256d s;
+    __m256d q;
+    __m256d r;
+};
+
+// Four destination samples as 32-bit integers: the cubic of the four rows at this row's factors,
+// plus the slack, clamped and truncated.
+template <typename T>
+KELVOR_RESIZE_AVX2 inline __m128i blend4(const float* rowM1, const float* row0, const float* rowP1, const float* rowP2,
+                                         const RowFactors& f) {
+    const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(rowM1));
+    const __m256d b = _mm256_cvtps_pd(_mm_loadu_ps(row0));
+    const __m256d c = _mm256_cvtps_pd(_mm_loadu_ps(rowP1));
+    const __m256d d = _mm256_cvtps_pd(_mm_loadu_ps(rowP2));
+    const __m256d d1 = _mm256_sub_pd(b, a);
+    const __m256d d2 = _mm256_sub_pd(_mm256_sub_pd(c, b), d1);
+    const __m256d d3 = _mm256_sub_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(d, c), c), b), d2);
+    __m256d v = _mm256_add_pd(a, _mm256_mul_pd(d3, f.r));
+    v = _mm256_add_pd(v, _mm256_mul_pd(d2, f.q));
+    v = _mm256_add_pd(v, _mm256_mul_pd(d1, f.s));
+    const __m256d n = _mm256_add_pd(v, _mm256_set1_pd(1e-7));
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(n, _mm256_setzero_pd()), _mm256_set1_pd(double(ResizePixel<T>::kMax)));
+    return _mm256_cvttpd_epi32(clamped);
+}
+
+template <typename T>
+KELVOR_RESIZE_AVX2 void cubicBlendVector(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const float* row0,
+                                         const float* rowP1, const float* rowP2) {
+    const double t = tf;
+    const double sv = t + 1.0;
+    const double qv = (sv * t) * 0.5;
+    const double rv = ((t + (-1.0)) * qv) * double{CubicThird};
+    const RowFactors f{_mm256_set1_pd(sv), _mm256_set1_pd(qv), _mm256_set1_pd(rv)};
+    auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
+    ptrdiff_t k = 0;
+    for (; dstCols - k >= 16; k += 16) {
+        const __m128i n0 = blend4<T>(rowM1 + k, row0 + k, rowP1 + k, rowP2 + k, f);
+        const __m128i n1 = blend4<T>(rowM1 + k + 4, row0 + k + 4, rowP1 + k + 4, rowP2 + k + 4, f);
+        const __m128i n2 = blend4<T>(rowM1 + k + 8, row0 + k + 8, rowP1 + k + 8, rowP2 + k + 8, f);
+        const __m128i n3 = blend4<T>(rowM1 + k + 12, row0 + k + 12, rowP1 + k + 12, rowP2 + k + 12, f);
+        if constexpr (sizeof(T) == 1) {
+            const __m128i words = _mm_packs_epi32(n0, n1);
+            const __m128i bytes = _mm_packus_epi16(words, _mm_packs_epi32(n2, n3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_packus_epi32(n0, n1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), _mm_packus_epi32(n2, n3));
+        }
+    }
+    const int32_t rest = dstCols - static_cast<int32_t>(k);
+    if constexpr (sizeof(T) == 1)
+        CubicBlend_8u(dstRow + k, rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+    else
+        CubicBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+}
+
+}  // namespace
+
+KELVOR_RESIZE_AVX2 void CubicRowLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                                         const float* colFractions, const CubicVector& vector, float* out) {
+    cubicRowVector(srcRow, dstCols, colIndices, colFractions, vector, out);
+}
+KELVOR_RESIZE_AVX2 void CubicRowLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                                          const float* colFractions, const CubicVector& vector, float* out) {
+    cubicRowVector(srcRow, dstCols, colIndices, colFractions, vector, out);
+}
+
+KELVOR_RESIZE_AVX2 void CubicBlendVector_8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1,
+                                            const float* row0, const float* rowP1, const float* rowP2) {
+    cubicBlendVector(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
+}
+KELVOR_RESIZE_AVX2 void CubicBlendVector_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1,
+                                             const float* row0, const float* rowP1, const float* rowP2) {
+    cubicBlendVector(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
+}
+
+}  // namespace kelvor
+#endif

@@ -1,0 +1,107 @@
+// Lane plan builder. Positions are computed in 64 bits; a plan is only made when every window
+// start fits a signed 32-bit byte offset.
+#include "resize_lanes.h"
+
+#include <algorithm>
+
+namespace kelvor {
+namespace {
+
+// A control byte with the top bit set makes the shuffle write a zero.
+constexpr uint8_t kZeroByte = 0x80;
+
+// Lowest and highest index of columns [first, first + count).
+struct IndexRange {
+    int64_t lo;
+    int64_t hi;
+};
+IndexRange rangeOf(const int32_t* colIndices, int64_t first, int64_t count) {
+    IndexRange r{colIndices[first], colIndices[first]};
+    for (int64_t j = first + 1; j < first + count; ++j) {
+        r.lo = std::min<int64_t>(r.lo, colIndices[j]);
+        r.hi = std::max<int64_t>(r.hi, colIndices[j]);
+    }
+    return r;
+}
+
+}  // namespace
+
+int64_t lanePlanBytes(int32_t dstCols, const LaneLayout& layout) {
+    const int64_t groups = dstCols / layout.columns;
+    return groups * (2 * kLaneBytes + int64_t(sizeof(int32_t)));
+}
+
+LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols, int32_t elementBytes,
+                       const LaneLayout& layout) {
+    LanePlan plan;
+    const int32_t groups = dstCols / layout.columns;
+    if (groups == 0) return plan;
+    const int64_t e = elementBytes;
+
+    // Taps that the control takes from one window (positions) and taps read from windows of their
+    // own (windows), as sample offsets from the column index.
+    const int32_t lastTap = layout.firstTap + layout.taps - 1;
+    const int64_t positionLo = layout.packed ? layout.firstTap : 0;
+    const int64_t positionHi = layout.packed ? lastTap : 0;
+    const int64_t windowLo = layout.packed ? 0 : layout.firstTap;
+    const int64_t windowHi = layout.packed ? 0 : lastTap;
+
+    // The widest group decides the window: 16 bytes, or 32.
+    int64_t spread = 0;
+    for (int32_t g = 0; g < groups; ++g) {
+        const IndexRange r = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
+        spread = std::max(spread, (r.hi + positionHi - r.lo - positionLo + 1) * e);
+    }
+    const int64_t window = spread <= kLaneBytes ? kLaneBytes : spread <= 2 * kLaneBytes ? 2 * kLaneBytes : 0;
+    if (window == 0) return plan;
+
+    // The bytes the scalar pass reads in every row. A base may go up to where the window of the
+    // last tap ends on the row's last byte; the window of the first tap of the lowest group starts
+    // on the row's first byte, so the row must hold the windows between.
+    const IndexRange row = rangeOf(colIndices, 0, dstCols);
+    const int64_t rowFirst = (row.lo + layout.firstTap) * e;
+    const int64_t rowLast = (row.hi + lastTap + 1) * e - 1;
+    const int64_t highestBase = rowLast - windowHi * e - window + 1;
+    if (highestBase + windowLo * e < rowFirst) return plan;
+    if (rowFirst < INT32_MIN || rowLast > INT32_MAX) return plan;
+
+    auto* first = static_cast<uint8_t*>(storage);
+    uint8_t* second = first + ptrdiff_t{groups} * kLaneBytes;
+    auto* base = reinterpret_cast<int32_t*>(second + ptrdiff_t{groups} * kLaneBytes);
+    const int64_t tapBytes = layout.packed ? layout.slotBytes / layout.taps : 0;
+    for (int32_t g = 0; g < groups; ++g) {
+        const int64_t firstColumn = int64_t{g} * layout.columns;
+        const IndexRange r = rangeOf(colIndices, firstColumn, layout.columns);
+        // At the group's first position, or lower where the last window would pass the row's last
+        // byte. Either way every window lies within the row's bytes and every position of the
+        // group within 0 .. window - e (the group's spread fits the window).
+        const int64_t start = std::min((r.lo + positionLo) * e, highestBase);
+        base[g] = static_cast<int32_t>(start);
+        uint8_t* lo = first + ptrdiff_t{g} * kLaneBytes;
+        uint8_t* hi = second + ptrdiff_t{g} * kLaneBytes;
+        std::fill(lo, lo + kLaneBytes, kZeroByte);
+        std::fill(hi, hi + kLaneBytes, kZeroByte);
+        for (int32_t k = 0; k < layout.columns; ++k) {
+            for (int64_t t = positionLo; t <= positionHi; ++t) {
+                const int64_t at = (colIndices[firstColumn + k] + t) * e - start;
+                for (int32_t b = 0; b < elementBytes; ++b) {
+                    const int64_t position = at + b;
+                    const int64_t slot = k * layout.slotBytes + (t - positionLo) * tapBytes + b;
+                    if (position < kLaneBytes)
+                        lo[slot] = static_cast<uint8_t>(position);
+                    else
+                        hi[slot] = static_cast<uint8_t>(position - kLaneBytes);
+                }
+            }
+        }
+    }
+    plan.groups = groups;
+    plan.columns = layout.columns;
+    plan.window = static_cast<int32_t>(window);
+    plan.first = first;
+    plan.second = second;
+    plan.base = base;
+    return plan;
+}
+
+}  // namespace kelvor

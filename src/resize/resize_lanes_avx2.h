@@ -1,0 +1,57 @@
+// Fetching the samples of two lane groups into one AVX2 register through a lane plan: the
+// windows of the two groups go into the two 128-bit halves, and one byte shuffle per half puts
+// every sample into its slot. For 32-byte windows the second halves of both windows are
+// shuffled too and the results combined (a byte that one control takes the other one clears).
+#pragma once
+
+#include "resize_lanes.h"
+#include "resize_vector.h"
+
+#if KELVOR_RESIZE_VECTOR
+#include <immintrin.h>
+
+#include <cstddef>
+
+namespace kelvor {
+
+// The plan of one row pass, read into locals once (the vector stores of the pass may alias
+// anything, so fields read through the plan would be reloaded at every step).
+struct LaneCursor {
+    const uint8_t* first;
+    const uint8_t* second;
+    const int32_t* base;
+
+    explicit LaneCursor(const LanePlan& plan) : first(plan.first), second(plan.second), base(plan.base) {}
+};
+
+// The controls of groups g and g + 1 (for the first and, with Wide, the second window halves).
+struct LaneControls {
+    __m256i first;
+    __m256i second;
+};
+template <bool Wide>
+KELVOR_RESIZE_AVX2 inline LaneControls laneControls(const LaneCursor& plan, ptrdiff_t g) {
+    LaneControls c;
+    c.first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.first + g * kLaneBytes));
+    if constexpr (Wide) c.second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.second + g * kLaneBytes));
+    return c;
+}
+
+// The samples of groups g and g + 1 from the windows that start tapBytes after their bases.
+template <bool Wide>
+KELVOR_RESIZE_AVX2 inline __m256i gatherLanePair(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
+                                                 const LaneControls& c, ptrdiff_t tapBytes) {
+    const unsigned char* w0 = row + plan.base[g] + tapBytes;
+    const unsigned char* w1 = row + plan.base[g + 1] + tapBytes;
+    const __m256i lo = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(w1), reinterpret_cast<const __m128i*>(w0));
+    __m256i s = _mm256_shuffle_epi8(lo, c.first);
+    if constexpr (Wide) {
+        const __m256i hi = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(w1 + kLaneBytes),
+                                               reinterpret_cast<const __m128i*>(w0 + kLaneBytes));
+        s = _mm256_or_si256(s, _mm256_shuffle_epi8(hi, c.second));
+    }
+    return s;
+}
+
+}  // namespace kelvor
+#endif
