@@ -1,5 +1,6 @@
 // The rectangular filter: a 3x3 kernel with divisor 16 (the shift rule of the 8-bit filter) and
-// a 7x7 kernel with divisor 729, its coefficient sum (the reciprocal rule), over a region whose
+// a 7x7 kernel with divisor 729, its coefficient sum (the reciprocal rule), plus one extra 16-bit
+// case beyond the speed table (a 7x7 binomial kernel over 4096), over a region whose
 // margins are real pixels of a larger image. The other library filters the same region of the
 // same image as a float kernel (its filter2D correlates; the kernels are symmetric, so the
 // work is the same); for 16s it converts to float, filters and converts back.
@@ -30,6 +31,12 @@ const Kernel& kernel3() {
 }
 const Kernel& kernel7() {
     static const Kernel k = separableKernel({1, 3, 6, 7, 6, 3, 1}, 729);
+    return k;
+}
+// A 7x7 binomial kernel over its sum, a power of two: integer sums are exact for the 16-bit
+// filter, which then runs its integer path (the kernel over 729 needs the double sums).
+const Kernel& binomial7() {
+    static const Kernel k = separableKernel({1, 6, 15, 20, 15, 6, 1}, 4096);
     return k;
 }
 
@@ -78,6 +85,8 @@ void addFilterCases(std::vector<CaseDef>& cases) {
                      [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, kernel3(), nuqiFilter_16s_C1R); }});
     cases.push_back({"filter 16s 7x7 (/729)", "convert+filter2D+convert", false,
                      [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, kernel7(), nuqiFilter_16s_C1R); }});
+    cases.push_back({"filter 16s 7x7 binomial (/4096), extra", "convert+filter2D+convert", false,
+                     [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, binomial7(), nuqiFilter_16s_C1R); }});
 }
 
 }  // namespace compare

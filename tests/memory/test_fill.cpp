@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "frame/generic_ops.h"
 #include "memory/movement_ref.h"
@@ -100,6 +101,34 @@ TEST(Set, OverlappingRowsMatchModel) {
                   StatusOk);
         movref::fill32(bits, arena.ref(head), step, w, h);
         ASSERT_EQ(arena.firstDifference(), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Gapless regions of 64 MiB and more are stored past the caches where the instruction set allows:
+// every element must still hold the exact pattern, from a 4-byte aligned start (the streaming
+// stores run) and from an odd start (they cannot keep the pattern in phase and are not used), and
+// nothing around the region may change.
+TEST(Set, LargeGaplessRegionKeepsTheExactPattern) {
+    const int32_t w = 4099, h = 4097;  // 67.2 MB, just past 64 MiB
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const size_t guard = 64;
+    std::vector<unsigned char> buffer(bytes + 2 * guard + 40);
+    for (size_t head : {size_t(guard + 4), size_t(guard + 1)}) {
+        std::memset(buffer.data(), 0xA5, buffer.size());
+        const uint32_t bits = 0x7F800001u;  // a signalling NaN
+        ASSERT_EQ(generic::Set_32f_C1R(fromBits(bits), reinterpret_cast<float*>(buffer.data() + head), w * 4, {w, h}),
+                  StatusOk);
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+            uint32_t got;
+            std::memcpy(&got, buffer.data() + head + 4 * i, 4);
+            ASSERT_EQ(got, bits) << "head " << head << " element " << i;
+        }
+        for (size_t i = 0; i < head; ++i) ASSERT_EQ(buffer[i], 0xA5) << "before, head " << head;
+        for (size_t i = head + bytes; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << "after, head " << head;
     }
 }
 
