@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "image/image.h"
 
@@ -82,13 +86,21 @@ inline Difference difference(const kelvor::tool::Image& a, const kelvor::tool::I
     return d;
 }
 
+inline long processId() {
+#ifdef _WIN32
+    return long(::_getpid());
+#else
+    return long(::getpid());
+#endif
+}
+
 // A fresh folder under the test temporary directory, removed at the end of its scope.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& name) {
         static int counter = 0;
         path_ = std::filesystem::path(::testing::TempDir()) /
-                ("kelvor-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                ("kelvor-" + name + "-" + std::to_string(processId()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
@@ -122,7 +134,11 @@ inline RunResult run(const TempFolder& folder, const std::string& commandLine) {
     const std::string outFile = folder.file("stdout.txt"), errFile = folder.file("stderr.txt");
     const int raw = std::system((commandLine + " >" + outFile + " 2>" + errFile).c_str());
     RunResult r;
+#ifdef _WIN32
+    if (raw != -1) r.status = raw;  // the command's exit code itself
+#else
     if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+#endif
     const auto text = [](const std::string& p) {
         const std::vector<uint8_t> b = readBytes(p);
         return std::string(b.begin(), b.end());
