@@ -42,6 +42,8 @@ KELVOR_ISA_BASELINE_VERSION void filterRow16s(const unsigned char* window, const
 // multiply-add), exactly as the shared walk does per lane. Narrower rows, the rest of a row and
 // kernels wider than kConvertedKernelWidth take the shared walk.
 constexpr int kRun16s = 32;
+// Widest kernel whose window rows are converted (a local array of 32 + kW - 1 doubles).
+constexpr int64_t kConvertedKernelWidth = 64;
 
 KELVOR_ISA_AVX2_VERSION void windowSums32(const unsigned char* window, const FilterWindow& w, const float* kernel,
                                           double (&sum)[kRun16s]) {

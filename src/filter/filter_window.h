@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "frame/image_access.h"
 #include "frame/isa_clones.h"
@@ -73,17 +72,7 @@ template <> struct FilterTraits<Nuqi16s> {
         for (int l = 0; l < N; ++l)
             sum[l] += static_cast<double>(loadElem<Nuqi16s>(p, l)) * static_cast<double>(k);
     }
-    // The same products from source values already converted to double (exactly).
-    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const double* p, Coef k) {
-        const double c = static_cast<double>(k);
-        for (int l = 0; l < N; ++l) sum[l] += p[l] * c;
-    }
 };
-
-// Widest kernel whose window rows the 16-bit filter converts to double once per run (a local
-// array of run + kW - 1 values) instead of once per coefficient; wider kernels convert each value
-// where it is used. Both give the same products in the same order.
-inline constexpr int64_t kConvertedKernelWidth = 64;
 
 // Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
 // 32-bit kernel size and anchor are exact.
@@ -109,39 +98,12 @@ KELVOR_ISA_INLINE void windowSums(const unsigned char* window, const FilterWindo
     }
 }
 
-// The 16-bit window sums with each window row converted to double once: the row's N + kW - 1
-// source values are widened into a local array, then every coefficient of the mirrored kernel
-// row is applied to N consecutive values of it, in the window order. Needs kW <=
-// kConvertedKernelWidth.
-template <int N>
-KELVOR_ISA_INLINE void windowSumsConverted(const unsigned char* window, const FilterWindow& w, const float* kernel,
-                                double (&sum)[N]) {
-    using Traits = FilterTraits<Nuqi16s>;
-    double values[N + kConvertedKernelWidth - 1];
-    const ptrdiff_t count = ptrdiff_t(N + w.kW - 1);
-    for (int l = 0; l < N; ++l) sum[l] = 0;
-    for (int64_t i = 0; i < w.kH; ++i) {
-        const unsigned char* s = window + ptrdiff_t(i) * w.srcStep;
-        for (ptrdiff_t c = 0; c < count; ++c) values[c] = static_cast<double>(loadElem<Nuqi16s>(s, c));
-        const float* k = kernel + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
-        for (int64_t j = w.kW - 1; j >= 0; --j)                               // mirrored column
-            Traits::accumulate(sum, values + (w.kW - 1 - j), k[j]);
-    }
-}
-
 // N destination pixels from their sums.
 template <typename Pixel, int N, typename KernelElem, typename Finish>
 KELVOR_ISA_INLINE void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                       unsigned char* out, const Finish& finish) {
     typename FilterTraits<Pixel>::Sum sum[N];
-    if constexpr (std::is_same_v<Pixel, Nuqi16s>) {
-        if (w.kW <= kConvertedKernelWidth)
-            windowSumsConverted<N>(window, w, kernel, sum);
-        else
-            windowSums<Pixel, N>(window, w, kernel, sum);
-    } else {
-        windowSums<Pixel, N>(window, w, kernel, sum);
-    }
+    windowSums<Pixel, N>(window, w, kernel, sum);
     for (int l = 0; l < N; ++l) storeElem<Pixel>(out, l, finish(sum[l]));
 }
 
