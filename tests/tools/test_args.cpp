@@ -12,10 +12,10 @@ using kelvor::tool::parseInteger;
 using kelvor::tool::parseIntegerList;
 using kelvor::tool::UsageError;
 
-const std::vector<kelvor::tool::OptionSpec> kSpecs = {{"scale", true}, {"method", true}, {"colour", false}};
+const std::vector<kelvor::tool::OptionDef> kOptions = {{"scale", true}, {"method", true}, {"colour", false}};
 
 TEST(Args, PositionalsOptionsAndFlags) {
-    const auto a = parseArgs({"in.pgm", "--scale", "0.5", "-", "--method=cubic", "--colour"}, kSpecs);
+    const auto a = parseArgs({"in.pgm", "--scale", "0.5", "-", "--method=cubic", "--colour"}, kOptions);
     EXPECT_EQ(a.positional, (std::vector<std::string>{"in.pgm", "-"}));
     EXPECT_EQ(a.value("scale"), "0.5");
     EXPECT_EQ(a.value("method"), "cubic");
@@ -24,17 +24,17 @@ TEST(Args, PositionalsOptionsAndFlags) {
 }
 
 TEST(Args, ValueMayStartWithADash) {
-    EXPECT_EQ(parseArgs({"--scale", "-3"}, kSpecs).value("scale"), "-3");
+    EXPECT_EQ(parseArgs({"--scale", "-3"}, kOptions).value("scale"), "-3");
 }
 
 TEST(Args, DoubleDashEndsOptions) {
-    const auto a = parseArgs({"--", "--scale"}, kSpecs);
+    const auto a = parseArgs({"--", "--scale"}, kOptions);
     EXPECT_EQ(a.positional, (std::vector<std::string>{"--scale"}));
 }
 
 TEST(Args, HelpAnywhere) {
-    EXPECT_TRUE(parseArgs({"x", "--help"}, kSpecs).help);
-    EXPECT_TRUE(parseArgs({"-h"}, kSpecs).help);
+    EXPECT_TRUE(parseArgs({"x", "--help"}, kOptions).help);
+    EXPECT_TRUE(parseArgs({"-h"}, kOptions).help);
 }
 
 TEST(Args, Refusals) {
@@ -45,7 +45,7 @@ TEST(Args, Refusals) {
         {"--colour=yes"},          // flag with a value
         {"-x"},                    // unknown short option
     };
-    for (const auto& args : bad) EXPECT_THROW(parseArgs(args, kSpecs), UsageError) << args.front();
+    for (const auto& args : bad) EXPECT_THROW(parseArgs(args, kOptions), UsageError) << args.front();
 }
 
 TEST(Args, StrictNumbers) {

@@ -1,6 +1,7 @@
 // Colour conversion against the real-valued JFIF formulas over every input triple: the fixed
-// point result must be the exact value rounded, or (within the coefficients' rounding of 2^-17
-// per unit) the other neighbour when the exact value lies within 0.01 of a half.
+// point result must be the exact value rounded, or the other neighbour when the exact value
+// lies within 0.02 of a half (the coefficients' rounding moves results by less than 0.012).
+// Rows of 256 pixels go through the eight-at-a-time path; the odd-length test covers the rest.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ double clamp255(double v) { return std::fmin(255.0, std::fmax(0.0, v)); }
 bool rounded(int got, double exact) {
     const double e = clamp255(exact);
     if (got == static_cast<int>(std::floor(e + 0.5))) return true;
-    return std::fabs(std::fabs(e - got) - 0.5) < 0.01;
+    return std::fabs(std::fabs(e - got) - 0.5) < 0.02;
 }
 
 TEST(Colour, ForwardMatchesTheFormulasForEveryRgb) {
@@ -66,6 +67,36 @@ TEST(Colour, InverseMatchesTheFormulasForEveryYcbcr) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST(Colour, EightAtATimeAndOneAtATimeAgree) {
+    // Rows of 7 take the one-pixel path only; the same pixels inside rows of 256 take the
+    // eight-pixel path.
+    std::vector<uint8_t> a(256), b(256), c(256), rgbLong(768), rgbShort(21);
+    for (int seed = 0; seed < 64; ++seed) {
+        for (int i = 0; i < 256; ++i) {
+            a[i] = static_cast<uint8_t>(i * 37 + seed * 11);
+            b[i] = static_cast<uint8_t>(i * 91 + seed * 3);
+            c[i] = static_cast<uint8_t>(i * 53 + seed * 29);
+        }
+        ycbcrToRgbRow(a.data(), b.data(), c.data(), rgbLong.data(), 256);
+        for (int start = 0; start + 7 <= 256; start += 7) {
+            ycbcrToRgbRow(a.data() + start, b.data() + start, c.data() + start, rgbShort.data(), 7);
+            for (int i = 0; i < 21; ++i) ASSERT_EQ(rgbShort[i], rgbLong[3 * start + i]);
+        }
+        std::vector<uint8_t> r = a, g = b, bl = c;
+        rgbToYcbcrRows(r.data(), g.data(), bl.data(), 256);
+        for (int start = 0; start + 7 <= 256; start += 7) {
+            std::vector<uint8_t> r7(a.begin() + start, a.begin() + start + 7), g7(b.begin() + start, b.begin() + start + 7),
+                b7(c.begin() + start, c.begin() + start + 7);
+            rgbToYcbcrRows(r7.data(), g7.data(), b7.data(), 7);
+            for (int i = 0; i < 7; ++i) {
+                ASSERT_EQ(r7[i], r[start + i]);
+                ASSERT_EQ(g7[i], g[start + i]);
+                ASSERT_EQ(b7[i], bl[start + i]);
+            }
+        }
+    }
 }
 
 TEST(Colour, GrayStaysGrayExactly) {

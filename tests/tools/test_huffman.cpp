@@ -35,28 +35,28 @@ TEST(AnnexK, ZigzagWalksTheAntiDiagonals) {
 }
 
 TEST(AnnexK, AcTablesHoldEveryRunSizeSymbolOnce) {
-    for (const HuffmanSpec* spec : {&kLuminanceAc, &kChrominanceAc}) {
+    for (const HuffmanTable* table : {&kLuminanceAc, &kChrominanceAc}) {
         int total = 0;
-        for (int l = 0; l < 16; ++l) total += spec->counts[l];
+        for (int l = 0; l < 16; ++l) total += table->counts[l];
         ASSERT_EQ(total, 162);
-        ASSERT_EQ(spec->symbolCount, 162);
+        ASSERT_EQ(table->symbolCount, 162);
         std::set<int> expected = {0x00, 0xF0};
         for (int run = 0; run < 16; ++run)
             for (int size = 1; size <= 10; ++size) expected.insert(run << 4 | size);
-        const std::set<int> got(spec->symbols, spec->symbols + 162);
+        const std::set<int> got(table->symbols, table->symbols + 162);
         EXPECT_EQ(got, expected);
-        EXPECT_TRUE(checkHuffmanCounts(spec->counts).empty());
+        EXPECT_TRUE(checkHuffmanCounts(table->counts).empty());
     }
-    for (const HuffmanSpec* spec : {&kLuminanceDc, &kChrominanceDc}) {
+    for (const HuffmanTable* table : {&kLuminanceDc, &kChrominanceDc}) {
         int total = 0;
-        for (int l = 0; l < 16; ++l) total += spec->counts[l];
+        for (int l = 0; l < 16; ++l) total += table->counts[l];
         EXPECT_EQ(total, 12);
     }
 }
 
 TEST(AnnexK, KnownCodes) {
     struct Known {
-        const HuffmanSpec* table;
+        const HuffmanTable* table;
         int symbol;
         const char* code;
     };
@@ -93,11 +93,11 @@ TEST(HuffmanCounts, RefusesOverfullLengthsAndTooManySymbols) {
 }
 
 TEST(HuffmanDecoderTables, FastAndLongCodesAgreeWithTheEncoder) {
-    for (const HuffmanSpec* spec : {&kLuminanceDc, &kLuminanceAc, &kChrominanceDc, &kChrominanceAc}) {
-        const HuffmanEncoder e = makeHuffmanEncoder(*spec);
-        const HuffmanDecoder d = makeHuffmanDecoder(spec->counts, spec->symbols);
-        for (int i = 0; i < spec->symbolCount; ++i) {
-            const int s = spec->symbols[i];
+    for (const HuffmanTable* table : {&kLuminanceDc, &kLuminanceAc, &kChrominanceDc, &kChrominanceAc}) {
+        const HuffmanEncoder e = makeHuffmanEncoder(*table);
+        const HuffmanDecoder d = makeHuffmanDecoder(table->counts, table->symbols);
+        for (int i = 0; i < table->symbolCount; ++i) {
+            const int s = table->symbols[i];
             const int l = e.length[s];
             const uint32_t peek = uint32_t(e.code[s]) << (16 - l);  // the code followed by zeros
             int decoded = -1;

@@ -155,7 +155,7 @@ TEST(Sof, Refusals) {
     EXPECT_NE(errorOf([&] { parseSof(seg(extra), 0xC0); }).find("does not match"), std::string::npos);
 }
 
-TEST(Sos, ComponentsTablesAndSpectralRange) {
+TEST(Sos, ComponentsTablesAndCoefficientRange) {
     const Frame f = parseSof(seg(sof(8, 16, 16, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}})), 0xC0);
     const ScanHeader s = parseSos(seg({3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}), f);
     ASSERT_EQ(s.components.size(), 3u);

@@ -29,7 +29,7 @@ std::optional<std::string> ParsedArgs::value(const std::string& name) const {
     return it->second;
 }
 
-ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& options) {
     ParsedArgs out;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -53,12 +53,12 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs)
-            if (name == s.name) spec = &s;
-        if (!spec) throw UsageError("unknown option --" + name);
+        const OptionDef* def = nullptr;
+        for (const OptionDef& s : options)
+            if (name == s.name) def = &s;
+        if (!def) throw UsageError("unknown option --" + name);
         if (out.has(name)) throw UsageError("option --" + name + " given twice");
-        if (!spec->takesValue) {
+        if (!def->takesValue) {
             if (inlineValue) throw UsageError("option --" + name + " takes no value");
             out.flags.push_back(name);
             continue;

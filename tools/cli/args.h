@@ -10,7 +10,7 @@
 
 namespace kelvor::tool {
 
-struct OptionSpec {
+struct OptionDef {
     const char* name;  // without the leading "--"
     bool takesValue;
 };
@@ -27,7 +27,7 @@ struct ParsedArgs {
 
 // Parses args[0..] of one command. "-" is positional (standard input or output); "--" ends the
 // options. Throws UsageError for an unknown or repeated option or a missing value.
-ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionDef>& options);
 
 // Strict numbers: the whole text must be the number, within the range. UsageError names
 // `what` otherwise.

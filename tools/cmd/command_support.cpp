@@ -15,12 +15,12 @@ const std::vector<CommandInfo>& commandTable() {
 }
 
 bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>& args,
-                      std::vector<OptionSpec> specs, size_t positional, ParsedArgs& out) {
-    specs.push_back({"quiet", false});
+                      std::vector<OptionDef> options, size_t positional, ParsedArgs& out) {
+    options.push_back({"quiet", false});
     std::vector<std::string> spelled = args;
     for (std::string& a : spelled)
         if (a == "-q") a = "--quiet";
-    out = parseArgs(spelled, specs);
+    out = parseArgs(spelled, options);
     if (out.help) {
         std::fputs(command.help, stdout);
         return false;

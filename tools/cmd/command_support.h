@@ -25,7 +25,7 @@ const std::vector<CommandInfo>& commandTable();
 // the help text to standard output and returns false. Throws UsageError unless the number of
 // positional arguments is `positional`.
 bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>& args,
-                      std::vector<OptionSpec> specs, size_t positional, ParsedArgs& out);
+                      std::vector<OptionDef> options, size_t positional, ParsedArgs& out);
 
 // Reads a PGM/PPM file; errors name the file.
 Image loadImage(const std::string& path);

@@ -18,8 +18,10 @@ const char kHelp[] =
     "\n"
     "Prints the peak signal-to-noise ratio of B against A (10 log10(255^2 / mean squared\n"
     "difference), over all channels), the largest absolute difference and the mean absolute\n"
-    "difference. With --min-psnr or --max-diff the exit status is 1 when the images are\n"
-    "further apart than that.\n"
+    "difference.\n"
+    "\n"
+    "  --min-psnr DB  fail (exit status 1) below this PSNR\n"
+    "  --max-diff N   fail (exit status 1) when a sample differs by more than N\n"
     "\n"
     "Depths: 8-bit PGM and PPM; A and B must have the same size and channels.\n";
 

@@ -32,7 +32,7 @@ const char kDecodeHelp[] =
     "sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; progressive, lossless,\n"
     "arithmetic-coded and 12-bit files are refused.\n"
     "\n"
-    "  -q, --quiet  print nothing\n";
+    "  -q, --quiet   print nothing\n";
 
 int runEncode(const std::vector<std::string>& argv) {
     ParsedArgs args;

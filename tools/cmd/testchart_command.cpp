@@ -10,7 +10,7 @@ const char kHelp[] =
     "usage: kelvor testchart OUT [--size N | --size WxH] [--colour] [--maxval M]\n"
     "\n"
     "Writes a synthetic test chart: a ramp, gray steps and a zone plate of fine rings whose\n"
-    "frequency rises to the pixel rate at its rim, so resize quality can be seen.\n"
+    "frequency rises to one cycle per two pixels at its rim, so resize quality can be seen.\n"
     "\n"
     "  --size S     N for an N x N chart, or W x H as \"WxH\" (default 1024)\n"
     "  --colour     a PPM with hue sweep, colour bars and colour ramps (8-bit)\n"

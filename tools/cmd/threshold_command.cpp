@@ -15,9 +15,9 @@ const char kHelp[] =
     "Clamps the samples of IN and writes OUT: with --lt V every sample below V becomes V, with\n"
     "--gt V every sample above V becomes V. Give one or both.\n"
     "\n"
-    "  --lt V   lower threshold, 0..maxval\n"
-    "  --gt V   upper threshold, 0..maxval (8-bit images only)\n"
-    "  -q, --quiet  print nothing\n"
+    "  --lt V        lower threshold, 0..maxval\n"
+    "  --gt V        upper threshold, 0..maxval (8-bit images only)\n"
+    "  -q, --quiet   print nothing\n"
     "\n"
     "Depths: 8-bit PGM and PPM (channel by channel) for --lt and --gt; 16-bit PGM with samples\n"
     "0..32767 for --lt (the library's 16-bit threshold is signed and less-than only).\n";

@@ -20,15 +20,15 @@ std::string checkHuffmanCounts(const uint8_t counts[16]) {
     return {};
 }
 
-HuffmanEncoder makeHuffmanEncoder(const HuffmanSpec& spec) {
+HuffmanEncoder makeHuffmanEncoder(const HuffmanTable& table) {
     HuffmanEncoder e;
     std::memset(&e, 0, sizeof e);
     uint32_t code = 0;
     int32_t k = 0;
     for (int l = 1; l <= 16; ++l) {
-        for (int i = 0; i < spec.counts[l - 1]; ++i, ++k) {
-            e.code[spec.symbols[k]] = static_cast<uint16_t>(code++);
-            e.length[spec.symbols[k]] = static_cast<uint8_t>(l);
+        for (int i = 0; i < table.counts[l - 1]; ++i, ++k) {
+            e.code[table.symbols[k]] = static_cast<uint16_t>(code++);
+            e.length[table.symbols[k]] = static_cast<uint8_t>(l);
         }
         code <<= 1;
     }

@@ -33,8 +33,8 @@ struct HuffmanDecoder {
 // what is wrong.
 std::string checkHuffmanCounts(const uint8_t counts[16]);
 
-// Tables for a checked spec.
-HuffmanEncoder makeHuffmanEncoder(const HuffmanSpec& spec);
+// Tables for a checked table.
+HuffmanEncoder makeHuffmanEncoder(const HuffmanTable& table);
 HuffmanDecoder makeHuffmanDecoder(const uint8_t counts[16], const uint8_t* symbols);
 
 }  // namespace kelvor::tool

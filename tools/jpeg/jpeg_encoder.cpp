@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour_convert.h"
 #include "common/tool_error.h"
@@ -45,10 +48,10 @@ QuantTables quantTables(const uint8_t natural[64], int32_t quality) {
     return q;
 }
 
-void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const HuffmanSpec& spec) {
+void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const HuffmanTable& table) {
     out.push_back(static_cast<uint8_t>(classAndSlot));
-    out.insert(out.end(), spec.counts, spec.counts + 16);
-    out.insert(out.end(), spec.symbols, spec.symbols + spec.symbolCount);
+    out.insert(out.end(), table.counts, table.counts + 16);
+    out.insert(out.end(), table.symbols, table.symbols + table.symbolCount);
 }
 
 struct ComponentCoder {
@@ -70,7 +73,46 @@ inline void putValue(EntropyWriter& w, const HuffmanEncoder& t, int32_t symbolHi
     w.put(static_cast<uint32_t>(t.code[symbol]) << size | extra, t.length[symbol] + size);
 }
 
+// Bit k set for each nonzero coefficient at zigzag position k, from the block in natural
+// order: first a mask in natural order (bit n for coefficient n; SSE2 compares eight at a
+// time where available), then its eight bytes mapped to zigzag positions through tables
+// built once, kZigzagBits[row][byte] holding the zigzag bits of the byte's coefficients.
+struct ZigzagBits {
+    uint64_t bits[8][256];
+    ZigzagBits() {
+        for (int row = 0; row < 8; ++row)
+            for (int byte = 0; byte < 256; ++byte) {
+                uint64_t m = 0;
+                for (int k = 0; k < 64; ++k) {
+                    const int n = kZigzagToNatural[k];
+                    if (n / 8 == row && (byte >> (n % 8) & 1)) m |= uint64_t{1} << k;
+                }
+                bits[row][byte] = m;
+            }
+    }
+};
+
+inline uint64_t naturalNonzeroMask(const int16_t* coef) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 16 * i));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 16 * i + 8));
+        // Equal-to-zero lanes are all ones; packing keeps them -1, so one mask bit per lane.
+        const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(eq))) << (16 * i);
+    }
+    return ~zeros;
+#else
+    uint64_t m = 0;
+    for (int n = 0; n < 64; ++n) m |= static_cast<uint64_t>(coef[n] != 0) << n;
+    return m;
+#endif
+}
+
 void encodeBlock(EntropyWriter& w, ComponentCoder& c, const uint8_t* src) {
+    static const ZigzagBits zigzag;
     alignas(32) int16_t coef[64];
     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(src, c.plane->step, coef, c.forward);
     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
@@ -79,14 +121,12 @@ void encodeBlock(EntropyWriter& w, ComponentCoder& c, const uint8_t* src) {
     const int32_t dcValue = std::clamp<int32_t>(coef[0], -1024, 1023);
     putValue(w, *c.dc, 0, std::clamp(dcValue - c.predictor, -2047, 2047));
     c.predictor = dcValue;
-    // The AC coefficients in zigzag order, and a mask of the nonzero ones, so the coder visits
-    // only those: the run before each is the distance from the previous one.
-    int16_t zz[64];
+    // The AC coefficients are visited only where nonzero, in zigzag order: the run before
+    // each is the distance from the previous one.
+    const uint64_t natural = naturalNonzeroMask(coef);
     uint64_t nonzero = 0;
-    for (int k = 1; k < 64; ++k) {
-        zz[k] = coef[kZigzagToNatural[k]];
-        nonzero |= static_cast<uint64_t>(zz[k] != 0) << k;
-    }
+    for (int row = 0; row < 8; ++row) nonzero |= zigzag.bits[row][(natural >> (8 * row)) & 0xFF];
+    nonzero &= ~uint64_t{1};  // the DC coefficient is coded above
     int32_t last = 0;
     while (nonzero) {
         const int32_t k = std::countr_zero(nonzero);
@@ -94,7 +134,7 @@ void encodeBlock(EntropyWriter& w, ComponentCoder& c, const uint8_t* src) {
         int32_t run = k - last - 1;
         for (; run >= 16; run -= 16) w.put(c.ac->code[0xF0], c.ac->length[0xF0]);
         // AC coefficients of 8-bit samples stay below 1024 in magnitude (category 10).
-        putValue(w, *c.ac, run << 4, std::clamp<int32_t>(zz[k], -1023, 1023));
+        putValue(w, *c.ac, run << 4, std::clamp<int32_t>(coef[kZigzagToNatural[k]], -1023, 1023));
         last = k;
     }
     if (last != 63) w.put(c.ac->code[0x00], c.ac->length[0x00]);
@@ -196,7 +236,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
     out.reserve(static_cast<size_t>(image.width) * image.height * image.channels / 4 + 1024);
     out.push_back(0xFF);
     out.push_back(kSoi);
-    // JFIF APP0: identifier, version 1.01, no units, 1:1 pixel aspect, no thumbnail.
+    // JFIF APP0: identifier, version 1.01, no units, square pixels (density 1:1), no thumbnail.
     static const uint8_t kJfif[14] = {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
     putMarker(out, kApp0, sizeof kJfif);
     out.insert(out.end(), kJfif, kJfif + sizeof kJfif);
@@ -221,7 +261,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
         out.push_back(i == 0 ? 0 : 1);
     }
 
-    const auto tableBytes = [](const HuffmanSpec& s) { return 17 + s.symbolCount; };
+    const auto tableBytes = [](const HuffmanTable& s) { return 17 + s.symbolCount; };
     putMarker(out, kDht, tableBytes(kLuminanceDc) + tableBytes(kLuminanceAc) +
                              (colour ? tableBytes(kChrominanceDc) + tableBytes(kChrominanceAc) : 0));
     putHuffmanTable(out, 0x00, kLuminanceDc);

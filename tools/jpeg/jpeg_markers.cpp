@@ -166,7 +166,7 @@ ScanHeader parseSos(const Segment& s, const Frame& frame) {
     }
     const uint8_t* tail = s.data + 1 + 2 * count;
     if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0)
-        unsupported("a scan that is not sequential (spectral selection or successive approximation)");
+        unsupported("a scan that is not sequential (a band of coefficients or successive approximation)");
     if (count > 1 && blocksPerMcu > 10) corrupt("more than 10 blocks per MCU");
     return scan;
 }

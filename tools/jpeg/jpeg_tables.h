@@ -18,16 +18,16 @@ extern const uint8_t kChrominanceQuantNatural[64];
 
 // A Huffman table as a JPEG stream carries it: counts[l] codes of length l + 1, then the
 // symbols in order of increasing code.
-struct HuffmanSpec {
+struct HuffmanTable {
     uint8_t counts[16];
     const uint8_t* symbols;
     int32_t symbolCount;
 };
 
 // Annex K.3 to K.6: DC and AC tables for luminance and chrominance.
-extern const HuffmanSpec kLuminanceDc;
-extern const HuffmanSpec kLuminanceAc;
-extern const HuffmanSpec kChrominanceDc;
-extern const HuffmanSpec kChrominanceAc;
+extern const HuffmanTable kLuminanceDc;
+extern const HuffmanTable kLuminanceAc;
+extern const HuffmanTable kChrominanceDc;
+extern const HuffmanTable kChrominanceAc;
 
 }  // namespace kelvor::tool
