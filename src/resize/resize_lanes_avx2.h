@@ -37,19 +37,23 @@ KELVOR_RESIZE_AVX2 inline LaneControls laneControls(const LaneCursor& plan, ptrd
     return c;
 }
 
+// 16 bytes at w0 in the low half, 16 bytes at w1 in the high half. A broadcast load and a blend
+// rather than an insert: the blend runs on any vector unit, the insert only on the shuffle units,
+// which the byte shuffles keep busy.
+KELVOR_RESIZE_AVX2 inline __m256i loadWindowPair(const unsigned char* w0, const unsigned char* w1) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w0));
+    const __m256i hi = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w1)));
+    return _mm256_blend_epi32(_mm256_castsi128_si256(lo), hi, 0xF0);
+}
+
 // The samples of groups g and g + 1 from the windows that start tapBytes after their bases.
 template <bool Wide>
 KELVOR_RESIZE_AVX2 inline __m256i gatherLanePair(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
                                                  const LaneControls& c, ptrdiff_t tapBytes) {
     const unsigned char* w0 = row + plan.base[g] + tapBytes;
     const unsigned char* w1 = row + plan.base[g + 1] + tapBytes;
-    const __m256i lo = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(w1), reinterpret_cast<const __m128i*>(w0));
-    __m256i s = _mm256_shuffle_epi8(lo, c.first);
-    if constexpr (Wide) {
-        const __m256i hi = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(w1 + kLaneBytes),
-                                               reinterpret_cast<const __m128i*>(w0 + kLaneBytes));
-        s = _mm256_or_si256(s, _mm256_shuffle_epi8(hi, c.second));
-    }
+    __m256i s = _mm256_shuffle_epi8(loadWindowPair(w0, w1), c.first);
+    if constexpr (Wide) s = _mm256_or_si256(s, _mm256_shuffle_epi8(loadWindowPair(w0 + 16, w1 + 16), c.second));
     return s;
 }
 

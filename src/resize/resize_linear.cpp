@@ -71,35 +71,52 @@ void blendPass(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* up
     linearBlend(dstRow, dstCols, wy, upper, lower);
 }
 
+// A destination row whose pair of source rows Y, Y + 1 is new: both rows and the blend.
+template <typename T>
+void pairPass(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy, const int32_t* colIndices,
+              const int16_t* colWeights, const LinearVector& vector, uint16_t* upper, uint16_t* lower) {
+#if KELVOR_RESIZE_VECTOR
+    if (vector.lanes.groups > 0) {
+        if constexpr (sizeof(T) == 1)
+            return LinearPairLanes_8u(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, vector, upper,
+                                      lower);
+        else
+            return LinearPairLanes_16u(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, vector, upper,
+                                       lower);
+    }
+#endif
+    rowPass(lowerRow, dstCols, colIndices, colWeights, vector, lower);
+    rowPass(upperRow, dstCols, colIndices, colWeights, vector, upper);
+    blendPass(dstRow, dstCols, wy, upper, lower, vector);
+}
+
 // Two buffers hold the horizontally interpolated rows Y (upper) and Y + 1 (lower) of the current
 // destination row. A source row is interpolated only when it enters the pair: the same Y reuses
-// both, one row down moves the lower buffer up and fills the other, further down refills both.
-// The decision looks at row indices, not addresses: an element step of 0 makes every address equal.
+// both, one row down moves the lower buffer up and fills the other, further down (and at the
+// first destination row) refills both. The decision looks at row indices, not addresses: an
+// element step of 0 makes every address equal.
 template <typename T>
 void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols, int32_t dstRows,
                   const int32_t* rowOffsets, const int32_t* colIndices, const int16_t* rowWeights,
                   const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1, const LinearVector& vector) {
-    const auto interpolate = [&](int32_t row, uint16_t* out) {
-        rowPass(elementRow(src, row, srcStep), dstCols, colIndices, colWeights, vector, out);
-    };
+    const auto sourceRow = [&](int32_t row) { return elementRow(src, row, srcStep); };
     uint16_t* upper = buffer0;
     uint16_t* lower = buffer1;
     int32_t current = rowOffsets[0];
-    interpolate(current, upper);
-    interpolate(current + 1, lower);
     for (int32_t i = 0; i < dstRows; ++i) {
         const int32_t y = rowOffsets[i];
-        if (y != current) {
-            if (y == current + 1) {
-                std::swap(upper, lower);
-                interpolate(y + 1, lower);
-            } else {
-                interpolate(y + 1, lower);
-                interpolate(y, upper);
-            }
-            current = y;
+        T* dstRow = elementRow(dst, i, dstStep);
+        if (i > 0 && y == current) {
+            blendPass(dstRow, dstCols, rowWeights[i], upper, lower, vector);
+        } else if (i > 0 && y == current + 1) {
+            std::swap(upper, lower);
+            rowPass(sourceRow(y + 1), dstCols, colIndices, colWeights, vector, lower);
+            blendPass(dstRow, dstCols, rowWeights[i], upper, lower, vector);
+        } else {
+            pairPass(sourceRow(y), sourceRow(y + 1), dstRow, dstCols, rowWeights[i], colIndices, colWeights, vector,
+                     upper, lower);
         }
-        blendPass(elementRow(dst, i, dstStep), dstCols, rowWeights[i], upper, lower, vector);
+        current = y;
     }
 }
 

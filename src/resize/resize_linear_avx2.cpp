@@ -5,11 +5,16 @@
 // since 16384 L is 64 L whole units of 256. The second term is the rounding high multiply of
 // 16-bit lanes: for x = 128 (R - L) (|x| <= 32640) and b <= 16384 it yields
 // floor((x b + 2^14) / 2^15) = floor(((R - L) b + 128) / 256) exactly.
-// 16u rows, and all blends: the pair multiply-add of 16-bit lanes gives left * a + right * b in
-// 32 bits exactly. 16u samples up to 65535 do not fit a signed 16-bit lane, so each is taken
-// minus 32768 (its top bit flipped); a pair's weights sum to 16384, so the sum comes out
-// 32768 * 16384 = 2^29 low, which is added back; every value stays within [-2^29, 2^30). 8u
-// blend row values (up to 16320) fit as they are, and their sums stay below 2^28.
+// 8u blends: with D = L - U (row values up to 16320) and w = wy below 16384, the scalar sample is
+//     (w L + (16384 - w) U + 2^19) >> 20 = (U + 32 + floor(w D / 2^14)) >> 6,
+// since 16384 U + w D + 2^19 = 2^14 (U + 32 + q) + r with q = floor(w D / 2^14), 0 <= r < 2^14,
+// and r cannot carry past a multiple of 2^20. q is the signed high multiply of 2D and 2w
+// (|2D| <= 32640, 2w <= 32766); every sum fits a 16-bit lane. A row at w = 16384 is the lower row
+// at weight 0.
+// 16u rows and blends: the pair multiply-add of 16-bit lanes gives left * a + right * b in 32
+// bits exactly. 16u samples up to 65535 do not fit a signed 16-bit lane, so each is taken minus
+// 32768 (its top bit flipped); a pair's weights sum to 16384, so the sum comes out
+// 32768 * 16384 = 2^29 low, which is added back; every value stays within [-2^29, 2^30).
 // The rounding constants and shifts are the scalar ones, and the results lie in the sample range,
 // so packing them saturates nothing. Packs work per 128-bit half, which the 64-bit permutation
 // puts back in order.
@@ -31,18 +36,24 @@ namespace {
 constexpr int32_t kTopBit16 = 0x8000;
 constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29, see the file comment
 
+// Sixteen 8u row values (groups g and g + 1) with the controls c and right weights b.
+template <bool Wide>
+KELVOR_RESIZE_AVX2 inline __m256i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+                                             const LaneControls& c, __m256i b) {
+    const __m256i left = gatherLanePair<Wide>(srcRow, plan, g, c, 0);
+    const __m256i right = gatherLanePair<Wide>(srcRow, plan, g, c, 1);
+    const __m256i x = _mm256_slli_epi16(_mm256_sub_epi16(right, left), 7);
+    return _mm256_add_epi16(_mm256_slli_epi16(left, 6), _mm256_mulhrs_epi16(x, b));
+}
+
 template <bool Wide>
 KELVOR_RESIZE_AVX2 void linearRowLanes8(const unsigned char* srcRow, ptrdiff_t vectorCols, const LinearVector& v,
                                         uint16_t* out) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 2) {
-        const LaneControls c = laneControls<Wide>(plan, g);
-        const __m256i left = gatherLanePair<Wide>(srcRow, plan, g, c, 0);
-        const __m256i right = gatherLanePair<Wide>(srcRow, plan, g, c, 1);
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
-        const __m256i x = _mm256_slli_epi16(_mm256_sub_epi16(right, left), 7);
-        const __m256i value = _mm256_add_epi16(_mm256_slli_epi16(left, 6), _mm256_mulhrs_epi16(x, b));
+        const __m256i value = rowValues8<Wide>(srcRow, plan, g, laneControls<Wide>(plan, g), b);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), value);
     }
 }
@@ -57,20 +68,25 @@ KELVOR_RESIZE_AVX2 inline __m256i rowSums16(const unsigned char* srcRow, const L
     return _mm256_add_epi32(_mm256_madd_epi16(flipped, w), _mm256_set1_epi32(kFlippedProducts));
 }
 
+// Sixteen 16u row values (groups g .. g + 3).
+template <bool Wide>
+KELVOR_RESIZE_AVX2 inline __m256i rowValues16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+                                              const int16_t* weights) {
+    using Pixel = ResizePixel<uint16_t>;
+    const __m256i round = _mm256_set1_epi32(Pixel::kRowRound);
+    const __m256i s01 = rowSums16<Wide>(srcRow, plan, g, weights);
+    const __m256i s23 = rowSums16<Wide>(srcRow, plan, g + 2, weights + 16);
+    const __m256i r01 = _mm256_srli_epi32(_mm256_add_epi32(s01, round), Pixel::kRowShift);
+    const __m256i r23 = _mm256_srli_epi32(_mm256_add_epi32(s23, round), Pixel::kRowShift);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(r01, r23), 0xD8);
+}
+
 template <bool Wide>
 KELVOR_RESIZE_AVX2 void linearRowLanes16(const unsigned char* srcRow, ptrdiff_t vectorCols,
                                          const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
-    using Pixel = ResizePixel<uint16_t>;
-    const __m256i round = _mm256_set1_epi32(Pixel::kRowRound);
     const LaneCursor plan(v.lanes);
-    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4) {
-        const __m256i s01 = rowSums16<Wide>(srcRow, plan, g, colWeights + 2 * k);
-        const __m256i s23 = rowSums16<Wide>(srcRow, plan, g + 2, colWeights + 2 * k + 16);
-        const __m256i r01 = _mm256_srli_epi32(_mm256_add_epi32(s01, round), Pixel::kRowShift);
-        const __m256i r23 = _mm256_srli_epi32(_mm256_add_epi32(s23, round), Pixel::kRowShift);
-        const __m256i packed = _mm256_packus_epi32(r01, r23);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(packed, 0xD8));
-    }
+    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), rowValues16<Wide>(srcRow, plan, g, colWeights + 2 * k));
 }
 
 // Whole steps of sixteen columns through the plan, the rest by the scalar pass.
@@ -98,30 +114,53 @@ KELVOR_RESIZE_AVX2 void linearRowVector(const T* srcRow, int32_t dstCols, const 
         LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
 }
 
-// Sixteen destination samples from sixteen lower and upper row values: interleaved (lower,
-// upper) pairs times (wy, 16384 - wy), rounded and shifted to 32-bit samples, packed to 16 bits.
+// The weights of one blend, for sixteen destination samples at a time from sixteen upper and
+// lower row values. 8u: the doubled weight for the high multiply (with the rows exchanged at
+// 16384, see the file comment); 16u: (wy, 16384 - wy) for the pair multiply-add.
+struct BlendWeights {
+    __m256i weights;
+    bool exchange;
+};
+template <typename T> KELVOR_RESIZE_AVX2 inline BlendWeights blendWeights(int32_t wy) {
+    if constexpr (sizeof(T) == 1) {
+        const bool whole = wy == kLinearWhole;
+        return {_mm256_set1_epi16(int16_t(whole ? 0 : 2 * wy)), whole};
+    } else {
+        return {_mm256_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy))), false};
+    }
+}
+
+// Sixteen 16-bit samples in column order (the unpacks and the pack of 16u all work per half).
 template <typename T>
-KELVOR_RESIZE_AVX2 inline __m256i blend16(const uint16_t* upper, const uint16_t* lower, __m256i weights) {
+KELVOR_RESIZE_AVX2 inline __m256i blendValues(__m256i u, __m256i l, const BlendWeights& w) {
     using Pixel = ResizePixel<T>;
-    __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
-    __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
-    __m256i bias = _mm256_set1_epi32(Pixel::kBlendRound);
-    if constexpr (sizeof(T) == 2) {
+    if constexpr (sizeof(T) == 1) {
+        if (w.exchange) u = l;
+        const __m256i d = _mm256_sub_epi16(l, u);
+        const __m256i q = _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w.weights);
+        return _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(u, _mm256_set1_epi16(32)), q), 6);
+    } else {
         const __m256i top = _mm256_set1_epi16(int16_t(kTopBit16));
         l = _mm256_xor_si256(l, top);
         u = _mm256_xor_si256(u, top);
-        bias = _mm256_set1_epi32(Pixel::kBlendRound + kFlippedProducts);
+        const __m256i bias = _mm256_set1_epi32(Pixel::kBlendRound + kFlippedProducts);
+        const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(l, u), w.weights);
+        const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(l, u), w.weights);
+        const __m256i rlo = _mm256_srli_epi32(_mm256_add_epi32(lo, bias), Pixel::kBlendShift);
+        const __m256i rhi = _mm256_srli_epi32(_mm256_add_epi32(hi, bias), Pixel::kBlendShift);
+        return _mm256_packus_epi32(rlo, rhi);
     }
-    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(l, u), weights);
-    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(l, u), weights);
-    const __m256i rlo = _mm256_srli_epi32(_mm256_add_epi32(lo, bias), Pixel::kBlendShift);
-    const __m256i rhi = _mm256_srli_epi32(_mm256_add_epi32(hi, bias), Pixel::kBlendShift);
-    return _mm256_packus_epi32(rlo, rhi);  // in column order: both unpacks work per half
+}
+
+template <typename T>
+KELVOR_RESIZE_AVX2 inline __m256i blend16(const uint16_t* upper, const uint16_t* lower, const BlendWeights& w) {
+    return blendValues<T>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower)), w);
 }
 
 KELVOR_RESIZE_AVX2 void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                      const uint16_t* lower) {
-    const __m256i weights = _mm256_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
+    const BlendWeights weights = blendWeights<uint8_t>(wy);
     ptrdiff_t k = 0;
     for (; dstCols - k >= 32; k += 32) {
         const __m256i a = blend16<uint8_t>(upper + k, lower + k, weights);
@@ -134,13 +173,86 @@ KELVOR_RESIZE_AVX2 void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t w
 
 KELVOR_RESIZE_AVX2 void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                       const uint16_t* lower) {
-    const __m256i weights = _mm256_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
+    const BlendWeights weights = blendWeights<uint16_t>(wy);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
     ptrdiff_t k = 0;
     for (; dstCols - k >= 16; k += 16)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), blend16<uint16_t>(upper + k, lower + k, weights));
     LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
                     lower + k);
+}
+
+// Both rows of a destination row whose pair of source rows is new, and its blend: each step's
+// row values go to the buffers and, still in registers, into the blend.
+template <bool Wide>
+KELVOR_RESIZE_AVX2 void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow,
+                                         ptrdiff_t vectorCols, const LinearVector& v, const BlendWeights& weights,
+                                         uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
+    const LaneCursor plan(v.lanes);
+    const int16_t* rightWeights = v.rightWeights;
+    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 2) {
+        const LaneControls c = laneControls<Wide>(plan, g);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
+        const __m256i u = rowValues8<Wide>(upperRow, plan, g, c, b);
+        const __m256i l = rowValues8<Wide>(lowerRow, plan, g, c, b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+        const __m256i samples = blendValues<uint8_t>(u, l, weights);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(samples, samples), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), _mm256_castsi256_si128(bytes));
+    }
+}
+
+template <bool Wide>
+KELVOR_RESIZE_AVX2 void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lowerRow,
+                                          ptrdiff_t vectorCols, const int16_t* colWeights, const LinearVector& v,
+                                          const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
+                                          unsigned char* dstRow) {
+    const LaneCursor plan(v.lanes);
+    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4) {
+        const __m256i u = rowValues16<Wide>(upperRow, plan, g, colWeights + 2 * k);
+        const __m256i l = rowValues16<Wide>(lowerRow, plan, g, colWeights + 2 * k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + 2 * k), blendValues<uint16_t>(u, l, weights));
+    }
+}
+
+template <typename T>
+KELVOR_RESIZE_AVX2 void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy,
+                                         const int32_t* colIndices, const int16_t* colWeights, const LinearVector& v,
+                                         uint16_t* upper, uint16_t* lower) {
+    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 16 * 16;
+    const auto* u = reinterpret_cast<const unsigned char*>(upperRow);
+    const auto* l = reinterpret_cast<const unsigned char*>(lowerRow);
+    auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
+    const BlendWeights weights = blendWeights<T>(wy);
+    const bool wide = v.lanes.window > kLaneBytes;
+    if constexpr (sizeof(T) == 1) {
+        if (wide)
+            linearPairLanes8<true>(u, l, vectorCols, v, weights, upper, lower, out);
+        else
+            linearPairLanes8<false>(u, l, vectorCols, v, weights, upper, lower, out);
+    } else {
+        if (wide)
+            linearPairLanes16<true>(u, l, vectorCols, colWeights, v, weights, upper, lower, out);
+        else
+            linearPairLanes16<false>(u, l, vectorCols, colWeights, v, weights, upper, lower, out);
+    }
+    // The columns after the last whole step, by the scalar passes.
+    const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    const int32_t* indices = colIndices + vectorCols;
+    const int16_t* pairs = colWeights + 2 * vectorCols;
+    if constexpr (sizeof(T) == 1) {
+        LinearRow_8u(upperRow, rest, indices, pairs, upper + vectorCols);
+        LinearRow_8u(lowerRow, rest, indices, pairs, lower + vectorCols);
+        LinearBlend_8u(dstRow + vectorCols, rest, wy, upper + vectorCols, lower + vectorCols);
+    } else {
+        LinearRow_16u(upperRow, rest, indices, pairs, upper + vectorCols);
+        LinearRow_16u(lowerRow, rest, indices, pairs, lower + vectorCols);
+        LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * vectorCols), rest, wy, upper + vectorCols,
+                        lower + vectorCols);
+    }
 }
 
 }  // namespace
@@ -152,6 +264,19 @@ KELVOR_RESIZE_AVX2 void LinearRowLanes_8u(const uint8_t* srcRow, int32_t dstCols
 KELVOR_RESIZE_AVX2 void LinearRowLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
                                            const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
     linearRowVector(srcRow, dstCols, colIndices, colWeights, v, out);
+}
+
+KELVOR_RESIZE_AVX2 void LinearPairLanes_8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow,
+                                           int32_t dstCols, int32_t wy, const int32_t* colIndices,
+                                           const int16_t* colWeights, const LinearVector& vector, uint16_t* upper,
+                                           uint16_t* lower) {
+    linearPairVector(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, vector, upper, lower);
+}
+KELVOR_RESIZE_AVX2 void LinearPairLanes_16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow,
+                                            int32_t dstCols, int32_t wy, const int32_t* colIndices,
+                                            const int16_t* colWeights, const LinearVector& vector, uint16_t* upper,
+                                            uint16_t* lower) {
+    linearPairVector(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, vector, upper, lower);
 }
 
 KELVOR_RESIZE_AVX2 void LinearBlendVector_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,

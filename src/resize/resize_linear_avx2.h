@@ -16,6 +16,15 @@ void LinearRowLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* co
 void LinearRowLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
                         const int16_t* colWeights, const LinearVector& vector, uint16_t* out);
 
+// Both rows of a new pair (Y into `upper`, Y + 1 into `lower`) and the destination row blended
+// from them at weight wy: the same as two horizontal passes and a blend.
+void LinearPairLanes_8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow, int32_t dstCols,
+                        int32_t wy, const int32_t* colIndices, const int16_t* colWeights, const LinearVector& vector,
+                        uint16_t* upper, uint16_t* lower);
+void LinearPairLanes_16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow, int32_t dstCols,
+                         int32_t wy, const int32_t* colIndices, const int16_t* colWeights, const LinearVector& vector,
+                         uint16_t* upper, uint16_t* lower);
+
 // Vertical pass.
 void LinearBlendVector_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                           const uint16_t* lower);
