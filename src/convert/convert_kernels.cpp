@@ -91,13 +91,24 @@ KELVOR_ISA_CLONES_ATTR void nearestRowAnyMode32f16s(const unsigned char* in, uns
     }
 }
 
-// The same rule through the processor's round-to-integer operation, which rounds in the current
-// rounding mode: used only while that mode is round to nearest, ties to even, where rounding the
-// saturated value to an integer is exactly the rule above. The x86-64 baseline has no vector
-// form of that operation (it came with SSE4.1), so its version is the one above.
+// The same rule where the current rounding mode is known to be round to nearest, ties to even
+// (the driver checks): there the processor's own rounding gives it directly.
+//
+// Baseline version: adding and subtracting 1.5 * 2^23 rounds v to an integer, ties to even: for
+// |v| < 2^22 the sum lies in [2^23, 2^24], where floats are exactly the integers, so the addition
+// rounds v + 1.5 * 2^23 to the nearest integer (an even constant keeps the tie parity), and the
+// subtraction is exact. Larger |v| come out larger than 32767 in magnitude (infinities stay,
+// NaNs stay NaNs), so the saturation that follows, in floating point before the conversion, gives
+// 32767 or -32768 as the rule does.
+constexpr float kRoundingShift = 12582912.0f;  // 1.5 * 2^23
+static_assert(kRoundingShift == 1.5f * 8388608.0f);
+
 KELVOR_ISA_BASELINE_VERSION void nearestRowNearestMode32f16s(const unsigned char* in, unsigned char* out,
                                                               ptrdiff_t n) {
-    nearestRowAnyMode32f16s(in, out, n);
+    for (ptrdiff_t i = 0; i < n; ++i) {
+        const float r = (loadElem<float>(in, i) + kRoundingShift) - kRoundingShift;
+        storeElem<int16_t>(out, i, int16_t(int32_t(saturate16s(r))));
+    }
 }
 #if KELVOR_ISA_CLONES_ACTIVE
 // Eight floats at a time: min(32767, v) caps large values and +inf and keeps a NaN (the
