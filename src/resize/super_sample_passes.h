@@ -226,21 +226,17 @@ inline double keptShare(double share) { return share > kSuperEdgeTolerance ? sha
 // where n = floor(r + 1e-7) of the remaining width r. xCarry starts afresh in every row.
 // superCount truncates, which equals the floor here: r + 1e-7 can only be negative by rounding
 // noise, and a negative count is 0 either way.
-inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, double xWhole,
-                        double xFrac) {
+// Columns from..dstCols - 1 of the walk, from position p and carry xCarry (from >= 1).
+inline void walkColumnsFrom(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, int32_t from, int64_t p,
+                            double xCarry) {
     const ColumnWalkSum walk(sums, srcCols);
-    double s = 0.0;
-    walk.addRun(s, 0, xWhole);
-    int64_t p = superCount(xWhole);
-    s = s + walk.at(p) * xFrac;
-    sums[0] = static_cast<float>(s);
-    double xCarry = xFrac;
-    for (int32_t o = 1; o < dstCols; ++o) {
+    for (int32_t o = from; o < dstCols; ++o) {
         const double left = 1.0 - xCarry;
         const double r = xRecip - left;
         const int64_t n = superCount(r + kSuperEdgeTolerance);
         const double nextCarry = r - double(n);
         const int64_t right = addSuperCounts(addSuperCounts(p, n), 1);
+        double s;
         if (right < srcCols) {
             s = double(sums[p]) * keptShare(left);
             for (int64_t j = p + 1; j < right; ++j) s = s + double(sums[j]);
@@ -254,6 +250,79 @@ inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xR
         p = right;
         xCarry = nextCarry;
     }
+}
+
+inline void walkColumns(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, double xWhole,
+                        double xFrac) {
+    const ColumnWalkSum walk(sums, srcCols);
+    double s = 0.0;
+    walk.addRun(s, 0, xWhole);
+    const int64_t p = superCount(xWhole);
+    s = s + walk.at(p) * xFrac;
+    sums[0] = static_cast<float>(s);
+    walkColumnsFrom(sums, srcCols, dstCols, xRecip, 1, p, xFrac);
+}
+
+// The walk is the same in every destination row (xCarry starts afresh), and its carry makes each
+// column wait for the one before. So it can be worked out once per call: for each column whose
+// footprint ends inside the row (its last element p + n + 1 below srcCols), the first element p,
+// the n whole elements after it, and the weights of p and of p + n + 1 (0.0 for a dropped share).
+// A row then adds exactly the terms the walk adds, in the same order, with no column waiting for
+// another. Column 0's first term is element 0 times 1.0, the same double as the walk's
+// 0.0 + element 0 (column sums are never negative).
+struct WalkColumn {
+    int32_t first;
+    int32_t whole;
+    double leftWeight;
+    double rightWeight;
+};
+
+struct WalkPlan {
+    const WalkColumn* columns;
+    int32_t planned;  // columns 0 .. planned - 1 have entries; the rest reach past the row
+    int64_t p;        // the walk's position and carry after them
+    double carry;
+};
+
+inline WalkPlan planWalk(WalkColumn* table, int32_t srcCols, int32_t dstCols, double xRecip, double xWhole,
+                         double xFrac) {
+    WalkPlan plan{table, 0, 0, xFrac};
+    const int64_t w = superCount(xWhole);  // at least 1: xRecip is above 1
+    if (w >= srcCols) return plan;         // column 0 already reaches past the row
+    table[0] = {0, static_cast<int32_t>(w - 1), 1.0, xFrac};
+    int64_t p = w;
+    double carry = xFrac;
+    int32_t o = 1;
+    for (; o < dstCols; ++o) {
+        const double left = 1.0 - carry;
+        const double r = xRecip - left;
+        const int64_t n = superCount(r + kSuperEdgeTolerance);
+        const double next = r - double(n);
+        const int64_t right = addSuperCounts(addSuperCounts(p, n), 1);
+        if (right >= srcCols) break;
+        table[o] = {static_cast<int32_t>(p), static_cast<int32_t>(n), keptShare(left), keptShare(next)};
+        p = right;
+        carry = next;
+    }
+    plan.planned = o;
+    plan.p = p;
+    plan.carry = carry;
+    return plan;
+}
+
+// walkColumns through a plan of the same row geometry.
+inline void walkPlannedColumns(float* sums, int32_t srcCols, int32_t dstCols, double xRecip, double xWhole,
+                               double xFrac, const WalkPlan& plan) {
+    if (plan.planned == 0) return walkColumns(sums, srcCols, dstCols, xRecip, xWhole, xFrac);
+    for (int32_t o = 0; o < plan.planned; ++o) {
+        const WalkColumn c = plan.columns[o];
+        const float* e = sums + c.first;
+        double s = double(e[0]) * c.leftWeight;
+        for (int32_t j = 1; j <= c.whole; ++j) s = s + double(e[j]);
+        s = s + double(e[c.whole + 1]) * c.rightWeight;
+        sums[o] = static_cast<float>(s);
+    }
+    walkColumnsFrom(sums, srcCols, dstCols, xRecip, plan.planned, plan.p, plan.carry);
 }
 
 // ---- Output pass ----

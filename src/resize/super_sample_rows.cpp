@@ -12,6 +12,9 @@
 namespace kelvor {
 namespace {
 
+// Destination columns up to which the walk along x is planned once per call.
+constexpr int32_t kWalkPlanColumns = 1 << 24;
+
 // How the footprint sums are held. SuperWholeXY sums whole pixels in integers: 32 bits while the
 // footprint's largest possible sum fits (255 * 16843009 and 65535 * 65537 are 2^32 - 1), 64 bits
 // beyond, so a large footprint never wraps; a footprint too large even for 64 bits (only reachable
@@ -111,9 +114,18 @@ int64_t addRowRun(const SourceRows& src, int64_t first, double count, ColumnSums
 template <typename T>
 Status superSampleFloat(const SourceRows& src, unsigned char* dst, int32_t dstStep, int32_t dstCols, int32_t dstRows,
                         const Axis& x, const Axis& y, double area, bool walkX, bool walkY) {
-    ScratchBuffer scratch(alignedAlloc32(src.cols));
+    // The scratch row; for the walk along x followed, in the same block, by its plan (up to a
+    // width where that stays far below the allocator's limit; wider rows walk in every row).
+    const bool planX = walkX && dstCols <= kWalkPlanColumns;
+    const int64_t rowBytes = (4 * int64_t{src.cols} + 31) & ~int64_t{31};
+    const int64_t blockBytes = planX ? rowBytes + int64_t{dstCols} * int64_t(sizeof(WalkColumn)) : 4 * int64_t{src.cols};
+    ScratchBuffer scratch(alignedAlloc32(blockBytes / 4));
     if (!scratch) return StatusMemoryError;
     float* rowSums = scratch.as<float>();
+    WalkPlan walk{};
+    if (planX)
+        walk = planWalk(reinterpret_cast<WalkColumn*>(scratch.as<unsigned char>() + rowBytes), src.cols, dstCols,
+                        x.recip, x.wholeValue, x.frac);
 
     ColumnSums<T, float> columns(rowSums, src.cols);
     int64_t row = 0;
@@ -139,7 +151,9 @@ Status superSampleFloat(const SourceRows& src, unsigned char* dst, int32_t dstSt
         }
         columns.end();
 
-        if (walkX)
+        if (planX)
+            walkPlannedColumns(rowSums, src.cols, dstCols, x.recip, x.wholeValue, x.frac, walk);
+        else if (walkX)
             walkColumns(rowSums, src.cols, dstCols, x.recip, x.wholeValue, x.frac);
         else
             sumColumnRuns<float, double>(rowSums, src.cols, dstCols, x.wholeValue);

@@ -2,12 +2,14 @@
 // mode), partial destinations and the scratch-memory failure path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "memory/aligned_alloc.h"
+#include "resize/super_sample_passes.h"
 #include "resize/super_sample_plan.h"
 #include "support/test_heap.h"
 #include "test_super_support.h"
@@ -198,21 +200,26 @@ TEST(SuperDriver, ScratchFailureWritesNothingAndLeaksNothing) {
     }
 }
 
-// One scratch row of srcCols 32-bit elements, whatever the image size, released before return.
+// One scratch block per call, whatever the image size, released before return: the row of
+// srcCols 32-bit elements, and where the footprints are fractional along x the walk's plan behind
+// it (one entry per destination column, after the row rounded up to 32 bytes).
 TEST(SuperDriver, OneScratchRowPerCall) {
     struct Case {
         double xFactor, yFactor;
         int32_t dstWidth;
         int64_t elements;
+        bool walkPlan;
     };
     const Case cases[] = {
-        {0.5, 0.5, 64, 64},
+        {0.5, 0.5, 64, 64, false},
         // 23 columns at 0.37: trunc(2.7027 * 24) + 1 = 65, cut back to the region's 64.
-        {0.37, 0.5, 64, 64},
-        {0.5, 0.37, 64, 64},
-        {0.125, 0.25, 64, 64},
+        {0.37, 0.5, 64, 64, true},
+        {0.5, 0.37, 64, 64, false},
+        {0.125, 0.25, 64, 64, false},
         // 10 columns at 0.5 read trunc(2 * 11) + 1 = 23 columns.
-        {0.5, 0.5, 10, 23},
+        {0.5, 0.5, 10, 23, false},
+        // 10 columns at 0.4 (reciprocal 2.5) read trunc(2.5 * 11) + 1 = 28 columns.
+        {0.4, 0.4, 10, 28, true},
     };
     for (const Case& k : cases) {
         const supertest::SuperCall call{{64, 300}, {0, 0, 64, 300}, {k.dstWidth, 300}, k.xFactor, k.yFactor};
@@ -220,8 +227,12 @@ TEST(SuperDriver, OneScratchRowPerCall) {
         GuardedImage<uint8_t> dst(k.dstWidth, 300, 64);
         testheap::reset();
         ASSERT_EQ(supertest::runSuper(call, src, dst), StatusOk);
+        const int32_t produced = std::min(k.dstWidth, int32_t(64 * k.xFactor + 1e-7));
+        const int64_t bytes = k.walkPlan ? ((4 * k.elements + 31) & ~int64_t{31}) +
+                                               produced * int64_t(sizeof(kelvor::WalkColumn))
+                                         : 4 * k.elements;
         EXPECT_EQ(testheap::requests(), 1);
-        EXPECT_EQ(testheap::lastRequestBytes(), 4 * k.elements + int64_t(kelvor::kAlignedSlack));
+        EXPECT_EQ(testheap::lastRequestBytes(), bytes + int64_t(kelvor::kAlignedSlack)) << k.xFactor;
         EXPECT_EQ(testheap::releases(), 1);
     }
 }

@@ -290,6 +290,15 @@ TEST(SuperHorizontal, PassesReadOnlyTheColumnsOfTheRow) {
             kelvor::walkColumns(sums.data(), plan.srcCols, plan.dstCols, plan.xRecip, xWhole,
                                 plan.xRecip - std::floor(plan.xRecip));
         EXPECT_EQ(std::vector<float>(sums.begin(), sums.begin() + plan.dstCols), expect);
+        if (!whole) {  // the walk planned once, then applied: the same sums
+            const double xFrac = plan.xRecip - xWhole;
+            std::vector<kelvor::WalkColumn> table(static_cast<size_t>(plan.dstCols));
+            const kelvor::WalkPlan walk =
+                kelvor::planWalk(table.data(), plan.srcCols, plan.dstCols, plan.xRecip, xWhole, xFrac);
+            sums = columns;
+            kelvor::walkPlannedColumns(sums.data(), plan.srcCols, plan.dstCols, plan.xRecip, xWhole, xFrac, walk);
+            EXPECT_EQ(std::vector<float>(sums.begin(), sums.begin() + plan.dstCols), expect) << "planned";
+        }
         if (whole && xWhole < 100000.0) {  // integer runs below 2^32 for these column sums
             std::vector<uint32_t> ints(columns.begin(), columns.end());
             kelvor::sumColumnRuns<uint32_t, uint32_t>(ints.data(), plan.srcCols, plan.dstCols, xWhole);
