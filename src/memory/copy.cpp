@@ -8,8 +8,13 @@
 
 #include "frame/generic_ops.h"
 #include "frame/image_access.h"
+#include "frame/isa_clones.h"
 #include "memory/movement_kernels.h"
 #include "memory/row_ops.h"
+
+#if KELVOR_ISA_CLONES_ACTIVE
+#include <immintrin.h>
+#endif
 
 namespace kelvor {
 
@@ -79,13 +84,58 @@ void ExtractChannelRow_8u_C3C1(const unsigned char* src, unsigned char* dst, siz
     for (; x < width; ++x) dst[x] = src[3 * x];
 }
 
+// Regions that touch this many bytes (read plus written) are far larger than any cache: their
+// destination rows are stored past the caches where the instruction set allows, which saves the
+// read of every destination line that a cached store costs first.
+constexpr int64_t kStreamingBytes = int64_t{64} << 20;
+
+// A row of such a region whose source and destination share no byte. The baseline version is
+// the row loop above. The AVX2 version picks 16 bytes out of 48 with three byte shuffles (bytes
+// 0, 3, .. 15 of the first 16, 2, 5, .. 14 of the next, 1, 4, .. 13 of the last; the other lanes
+// cleared and the three ORed) and stores them with non-temporal stores from the first 16-byte
+// boundary of the destination on; the bytes before it and the row's end (at least its last
+// pixel, so that no read passes byte 3 (width - 1)) go one at a time. The fence orders the
+// stores before whatever follows. The bytes are the same either way.
+KELVOR_ISA_BASELINE_VERSION void extractRowStreaming(const unsigned char* src, unsigned char* dst, size_t width) {
+    ExtractChannelRow_8u_C3C1(src, dst, width);
+}
+#if KELVOR_ISA_CLONES_ACTIVE
+KELVOR_ISA_AVX2_VERSION void extractRowStreaming(const unsigned char* src, unsigned char* dst, size_t width) {
+    size_t x = 0;
+    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = src[3 * x];
+    const __m128i pickA = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i pickB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i pickC = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    for (; x + 16 < width; x += 16) {
+        const unsigned char* p = src + 3 * x;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, pickA), _mm_shuffle_epi8(b, pickB)),
+                                         _mm_shuffle_epi8(c, pickC));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), out);
+    }
+    _mm_sfence();
+    for (; x < width; ++x) dst[x] = src[3 * x];
+}
+#endif
+
 }  // namespace
 
 void ExtractChannel_8u_C3C1(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, ImageSize roi) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     auto* d = reinterpret_cast<unsigned char*>(dst);
-    for (int32_t y = 0; y < roi.height; ++y)
-        ExtractChannelRow_8u_C3C1(rowAt(s, y, srcStep), rowAt(d, y, dstStep), size_t(roi.width));
+    // Destination rows that overlap one another keep the cached stores.
+    const bool streaming = int64_t{roi.height} * int64_t{roi.width} * 4 >= kStreamingBytes && dstStep >= roi.width;
+    for (int32_t y = 0; y < roi.height; ++y) {
+        const unsigned char* in = rowAt(s, y, srcStep);
+        unsigned char* out = rowAt(d, y, dstStep);
+        const size_t width = size_t(roi.width);
+        if (streaming && bytesDisjoint(in, 3 * (width - 1) + 1, out, width))
+            extractRowStreaming(in, out, width);
+        else
+            ExtractChannelRow_8u_C3C1(in, out, width);
+    }
 }
 
 }  // namespace kelvor

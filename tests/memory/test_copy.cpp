@@ -2,6 +2,7 @@
 // the per-byte model on separate images, and the same comparison on overlapping buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -164,6 +165,34 @@ TEST(CopyRandom, MatchesModelOnOverlappingBuffers) {
             op.model(arena.ref(at.first), srcStep, arena.ref(at.second), dstStep, w, h);
             ASSERT_EQ(arena.firstDifference(), "");
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Regions that touch 64 MiB or more store the extracted channel past the caches where the
+// instruction set allows: every destination byte must still be source byte 3x of its row, for
+// destination rows at every alignment and widths that end inside a 16-byte group, with nothing
+// written outside the rows (the row padding is checked too).
+TEST(CopyC3C1, LargeRegionMatchesModel) {
+    std::mt19937 rng(123);
+    const int32_t w = 4133, h = 4100;  // 4 * w * h just over 64 MiB
+    const int32_t srcStep = 3 * w + 5, dstStep = w + 7;
+    std::vector<unsigned char> src(size_t(srcStep) * size_t(h));
+    for (unsigned char& b : src) b = static_cast<unsigned char>(rng());
+    std::vector<unsigned char> dst(size_t(dstStep) * size_t(h) + 16, 0xA5);
+    for (size_t head : {size_t(0), size_t(3)}) {
+        std::fill(dst.begin(), dst.end(), 0xA5);
+        ASSERT_EQ(generic::Copy_8u_C3C1R(src.data() + 1, srcStep, dst.data() + head, dstStep, {w, h}), StatusOk);
+        for (int32_t y = 0; y < h; ++y) {
+            const unsigned char* in = src.data() + 1 + size_t(y) * size_t(srcStep);
+            const unsigned char* out = dst.data() + head + size_t(y) * size_t(dstStep);
+            for (int32_t x = 0; x < w; ++x) ASSERT_EQ(out[x], in[3 * x]) << "head " << head << " at " << x << "," << y;
+            for (int32_t x = w; x < dstStep && y + 1 < h; ++x) ASSERT_EQ(out[x], 0xA5) << "padding, row " << y;
+        }
+        for (size_t i = 0; i < head; ++i) ASSERT_EQ(dst[i], 0xA5);
     }
 }
 
