@@ -109,6 +109,19 @@ void blendPass(T* dstRow, int32_t dstCols, float t, float* const* window, const 
     cubicBlend(dstRow, dstCols, t, window[0], window[1], window[2], window[3]);
 }
 
+template <typename T>
+void blendRowsPass(T* firstRow, int32_t rowStep, int32_t rows, int32_t dstCols, const float* ts, float* const* window) {
+#if KELVOR_RESIZE_VECTOR
+    if constexpr (sizeof(T) == 1)
+        CubicBlendRowsVector_8u(firstRow, rowStep, rows, dstCols, ts, window[0], window[1], window[2], window[3]);
+    else
+        CubicBlendRowsVector_16u(firstRow, rowStep, rows, dstCols, ts, window[0], window[1], window[2], window[3]);
+#else
+    for (int32_t r = 0; r < rows; ++r)
+        cubicBlend(elementRow(firstRow, r, rowStep), dstCols, ts[r], window[0], window[1], window[2], window[3]);
+#endif
+}
+
 // The window holds the buffers of rows Y - 1 .. Y + 2 of the current centre row Y. When Y moves
 // down by k < 4 rows, the buffers of the k rows that leave the window are rotated to its end (by
 // pointer, never copied) and refilled with the k rows that enter it, Y + 2 down to Y + 3 - k.
@@ -138,7 +151,16 @@ void resizeCubic(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t
             }
             current = y;
         }
-        blendPass(elementRow(dst, i, dstStep), dstCols, rowFractions[i], window, vector);
+        // Rows that share the window are blended together where the vector passes run and the
+        // rows do not overlap (then the order of the writes cannot matter).
+        int32_t shared = 1;
+        if (vector.enabled && dstStep >= dstCols)
+            while (shared < kCubicSharedRows && i + shared < dstRows && rowOffsets[i + shared] == y) ++shared;
+        if (shared > 1)
+            blendRowsPass(elementRow(dst, i, dstStep), dstStep, shared, dstCols, rowFractions + i, window);
+        else
+            blendPass(elementRow(dst, i, dstStep), dstCols, rowFractions[i], window, vector);
+        i += shared - 1;
     }
 }
 

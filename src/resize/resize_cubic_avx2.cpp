@@ -82,12 +82,23 @@ struct RowFactors {
     __m256d q;
     __m256d r;
 };
+KELVOR_RESIZE_AVX2 inline RowFactors rowFactors(float tf) {
+    const double t = tf;
+    const double s = t + 1.0;
+    const double q = (s * t) * 0.5;
+    const double r = ((t + (-1.0)) * q) * double{CubicThird};
+    return {_mm256_set1_pd(s), _mm256_set1_pd(q), _mm256_set1_pd(r)};
+}
 
-// Four destination samples as 32-bit integers: the cubic of the four rows at this row's factors,
-// plus the slack, clamped and truncated.
-template <typename T>
-KELVOR_RESIZE_AVX2 inline __m128i blend4(const float* rowM1, const float* row0, const float* rowP1, const float* rowP2,
-                                         const RowFactors& f) {
+// Four columns of the window: the first row and the three differences.
+struct WindowDifferences {
+    __m256d a;
+    __m256d d1;
+    __m256d d2;
+    __m256d d3;
+};
+KELVOR_RESIZE_AVX2 inline WindowDifferences windowDifferences(const float* rowM1, const float* row0,
+                                                             const float* rowP1, const float* rowP2) {
     const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(rowM1));
     const __m256d b = _mm256_cvtps_pd(_mm_loadu_ps(row0));
     const __m256d c = _mm256_cvtps_pd(_mm_loadu_ps(rowP1));
@@ -95,9 +106,16 @@ KELVOR_RESIZE_AVX2 inline __m128i blend4(const float* rowM1, const float* row0, 
     const __m256d d1 = _mm256_sub_pd(b, a);
     const __m256d d2 = _mm256_sub_pd(_mm256_sub_pd(c, b), d1);
     const __m256d d3 = _mm256_sub_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(d, c), c), b), d2);
-    __m256d v = _mm256_add_pd(a, _mm256_mul_pd(d3, f.r));
-    v = _mm256_add_pd(v, _mm256_mul_pd(d2, f.q));
-    v = _mm256_add_pd(v, _mm256_mul_pd(d1, f.s));
+    return {a, d1, d2, d3};
+}
+
+// Four destination samples as 32-bit integers: the cubic at a row's factors, plus the slack,
+// clamped and truncated.
+template <typename T>
+KELVOR_RESIZE_AVX2 inline __m128i samples4(const WindowDifferences& w, const RowFactors& f) {
+    __m256d v = _mm256_add_pd(w.a, _mm256_mul_pd(w.d3, f.r));
+    v = _mm256_add_pd(v, _mm256_mul_pd(w.d2, f.q));
+    v = _mm256_add_pd(v, _mm256_mul_pd(w.d1, f.s));
     const __m256d n = _mm256_add_pd(v, _mm256_set1_pd(1e-7));
     const __m256d clamped =
         _mm256_min_pd(_mm256_max_pd(n, _mm256_setzero_pd()), _mm256_set1_pd(double(ResizePixel<T>::kMax)));
@@ -105,13 +123,15 @@ KELVOR_RESIZE_AVX2 inline __m128i blend4(const float* rowM1, const float* row0, 
 }
 
 template <typename T>
+KELVOR_RESIZE_AVX2 inline __m128i blend4(const float* rowM1, const float* row0, const float* rowP1, const float* rowP2,
+                                         const RowFactors& f) {
+    return samples4<T>(windowDifferences(rowM1, row0, rowP1, rowP2), f);
+}
+
+template <typename T>
 KELVOR_RESIZE_AVX2 void cubicBlendVector(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const float* row0,
                                          const float* rowP1, const float* rowP2) {
-    const double t = tf;
-    const double sv = t + 1.0;
-    const double qv = (sv * t) * 0.5;
-    const double rv = ((t + (-1.0)) * qv) * double{CubicThird};
-    const RowFactors f{_mm256_set1_pd(sv), _mm256_set1_pd(qv), _mm256_set1_pd(rv)};
+    const RowFactors f = rowFactors(tf);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
     ptrdiff_t k = 0;
     for (; dstCols - k >= 16; k += 16) {
@@ -135,6 +155,41 @@ KELVOR_RESIZE_AVX2 void cubicBlendVector(T* dstRow, int32_t dstCols, float tf, c
         CubicBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
 }
 
+// Up to four destination rows on the same window, eight columns per step: the window's
+// differences are formed once and serve every row (they do not depend on the row's factors).
+template <typename T>
+KELVOR_RESIZE_AVX2 void cubicBlendRowsVector(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
+                                             const float* ts, const float* rowM1, const float* row0,
+                                             const float* rowP1, const float* rowP2) {
+    RowFactors f[kCubicSharedRows];
+    for (int32_t r = 0; r < rows; ++r) f[r] = rowFactors(ts[r]);
+    ptrdiff_t k = 0;
+    for (; dstCols - k >= 8; k += 8) {
+        const WindowDifferences lo = windowDifferences(rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+        const WindowDifferences hi = windowDifferences(rowM1 + k + 4, row0 + k + 4, rowP1 + k + 4, rowP2 + k + 4);
+        for (int32_t r = 0; r < rows; ++r) {
+            const __m128i n0 = samples4<T>(lo, f[r]);
+            const __m128i n1 = samples4<T>(hi, f[r]);
+            auto* out = reinterpret_cast<unsigned char*>(firstRow + r * rowStep);
+            if constexpr (sizeof(T) == 1) {
+                const __m128i words = _mm_packs_epi32(n0, n1);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_packus_epi32(n0, n1));
+            }
+        }
+    }
+    const int32_t rest = dstCols - static_cast<int32_t>(k);
+    for (int32_t r = 0; r < rows; ++r) {
+        T* row = firstRow + r * rowStep;
+        if constexpr (sizeof(T) == 1)
+            CubicBlend_8u(row + k, rest, ts[r], rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+        else
+            CubicBlend_16u(reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(row) + 2 * k), rest, ts[r],
+                           rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+    }
+}
+
 }  // namespace
 
 KELVOR_RESIZE_AVX2 void CubicRowLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
@@ -153,6 +208,17 @@ KELVOR_RESIZE_AVX2 void CubicBlendVector_8u(uint8_t* dstRow, int32_t dstCols, fl
 KELVOR_RESIZE_AVX2 void CubicBlendVector_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1,
                                              const float* row0, const float* rowP1, const float* rowP2) {
     cubicBlendVector(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
+}
+
+KELVOR_RESIZE_AVX2 void CubicBlendRowsVector_8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
+                                                const float* ts, const float* rowM1, const float* row0,
+                                                const float* rowP1, const float* rowP2) {
+    cubicBlendRowsVector(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
+}
+KELVOR_RESIZE_AVX2 void CubicBlendRowsVector_16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows,
+                                                 int32_t dstCols, const float* ts, const float* rowM1,
+                                                 const float* row0, const float* rowP1, const float* rowP2) {
+    cubicBlendRowsVector(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
 
 }  // namespace kelvor

@@ -2,10 +2,18 @@
 // CubicBlend_*, eight or sixteen columns per step, the remaining columns by the scalar pass.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "resize_cubic.h"
 #include "resize_vector.h"
+
+namespace kelvor {
+
+// Destination rows that the vector blend takes together when they share the window.
+inline constexpr int32_t kCubicSharedRows = 4;
+
+}  // namespace kelvor
 
 #if KELVOR_RESIZE_VECTOR
 namespace kelvor {
@@ -21,6 +29,14 @@ void CubicBlendVector_8u(uint8_t* dstRow, int32_t dstCols, float t, const float*
                          const float* rowP1, const float* rowP2);
 void CubicBlendVector_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
                           const float* rowP1, const float* rowP2);
+
+// Vertical pass of `rows` (1 .. kCubicSharedRows) destination rows, rowStep elements apart and
+// not overlapping, that share the window: row r at fraction ts[r].
+void CubicBlendRowsVector_8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
+                             const float* rowM1, const float* row0, const float* rowP1, const float* rowP2);
+void CubicBlendRowsVector_16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
+                              const float* ts, const float* rowM1, const float* row0, const float* rowP1,
+                              const float* rowP2);
 
 }  // namespace kelvor
 #endif
