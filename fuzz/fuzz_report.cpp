@@ -8,7 +8,10 @@
 namespace fuzz {
 namespace {
 const char* g_export = "?";
+void (*g_hook)() = nullptr;
 }  // namespace
+
+void setFindingHook(void (*hook)()) { g_hook = hook; }
 
 void setCurrentExport(const char* name) { g_export = name; }
 const char* currentExport() { return g_export; }
@@ -21,6 +24,7 @@ void fail(const char* format, ...) {
     va_end(args);
     std::fprintf(stderr, "\n");
     std::fflush(stderr);
+    if (g_hook) g_hook();
     std::abort();
 }
 

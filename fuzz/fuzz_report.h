@@ -12,6 +12,9 @@ const char* currentExport();
 
 [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Called by fail() before it aborts (the replay runner saves the input there).
+void setFindingHook(void (*hook)());
+
 // The status the documented checks give for the call, against the one it returned.
 void expectStatus(Status got, Status want);
 
