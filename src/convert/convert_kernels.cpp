@@ -118,11 +118,16 @@ KELVOR_ISA_BASELINE_VERSION void nearestRowNearestMode32f16s(const unsigned char
 // turns everything at or below -32768, that marker included, into -32768. So each lane is the
 // saturated, rounded value of the rule. The pack interleaves the two 128-bit halves of its
 // operands, which the 64-bit permutation puts back in order. The last n % 16 elements take the
-// scalar form of the same steps.
+// scalar form of the same steps. A block is read before it is written and the destination
+// advances half as fast as the source, so the blocks give the element-by-element result when
+// the rows share no byte or the destination starts at or below the source; any other overlap
+// goes element by element.
 KELVOR_ISA_AVX2_VERSION void nearestRowNearestMode32f16s(const unsigned char* in, unsigned char* out, ptrdiff_t n) {
     const __m256 high = _mm256_set1_ps(32767.0f);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(in), to = reinterpret_cast<uintptr_t>(out);
+    const bool blocks = to <= from || from + 4 * uintptr_t(n) <= to;
     ptrdiff_t i = 0;
-    for (; n - i >= 16; i += 16) {
+    for (; blocks && n - i >= 16; i += 16) {
         const __m256 a = _mm256_min_ps(high, _mm256_loadu_ps(reinterpret_cast<const float*>(in + 4 * i)));
         const __m256 b = _mm256_min_ps(high, _mm256_loadu_ps(reinterpret_cast<const float*>(in + 4 * i + 32)));
         const __m256i ra = _mm256_cvttps_epi32(_mm256_round_ps(a, _MM_FROUND_CUR_DIRECTION));

@@ -139,6 +139,45 @@ TEST(ConvertRandom, Float16sNearestUnderEveryProcessorRoundingMode) {
     }
 }
 
+// Source and destination rows in one buffer at many relative offsets, the destination below,
+// on or above the source: the result is always that of converting the elements one at a time
+// from the left, each read after every earlier write.
+template <typename S, typename D, typename Lib, typename Model>
+void overlapCase(Lib lib, Model model) {
+    std::mt19937 rng(106);
+    for (int32_t n : {5, 37, 100}) {
+        for (int32_t offset = -70; offset <= 70; ++offset) {
+            std::vector<unsigned char> got(1000), ref(1000);  // room for 100 floats 70 bytes on
+            for (unsigned char& b : got) b = static_cast<unsigned char>(rng());
+            ref = got;
+            const size_t srcAt = 200, dstAt = size_t(200 + offset);
+            ASSERT_EQ(lib(reinterpret_cast<const S*>(got.data() + srcAt), n * int32_t(sizeof(S)),
+                          reinterpret_cast<D*>(got.data() + dstAt), n * int32_t(sizeof(D)), ImageSize{n, 1}),
+                      StatusOk);
+            for (int32_t i = 0; i < n; ++i) {
+                S v;
+                std::memcpy(&v, ref.data() + srcAt + size_t(i) * sizeof(S), sizeof v);
+                const D r = model(v);
+                std::memcpy(ref.data() + dstAt + size_t(i) * sizeof(D), &r, sizeof r);
+            }
+            ASSERT_TRUE(got == ref) << "n " << n << " offset " << offset;
+        }
+    }
+}
+
+TEST(ConvertRandom, OverlappingRowsGiveTheElementOrderResult) {
+    overlapCase<uint8_t, int16_t>(generic::Convert_8u16s_C1R, ref::convert8u16s);
+    overlapCase<int16_t, uint8_t>(generic::Convert_16s8u_C1R, ref::convert16s8u);
+    overlapCase<int16_t, float>(generic::Convert_16s32f_C1R, ref::convert16s32f);
+    for (int32_t mode : {0, 1}) {
+        overlapCase<float, int16_t>(
+            [mode](const float* s, int32_t ss, int16_t* d, int32_t ds, ImageSize roi) {
+                return generic::Convert_32f16s_C1R(s, ss, d, ds, roi, mode);
+            },
+            [mode](float v) { return ref::convert32f16s(v, mode); });
+    }
+}
+
 // All 2^32 float bit patterns in both modes. Slow (tens of seconds); run on demand with
 // --gtest_also_run_disabled_tests --gtest_filter='*Exhaustive*'.
 TEST(ConvertRandom, DISABLED_Float16sExhaustive) {
