@@ -71,6 +71,26 @@ TEST(EntropyRoundTrip, RandomSymbolsAndValuesThroughTheStandardTables) {
     EXPECT_EQ(r.takeMarker(), 0xD9);
 }
 
+TEST(HuffmanDecoderTables, FastCoefficientsMatchCodePlusExtraBits) {
+    // Every fast entry must equal what the slow path reads: the symbol, then its extra bits.
+    const HuffmanDecoder dec = makeHuffmanDecoder(kLuminanceAc.counts, kLuminanceAc.symbols);
+    int fastEntries = 0;
+    for (uint32_t index = 0; index < (1u << HuffmanDecoder::kFastBits); ++index) {
+        const auto f = dec.fastAc[index];
+        if (!f.length) continue;
+        ++fastEntries;
+        const std::vector<uint8_t> data = {static_cast<uint8_t>(index >> 1), static_cast<uint8_t>((index & 1) << 7),
+                                           0x00, 0x00};
+        EntropyReader r(data.data(), data.size(), 0);
+        const int32_t symbol = r.decode(dec);
+        ASSERT_GT(symbol & 15, 0);
+        EXPECT_EQ(f.run, symbol >> 4);
+        EXPECT_EQ(f.value, r.receiveExtend(symbol & 15));
+        EXPECT_EQ(r.peekFast() >> 0, static_cast<uint32_t>((index << f.length) & 0x1FF)) << "length";
+    }
+    EXPECT_GT(fastEntries, 300);
+}
+
 TEST(EntropyReader, OverrunOnlyWhenBitsPastTheMarkerAreConsumed) {
     const std::vector<uint8_t> data = {0xA5, 0xFF, 0x00, 0xFF, 0xD0};
     EntropyReader r(data.data(), data.size(), 0);

@@ -122,6 +122,33 @@ TEST(PnmWrite, RoundTripsEveryDepth) {
     }
 }
 
+TEST(PnmRead, ParsingTheFileInPlaceGivesTheSameResult) {
+    const Image shapes[] = {tooltest::randomImage(5, 3, 1, 11), tooltest::randomImage(4, 7, 3, 12),
+                            tooltest::randomImage(3, 3, 1, 13, 65535), tooltest::randomImage(6, 2, 3, 14, 200)};
+    for (const Image& im : shapes) {
+        std::vector<uint8_t> file = kelvor::tool::encodePnm(im);
+        const Image copied = parsePnm(file.data(), file.size(), "x");
+        const Image moved = parsePnm(std::move(file), "x");
+        EXPECT_EQ(moved.samples8, copied.samples8);
+        EXPECT_EQ(moved.samples16, copied.samples16);
+        EXPECT_EQ(moved.samples8.size(), im.samples8.size());
+    }
+    for (const BadCase& c : kBadCases) {
+        std::string a, b;
+        try {
+            parse(c.bytes);
+        } catch (const ToolError& e) {
+            a = e.what();
+        }
+        try {
+            parsePnm(tooltest::bytesOf(c.bytes), "in.pnm");
+        } catch (const ToolError& e) {
+            b = e.what();
+        }
+        EXPECT_EQ(a, b) << c.what;
+    }
+}
+
 TEST(PnmWrite, HeaderIsMinimal) {
     const Image im = tooltest::randomImage(3, 2, 3, 7);
     EXPECT_EQ(kelvor::tool::pnmHeader(im), "P6\n3 2\n255\n");

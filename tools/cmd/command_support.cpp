@@ -32,8 +32,7 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
 }
 
 Image loadImage(const std::string& path) {
-    const std::vector<uint8_t> bytes = readFile(path);
-    return parsePnm(bytes.data(), bytes.size(), path);
+    return parsePnm(readFile(path), path);
 }
 
 void saveImage(const std::string& path, const Image& image) {

@@ -8,16 +8,29 @@
 
 #include "tool_error.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace kelvor::tool {
 namespace {
 
 std::string reason() { return std::strerror(errno); }
 
+// Standard input and output carry image bytes: no newline translation on Windows.
+std::FILE* binary(std::FILE* f) {
+#ifdef _WIN32
+    _setmode(_fileno(f), _O_BINARY);
+#endif
+    return f;
+}
+
 }  // namespace
 
 std::vector<uint8_t> readFile(const std::string& path) {
     const bool useStdin = path == "-";
-    std::FILE* f = useStdin ? stdin : std::fopen(path.c_str(), "rb");
+    std::FILE* f = useStdin ? binary(stdin) : std::fopen(path.c_str(), "rb");
     if (!f) throw ToolError("cannot open " + path + ": " + reason());
     // A regular file is read in one piece of its size (plus one byte, to see the end); a pipe
     // in pieces that double.
@@ -50,7 +63,7 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void writeFile(const std::string& path, const void* first, size_t firstSize, const void* second, size_t secondSize) {
     const bool useStdout = path == "-";
-    std::FILE* f = useStdout ? stdout : std::fopen(path.c_str(), "wb");
+    std::FILE* f = useStdout ? binary(stdout) : std::fopen(path.c_str(), "wb");
     if (!f) throw ToolError("cannot create " + path + ": " + reason());
     bool ok = (firstSize == 0 || std::fwrite(first, 1, firstSize, f) == firstSize) &&
               (secondSize == 0 || std::fwrite(second, 1, secondSize, f) == secondSize);

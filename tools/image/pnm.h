@@ -14,6 +14,10 @@ namespace kelvor::tool {
 // `source` and what is wrong; never reads outside [data, data + size).
 Image parsePnm(const uint8_t* data, size_t size, const std::string& source);
 
+// The same for a whole file that is no longer needed: 8-bit samples stay in the file's
+// buffer (the header moved out of the way) instead of being copied.
+Image parsePnm(std::vector<uint8_t>&& file, const std::string& source);
+
 // The header of `image`'s file: P5 for one channel, P6 for three.
 std::string pnmHeader(const Image& image);
 

@@ -50,9 +50,8 @@ struct HeaderReader {
     }
 };
 
-}  // namespace
-
-Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
+// The header of a file: the image without samples, and where its raster starts.
+Image parseHeader(const uint8_t* data, size_t size, const std::string& source, size_t& rasterAt) {
     HeaderReader in{data, size, 0, source};
     if (size < 2 || data[0] != 'P') in.fail("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
     const uint8_t kind = data[1];
@@ -85,25 +84,54 @@ Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
         in.fail("truncated: the " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                 " raster needs " + std::to_string(samples * bytesPerSample) + " bytes, the file has " +
                 std::to_string(available));
+    rasterAt = in.pos;
+    return image;
+}
 
-    const uint8_t* raster = data + in.pos;
-    const size_t count = static_cast<size_t>(samples);
-    if (!image.is16()) {
-        image.samples8.assign(raster, raster + count);
-        if (image.maxval < 255) {
-            for (size_t i = 0; i < count; ++i)
-                if (image.samples8[i] > image.maxval)
-                    in.fail("sample " + std::to_string(image.samples8[i]) + " exceeds maxval " +
-                            std::to_string(image.maxval));
-        }
+// Checks that no 8-bit sample exceeds maxval.
+void checkSamples8(const Image& image, const std::string& source) {
+    if (image.maxval >= 255) return;
+    for (uint8_t v : image.samples8)
+        if (v > image.maxval)
+            throw ToolError(source + ": sample " + std::to_string(v) + " exceeds maxval " + std::to_string(image.maxval));
+}
+
+// The 16-bit samples, big-endian in the file.
+void readSamples16(Image& image, const uint8_t* raster, const std::string& source) {
+    const size_t count = image.sampleCount();
+    image.samples16.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t v = static_cast<uint16_t>(raster[2 * i] << 8 | raster[2 * i + 1]);
+        if (v > image.maxval)
+            throw ToolError(source + ": sample " + std::to_string(v) + " exceeds maxval " + std::to_string(image.maxval));
+        image.samples16[i] = v;
+    }
+}
+
+}  // namespace
+
+Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
+    size_t at = 0;
+    Image image = parseHeader(data, size, source, at);
+    if (image.is16()) {
+        readSamples16(image, data + at, source);
     } else {
-        image.samples16.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            const uint16_t v = static_cast<uint16_t>(raster[2 * i] << 8 | raster[2 * i + 1]);
-            if (v > image.maxval)
-                in.fail("sample " + std::to_string(v) + " exceeds maxval " + std::to_string(image.maxval));
-            image.samples16[i] = v;
-        }
+        image.samples8.assign(data + at, data + at + image.sampleCount());
+        checkSamples8(image, source);
+    }
+    return image;
+}
+
+Image parsePnm(std::vector<uint8_t>&& file, const std::string& source) {
+    size_t at = 0;
+    Image image = parseHeader(file.data(), file.size(), source, at);
+    if (image.is16()) {
+        readSamples16(image, file.data() + at, source);
+    } else {
+        file.erase(file.begin(), file.begin() + static_cast<ptrdiff_t>(at));
+        file.resize(image.sampleCount());
+        image.samples8 = std::move(file);
+        checkSamples8(image, source);
     }
     return image;
 }

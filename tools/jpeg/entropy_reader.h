@@ -31,6 +31,13 @@ public:
         return decodeLong(t, peek);
     }
 
+    // The next kFastBits bits, not consumed; skip() consumes bits after such a peek.
+    uint32_t peekFast() {
+        if (bits_ < 16) refill();
+        return static_cast<uint32_t>(buffer_ >> (64 - HuffmanDecoder::kFastBits));
+    }
+    void skip(int n) { consume(n); }
+
     // `n` (0..16) bits as an unsigned number.
     uint32_t bits(int n) {
         if (n == 0) return 0;

@@ -56,6 +56,20 @@ HuffmanDecoder makeHuffmanDecoder(const uint8_t counts[16], const uint8_t* symbo
         code <<= 1;
     }
     d.symbolCount = k;
+    // Coefficients that fit the fast lookup with their extra bits: after the code of length l
+    // come `size` bits b, worth b when the top one is set, else b - (2^size - 1).
+    for (int32_t index = 0; index < (1 << HuffmanDecoder::kFastBits); ++index) {
+        const uint16_t entry = d.fast[index];
+        if (!entry) continue;
+        const int length = entry >> 8;
+        const int symbol = entry & 0xFF;
+        const int size = symbol & 15;
+        if (size == 0 || length + size > HuffmanDecoder::kFastBits) continue;
+        const int32_t bits = (index >> (HuffmanDecoder::kFastBits - length - size)) & ((1 << size) - 1);
+        const int32_t value = bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
+        d.fastAc[index] = {static_cast<int16_t>(value), static_cast<uint8_t>(symbol >> 4),
+                           static_cast<uint8_t>(length + size)};
+    }
     return d;
 }
 

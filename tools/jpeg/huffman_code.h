@@ -27,6 +27,15 @@ struct HuffmanDecoder {
     int32_t first[17];
     uint8_t symbols[256];
     int32_t symbolCount;
+    // For AC tables: a coefficient whose code and extra bits together take at most kFastBits
+    // bits, decoded in one lookup: its zero run, its value, and the bits it takes (0 when the
+    // next kFastBits bits hold no such coefficient, e.g. an end of block or a longer code).
+    struct FastCoefficient {
+        int16_t value;
+        uint8_t run;
+        uint8_t length;
+    };
+    FastCoefficient fastAc[1 << kFastBits];
 };
 
 // Empty when `counts` describes a usable code (at most 256 symbols, no length overfull), else

@@ -52,6 +52,16 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
     if (s) c.dcPredictor = std::clamp(c.dcPredictor + in.receiveExtend(s), -32768, 32767);
     coef[0] = static_cast<int16_t>(c.dcPredictor);
     for (int32_t k = 1; k < 64;) {
+        // Most coefficients are small: code and value in one lookup.
+        const HuffmanDecoder::FastCoefficient f = ac.fastAc[in.peekFast()];
+        if (f.length) {
+            k += f.run;
+            if (k > 63) badData(in, "AC coefficient outside the block");
+            coef[kZigzagToNatural[k]] = f.value;
+            in.skip(f.length);
+            ++k;
+            continue;
+        }
         const int32_t rs = in.decode(ac);
         if (rs < 0) badData(in, "bad AC code");
         const int32_t run = rs >> 4;
