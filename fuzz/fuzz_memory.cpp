@@ -97,58 +97,49 @@ void fuzzFree(FuzzInput& in) {
     FUZZ_REQUIRE(fuzzheap::releases() == released + (block ? 1 : 0), "nuqiFree must release exactly its block");
 }
 
-void fuzzCopy_8u_C1R(FuzzInput& in) {
-    const ImageSize roi{in.extent(), in.extent()};
-    const bool srcNull = in.rare(), dstNull = in.rare();
-    const int32_t srcStep = in.step(roi.width), dstStep = in.step(roi.width);
-    const Fill fill = drawFill(in);
-    Call call(in, ordinaryChecks({srcNull, dstNull}, roi, {srcStep, dstStep}));
-    const ImageShape s{roi.width, roi.height, srcStep}, d{roi.width, roi.height, dstStep};
-    Operand& src = call.source();
-    Operand& dst = call.output();
-    src.addImage(s);
-    dst.addImage(d);
-    if (!call.build()) return;
-    if (call.touches()) fillImage<uint8_t>(src, s, fill, call.rng());
-    call.snapshot();
-    const Status got = nuqiCopy_8u_C1R(srcNull ? nullptr : src.as<Nuqi8u>(), srcStep,
-                                       dstNull ? nullptr : dst.as<Nuqi8u>(), dstStep, roi);
-    call.check(got);
-    if (got != StatusOk) return;
-    Model m(dst);
-    for (int64_t y = 0; y < roi.height; ++y)
-        for (int64_t x = 0; x < roi.width; ++x) m.set<uint8_t>(d.offset(x, y), src.get<uint8_t>(s.offset(x, y)));
-    int64_t where = 0;
-    FUZZ_REQUIRE(!m.differs(dst, &where), "copy differs at destination byte %lld", (long long)where);
-}
+namespace {
 
-// Reads the bytes at 3x of each source row: the channel that src points into.
-void fuzzCopy_8u_C3C1R(FuzzInput& in) {
+// Copy and channel extraction: sometimes source and destination lie in one buffer, `delta` bytes
+// apart; the copies then give the element-by-element result (top row first, each row from the
+// left), which the model reproduces by reading its own current bytes.
+template <typename Copy>
+void fuzzRowCopy(FuzzInput& in, Copy copy, int64_t srcStride, const char* what) {
     const ImageSize roi{in.extent(), in.extent()};
     const bool srcNull = in.rare(), dstNull = in.rare();
-    const int32_t srcStep = in.step(3 * int64_t{roi.width}), dstStep = in.step(roi.width);
-    const int64_t channel = in.byte() % 3;
+    const int32_t srcStep = in.step(srcStride * roi.width), dstStep = in.step(roi.width);
+    const int64_t channel = srcStride == 3 ? in.byte() % 3 : 0;
     const Fill fill = drawFill(in);
+    const bool overlap = in.rare(4);
+    const int64_t delta = overlap ? int64_t(int8_t(in.byte())) : 0;
     Call call(in, ordinaryChecks({srcNull, dstNull}, roi, {srcStep, dstStep}));
-    const ImageShape s{roi.width, roi.height, srcStep, channel, 1, 3}, d{roi.width, roi.height, dstStep};
-    Operand& src = call.source();
+    // In one buffer the source starts delta bytes from the destination.
+    const ImageShape s{roi.width, roi.height, srcStep, delta + channel, 1, srcStride}, d{roi.width, roi.height, dstStep};
     Operand& dst = call.output();
+    Operand& src = overlap ? dst : call.source();
     src.addImage(s);
     dst.addImage(d);
     if (!call.build()) return;
     if (call.touches()) fillImage<uint8_t>(src, s, fill, call.rng());
     call.snapshot();
     // src points at the chosen channel of the first pixel.
-    const Status got = nuqiCopy_8u_C3C1R(srcNull ? nullptr : src.as<Nuqi8u>() + channel, srcStep,
-                                         dstNull ? nullptr : dst.as<Nuqi8u>(), dstStep, roi);
+    const Status got = copy(srcNull ? nullptr : src.as<Nuqi8u>() + delta + channel, srcStep,
+                            dstNull ? nullptr : dst.as<Nuqi8u>(), dstStep, roi);
     call.check(got);
     if (got != StatusOk) return;
     Model m(dst);
     for (int64_t y = 0; y < roi.height; ++y)
-        for (int64_t x = 0; x < roi.width; ++x) m.set<uint8_t>(d.offset(x, y), src.get<uint8_t>(s.offset(x, y)));
+        for (int64_t x = 0; x < roi.width; ++x)
+            m.set<uint8_t>(d.offset(x, y), overlap ? m.get<uint8_t>(s.offset(x, y)) : src.get<uint8_t>(s.offset(x, y)));
     int64_t where = 0;
-    FUZZ_REQUIRE(!m.differs(dst, &where), "extraction differs at destination byte %lld", (long long)where);
+    FUZZ_REQUIRE(!m.differs(dst, &where), "%s differs at destination byte %lld (source %lld bytes away)", what,
+                 (long long)where, (long long)delta);
 }
+
+}  // namespace
+
+void fuzzCopy_8u_C1R(FuzzInput& in) { fuzzRowCopy(in, nuqiCopy_8u_C1R, 1, "copy"); }
+// Reads the bytes at 3x of each source row: the channel that src points into.
+void fuzzCopy_8u_C3C1R(FuzzInput& in) { fuzzRowCopy(in, nuqiCopy_8u_C3C1R, 3, "extraction"); }
 
 // The float's bits are stored unchanged, NaN payloads and -0.0 included.
 void fuzzSet_32f_C1R(FuzzInput& in) {
@@ -205,17 +196,20 @@ template <typename T, typename Fn> void fuzzBorder(FuzzInput& in, Fn replicate) 
     const bool srcNull = in.rare(), dstNull = in.rare();
     const int32_t srcStep = in.step(e * srcSize.width), dstStep = in.step(e * dstSize.width);
     const Fill fill = drawFill(in);
+    // Sometimes the source lies inside the destination's buffer, delta bytes from its start.
+    const bool overlap = in.rare(4);
+    const int64_t delta = overlap ? int64_t(int8_t(in.byte())) * e + int64_t(in.byte() % 2) : 0;
     Call call(in, borderChecks(srcNull || dstNull, srcStep, dstStep, srcSize, dstSize, top, left));
-    const ImageShape s{srcSize.width, srcSize.height, srcStep, 0, e}, d{dstSize.width, dstSize.height, dstStep, 0, e};
-    Operand& src = call.source();
+    const ImageShape s{srcSize.width, srcSize.height, srcStep, delta, e}, d{dstSize.width, dstSize.height, dstStep, 0, e};
     Operand& dst = call.output();
+    Operand& src = overlap ? dst : call.source();
     src.addImage(s);
     dst.addImage(d);
     if (!call.build()) return;
     if (call.touches()) fillImage<T>(src, s, fill, call.rng());
     call.snapshot();
-    const Status got = replicate(srcNull ? nullptr : src.as<T>(), srcStep, srcSize, dstNull ? nullptr : dst.as<T>(),
-                                 dstStep, dstSize, top, left);
+    const Status got = replicate(srcNull ? nullptr : reinterpret_cast<const T*>(src.pointer() + delta), srcStep, srcSize,
+                                 dstNull ? nullptr : dst.as<T>(), dstStep, dstSize, top, left);
     call.check(got);
     if (got != StatusOk) return;
 
@@ -225,7 +219,7 @@ template <typename T, typename Fn> void fuzzBorder(FuzzInput& in, Fn replicate) 
         for (int64_t c = 0; c < dstSize.width; ++c) {
             int64_t from = c - left;
             from = from < 0 ? 0 : from >= srcSize.width ? srcSize.width - 1 : from;
-            m.set<T>(d.offset(c, top + i), src.get<T>(s.offset(from, i)));
+            m.set<T>(d.offset(c, top + i), overlap ? m.get<T>(s.offset(from, i)) : src.get<T>(s.offset(from, i)));
         }
     const int64_t lastMiddle = int64_t{top} + srcSize.height - 1;
     for (int64_t r = lastMiddle + 1; r < dstSize.height; ++r)
