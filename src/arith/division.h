@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "arith/scaled_rows.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {
@@ -29,5 +30,44 @@ void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t wi
 // status is StatusDivideByZeroWarning when any row reported it, after all rows are done.
 Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* dividend, int32_t dividendStep,
                      float* dst, int32_t dstStep, ImageSize roi);
+
+// What the vector forms of divC16sRow need (division_rows.cpp explains each part). The results
+// are those of roundEvenSat16s(limited pixel * s) in every case; the kind says how they are
+// reached:
+//   PowerOfTwo  |value| = 2^a: the product is exact, and the scale path `shift` of the Sfs
+//               operations (scaled_rows.h) applied to the pixel (negated for a negative value)
+//               gives the same rounding;
+//   Single      an odd value with scaleFactor 0, or with scaleFactor < 0 and |value| < 64: no
+//               quotient is a half-integer, and the single-precision product sSingle rounds to
+//               the same integer as the double one;
+//   Double      the double product with s, rounded to nearest even, and the pixels (at most one
+//               of each sign) whose product is +-0.49999999999999994 moved from 0 to +-1, as
+//               roundEvenSat16s does.
+// lo and hi are the pixel limits of the Single and Double kinds.
+enum class DivCKind : int32_t { PowerOfTwo, Single, Double };
+struct DivCPlan {
+    DivCKind kind;
+    double s;
+    float sSingle;
+    int16_t lo, hi;
+    int16_t halfUp, halfDown;  // Double: products +0.49999999999999994 and -0.49999999999999994
+    bool hasHalfUp, hasHalfDown;
+    ScaleStep shift;  // PowerOfTwo
+    bool negate;      // PowerOfTwo: value < 0
+};
+DivCPlan planDivC(int16_t value, ScaleFactor scaleFactor);
+
+// The vector forms. divC16sRowNearest is divC16sRow while the processor rounds to nearest, ties
+// to even (the default), which its double-to-integer conversion relies on.
+namespace sse2 {
+Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
+void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);
+void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
+}  // namespace sse2
+namespace avx2 {
+Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
+void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);
+void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
+}  // namespace avx2
 
 }  // namespace kelvor

@@ -1,115 +1,159 @@
-// Row kernels of the two divisions.
+// Row kernels of the two divisions: the plan of the constant division, the version the loader
+// chose for this processor (frame/isa_clones.h), and the element-by-element constant division
+// for a processor that a caller left in another rounding mode.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
-#include <limits>
+#include <cstdint>
 
 #include "arith/block_rows.h"
 #include "arith/division.h"
 #include "arith/round_even_sat.h"
-#include "arith/scale_rule.h"
+#include "frame/isa_clones.h"
 
 namespace kelvor {
 namespace {
 
-constexpr float kPlusInf = std::numeric_limits<float>::infinity();
-constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
-// The quiet NaN with the sign bit set that a zero or NaN dividend over a zero divisor stores.
-constexpr float kZeroOverZero = std::bit_cast<float>(uint32_t{0xFFC00000u});
-constexpr uint32_t kOneBits = std::bit_cast<uint32_t>(1.0f);
-constexpr ptrdiff_t kFloatBytes = sizeof(float);
+// The largest double below 1/2, 1/2 - 2^-54.
+constexpr double kBelowHalf = 0x1.fffffffffffffp-2;
 
-// One block of the float division; returns nonzero when a divisor was +0, -0 or a NaN.
-// Every lane divides, so the substitute lanes divide by 1 instead of their divisor: that keeps
-// the division from raising the divide-by-zero or invalid flag for an element whose result is
-// a substitute anyway. The arrays are the driver's locals and never overlap.
-int32_t divideBlock(const float* __restrict divisor, const float* __restrict dividend, float* __restrict out) {
-    int32_t substituted = 0;
-    for (ptrdiff_t k = 0; k < kArithBlock; ++k) {
-        const float d = divisor[k];
-        const float n = dividend[k];
-        const bool usable = (d < 0.0f) | (d > 0.0f);  // false for both zeros and for NaN
-        // The divisor or 1.0f, chosen by a bit mask rather than a select: a select lets the
-        // compiler rewrite n / 1.0f as n on one branch, and a branch around a division cannot
-        // become vector code.
-        const uint32_t keep = 0u - uint32_t{usable};
-        const float safeDivisor =
-            std::bit_cast<float>((std::bit_cast<uint32_t>(d) & keep) | (kOneBits & ~keep));
-        const float quotient = n / safeDivisor;  // float division: rounded once, to single precision
-        const bool positive = n > 0.0f;  // both false for a zero or NaN dividend
-        const bool negative = n < 0.0f;
-        float substitute = negative ? kMinusInf : kZeroOverZero;
-        substitute = positive ? kPlusInf : substitute;
-        out[k] = std::bit_cast<float>((std::bit_cast<uint32_t>(quotient) & keep) |
-                                      (std::bit_cast<uint32_t>(substitute) & ~keep));
-        substituted |= int32_t{!usable};
+// The pixel x in [lo, hi] whose product x * s is exactly `target`, if there is one. The products
+// of neighbouring pixels differ by |s| >= 2^-30, far more than the spacing of doubles near 1/2
+// (2^-54), so at most one pixel qualifies, and it lies within 2^-25 of target / s: the integers
+// next to the (rounded) quotient are the only candidates.
+bool pixelWithProduct(double s, double target, int16_t lo, int16_t hi, int16_t& pixel) {
+    const double near = std::floor(target / s);
+    for (double k = near - 1; k <= near + 2; k += 1) {
+        if (k < lo || k > hi) continue;
+        if (k * s == target) {
+            pixel = static_cast<int16_t>(k);
+            return true;
+        }
     }
-    return substituted;
+    return false;
 }
+
+// The processor's double-to-integer conversion rounds in the rounding mode of MXCSR, the control
+// register of the vector unit; the default is to nearest, ties to even.
+bool roundsToNearest() { return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST; }
+
+// roundEvenSat16s element by element, whatever the rounding mode.
+void divC16sRowAnyMode(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
+    mapRow(src, dst, width, [p](int16_t x) {
+        const int16_t limited = x < p.lo ? p.lo : (x > p.hi ? p.hi : x);
+        return roundEvenSat16s(double(limited) * p.s);
+    });
+}
+
+KELVOR_ISA_BASELINE_VERSION Status pickDiv32f(const float* d, const float* n, float* q, int32_t width) {
+    return sse2::div32fRow(d, n, q, width);
+}
+KELVOR_ISA_BASELINE_VERSION void pickDivC(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
+    sse2::divC16sRowNearest(p, src, dst, width);
+}
+KELVOR_ISA_BASELINE_VERSION void pickSaturate(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
+    sse2::divCSaturateRow(value, src, dst, width);
+}
+#if KELVOR_ISA_CLONES_ACTIVE
+KELVOR_ISA_AVX2_VERSION Status pickDiv32f(const float* d, const float* n, float* q, int32_t width) {
+    return avx2::div32fRow(d, n, q, width);
+}
+KELVOR_ISA_AVX2_VERSION void pickDivC(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
+    avx2::divC16sRowNearest(p, src, dst, width);
+}
+KELVOR_ISA_AVX2_VERSION void pickSaturate(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
+    avx2::divCSaturateRow(value, src, dst, width);
+}
+#endif
 
 }  // namespace
 
-// Blocks as in block_rows.h; the partial last block pads its divisors with 1 so the padding
-// never counts as a zero divisor.
 Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width) {
-    const auto* inD = reinterpret_cast<const unsigned char*>(divisor);
-    const auto* inN = reinterpret_cast<const unsigned char*>(dividend);
-    auto* out = reinterpret_cast<unsigned char*>(dst);
-    float d[kArithBlock];
-    float n[kArithBlock];
-    float q[kArithBlock];
-    int32_t substituted = 0;
-    ptrdiff_t i = 0;
-    for (; width - i >= kArithBlock; i += kArithBlock) {
-        std::memcpy(d, inD + i * kFloatBytes, sizeof d);
-        std::memcpy(n, inN + i * kFloatBytes, sizeof n);
-        substituted |= divideBlock(d, n, q);
-        std::memcpy(out + i * kFloatBytes, q, sizeof q);
-    }
-    if (i < width) {
-        const size_t rest = size_t(width - i) * sizeof(float);
-        std::fill(d, d + kArithBlock, 1.0f);
-        std::fill(n, n + kArithBlock, 0.0f);
-        std::memcpy(d, inD + i * kFloatBytes, rest);
-        std::memcpy(n, inN + i * kFloatBytes, rest);
-        substituted |= divideBlock(d, n, q);
-        std::memcpy(out + i * kFloatBytes, q, rest);
-    }
-    return substituted ? StatusDivideByZeroWarning : StatusOk;
+    return pickDiv32f(divisor, dividend, dst, width);
 }
 
-// One reciprocal per row, then exact scaling by the power of two: ldexp moves the exponent only,
-// and with |r| in [2^-15, 1] and the power in [2^-15, 2^30], s stays a normal double. Then one
-// double product per pixel.
+// One reciprocal, then exact scaling by the power of two: ldexp moves the exponent only, and
+// with |r| in [2^-15, 1] and the power in [2^-15, 2^30], s stays a normal double.
+//
 // roundEvenSat16s wants |y| < 2^31 - 1, but |x * s| reaches 2^45 for large powers. Pixels are
 // therefore first limited to +-limit, limit = ceil(|value| * 2^(16 + scaleFactor)) (exact: a
 // 16-bit integer times a power of two), at most 32768. For |x| >= limit the exact quotient
 // |x / value| * 2^-scaleFactor is at least 65536, and its double product is within a few ulps of
 // that, so it saturates by its sign; +-limit has the same sign and saturates the same way. And
-// |limit * s| <= (65536 |value| 2^scaleFactor + 1) |s| <= 65536 + 2^30 keeps the bound.
-void divC16sRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width, ScaleFactor scaleFactor) {
+// |limit * s| <= (65536 |value| 2^scaleFactor + 1) |s| <= 65536 + 2^30 keeps the bound. The
+// limits are kept as 16-bit values: a limit of 32768 limits nothing, and [-32768, 32767] says
+// the same.
+//
+// Which kind of kernel gives these results fastest (see DivCPlan):
+//
+// PowerOfTwo. For |value| = 2^a, s = +-2^e with e = -a - scaleFactor, and x * s is exact, so
+// roundEvenSat16s(x * s) is the exact value rounded to nearest even and saturated (the pair
+// +-0.49999999999999994 needs 54 fraction bits and is never such a product): the Sfs scale rule
+// of +-x with scale factor -e. Pixels beyond the limits saturate either way, so they are not
+// limited.
+//
+// Single. No quotient q = x / value * 2^-scaleFactor is a half-integer when value is odd and
+// scaleFactor <= 0 (2q = 2x * 2^n / value would be an odd integer, n = -scaleFactor, but an odd
+// value does not divide an even number into an odd one), and then every q lies at least
+// 1/(2|value|) from the nearest half-integer. The double product lies within |q| * 2^-52 of q,
+// far inside that margin, so roundEvenSat16s gives q's nearest integer (and no product is
+// +-0.49999999999999994, which would need q = 1/2). The single-precision product of the limited
+// pixel and sSingle = fl(s) lies within |q| * 2^-22.9 of q. For scaleFactor 0, |q| <= 32768 /
+// |value| puts that within 2^-7.9 / |value|, inside the margin; for scaleFactor < 0 the results
+// that do not saturate have |q| <= 32768, within 2^-7.9 of their integer's neighbourhood,
+// inside the margin while |value| < 64 (2^-7.9 < 1 / 128); quotients beyond 32768 in magnitude
+// saturate whichever way the error goes. So the single-precision product, rounded to nearest
+// even, gives the same integer.
+//
+// Double. The kernels round the double product with the processor's conversion, to nearest with
+// ties to even. That is roundEvenSat16s except for y = +-0.49999999999999994: for |y| >= 1/2,
+// y +- 1/2 is exact or, where it enters the next binade, rounds without reaching the next
+// integer, so the truncation of step 3 gives the half-away rounding and step 4 moves exact
+// halves to even; for |y| < 1/2 the sum lies in [1/2, 1) and truncates to 0, except that it
+// rounds up to 1 for |y| = 1/2 - 2^-54 alone (the sum is then the midpoint of 1 - 2^-53 and 1).
+// Saturation by the pack after rounding equals step 1's before it (rounding never crosses 32767
+// or -32768 the wrong way). So the plan names the pixels whose product is +-(1/2 - 2^-54), and
+// the kernel moves exactly those results from 0 to +-1.
+DivCPlan planDivC(int16_t value, ScaleFactor scaleFactor) {
+    DivCPlan p{};
     const double r = 1.0 / double(value);
-    const double s = std::ldexp(r, -scaleFactor);
+    p.s = std::ldexp(r, -scaleFactor);
+    p.sSingle = static_cast<float>(p.s);  // rounded to single precision
     const double exactLimit = std::ceil(std::ldexp(std::fabs(double(value)), 16 + scaleFactor));
     const int32_t limit = static_cast<int32_t>(std::min(exactLimit, 32768.0));
-    // The limits as 16-bit values, so the clamp is a 16-bit min/max: a limit of 32768 clamps
-    // nothing, and [-32768, 32767] says the same.
-    const auto lo = static_cast<int16_t>(std::max(-limit, int32_t{-32768}));
-    const auto hi = static_cast<int16_t>(std::min(limit, int32_t{32767}));
-    mapRow(src, dst, width, [s, lo, hi](int16_t x) {
-        const int16_t limited = x < lo ? lo : (x > hi ? hi : x);
-        return roundEvenSat16s(double(limited) * s);
-    });
+    p.lo = static_cast<int16_t>(std::max(-limit, int32_t{-32768}));
+    p.hi = static_cast<int16_t>(std::min(limit, int32_t{32767}));
+    const uint32_t magnitude = value < 0 ? uint32_t(-int32_t{value}) : uint32_t(value);
+    if ((magnitude & (magnitude - 1)) == 0) {
+        const int32_t e = -std::countr_zero(magnitude) - scaleFactor;  // -30 < e < 31
+        p.kind = DivCKind::PowerOfTwo;
+        p.negate = value < 0;
+        p.shift = e == 0   ? ScaleStep{ScalePath::Exact, 0}
+                  : e < 0  ? ScaleStep{ScalePath::RoundShift, -e}
+                  : e < 16 ? ScaleStep{ScalePath::ShiftUp, e}
+                           : ScaleStep{ScalePath::SignOnly, 0};  // |x| * 2^16 saturates every x != 0
+        return p;
+    }
+    if ((magnitude & 1) != 0 && (scaleFactor == 0 || (scaleFactor < 0 && magnitude < 64))) {
+        p.kind = DivCKind::Single;
+        return p;
+    }
+    p.kind = DivCKind::Double;
+    p.hasHalfUp = pixelWithProduct(p.s, kBelowHalf, p.lo, p.hi, p.halfUp);
+    p.hasHalfDown = pixelWithProduct(p.s, -kBelowHalf, p.lo, p.hi, p.halfDown);
+    return p;
 }
 
-// sign(x) * sign(value) * 2^15 saturates to 32767 or -32768, and 0 stays 0.
+void divC16sRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width, ScaleFactor scaleFactor) {
+    const DivCPlan plan = planDivC(value, scaleFactor);
+    if (roundsToNearest()) return pickDivC(plan, src, dst, width);
+    divC16sRowAnyMode(plan, src, dst, width);
+}
+
 void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
-    const int32_t valueSign = value > 0 ? 1 : -1;
-    mapRow(src, dst, width, [valueSign](int16_t x) {
-        return saturate<int16_t>(std::clamp(int32_t{x}, -1, 1) * valueSign * 32768);
-    });
+    pickSaturate(value, src, dst, width);
 }
 
 }  // namespace kelvor

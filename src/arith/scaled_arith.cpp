@@ -3,8 +3,8 @@
 // then runs one row loop for the path of scaleFactor that applyScaleRule picks.
 #include <cstdint>
 
-#include "arith/block_rows.h"
 #include "arith/scale_rule.h"
+#include "arith/scaled_rows.h"
 #include "arith/set_region.h"
 #include "frame/generic_ops.h"
 
@@ -23,29 +23,17 @@ constexpr ScaleBounds kMul16sBounds{30, 15};
 // 8-bit products: v <= 255 * 255 = 65025 < 2^16, which / 2^16 rounds to 1 and / 2^17 to 0;
 // v * 2^8 >= 256 saturates every nonzero v.
 constexpr ScaleBounds kMul8uBounds{16, 8};
-// The budgets of RoundShift (zero bound at most 30) and ShiftUp (sign bound at most 16).
+// The budgets of RoundShift (zero bound at most 30) and ShiftUp (sign bound at most 16, and 8 for
+// the 8-bit kernel's 16-bit lanes).
 static_assert(kAddSubBounds.zero <= 30 && kMul16sBounds.zero <= 30 && kMul8uBounds.zero <= 30);
 static_assert(kAddSubBounds.sign <= kelvor::kMaxSignBound && kMul16sBounds.sign <= kelvor::kMaxSignBound &&
-              kMul8uBounds.sign <= kelvor::kMaxSignBound);
+              kMul8uBounds.sign <= 8);
 
-// d = scale(op(a, b)) saturated, over the region; op takes the widened elements.
-template <typename Op>
-Status combine16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* dst,
-                  int32_t dstStep, ImageSize roi, ScaleFactor scaleFactor, ScaleBounds bounds, Op op) {
-    return kelvor::applyScaleRule<int16_t>(scaleFactor, bounds, dst, dstStep, roi, [&](auto scale) {
-        kelvor::zipRows(a, aStep, b, bStep, dst, dstStep, roi, [scale, op](int16_t x, int16_t y) {
-            return kelvor::saturate<int16_t>(scale(op(int32_t{x}, int32_t{y})));
-        });
-    });
-}
-
-// srcDst = scale(op(srcDst)) saturated, over the region.
-template <typename T, typename Op>
-Status combineConst(T* srcDst, int32_t step, ImageSize roi, ScaleFactor scaleFactor, ScaleBounds bounds,
-                    Op op) {
-    return kelvor::applyScaleRule<T>(scaleFactor, bounds, srcDst, step, roi, [&](auto scale) {
-        kelvor::mapRows(srcDst, step, srcDst, step, roi,
-                        [scale, op](T x) { return kelvor::saturate<T>(scale(op(int32_t{x}))); });
+// d = scale(a op b) saturated over the region, through the region kernel of op.
+Status combine16s(kelvor::ZipRows16s* rows, const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep,
+                  int16_t* dst, int32_t dstStep, ImageSize roi, ScaleFactor scaleFactor, ScaleBounds bounds) {
+    return kelvor::applyScaleRule<int16_t>(scaleFactor, bounds, dst, dstStep, roi, [&](kelvor::ScaleStep step) {
+        rows(a, aStep, b, bStep, dst, dstStep, roi, step);
     });
 }
 
@@ -68,12 +56,13 @@ Status checkSrcDst(const void* srcDst, int32_t srcDstStep, ImageSize roi) {
 // Both constant multiplications: a factor of 0 zeroes the region whatever scaleFactor is, and
 // a factor of 1 with no scaling leaves it as it is, without writing to it.
 template <typename T>
-Status mulConst(T value, T* srcDst, int32_t step, ImageSize roi, ScaleFactor scaleFactor, ScaleBounds bounds) {
+Status mulConst(void (*rows)(T, T*, int32_t, ImageSize, kelvor::ScaleStep), T value, T* srcDst, int32_t step,
+                ImageSize roi, ScaleFactor scaleFactor, ScaleBounds bounds) {
     if (const Status s = checkSrcDst(srcDst, step, roi); s != StatusOk) return s;
     if (value == 0) return kelvor::setRegion(T{0}, srcDst, step, roi);
     if (value == 1 && scaleFactor == 0) return StatusOk;
-    const int32_t factor = value;
-    return combineConst(srcDst, step, roi, scaleFactor, bounds, [factor](int32_t x) { return x * factor; });
+    return kelvor::applyScaleRule<T>(scaleFactor, bounds, srcDst, step, roi,
+                                     [&](kelvor::ScaleStep scale) { rows(value, srcDst, step, roi, scale); });
 }
 
 }  // namespace
@@ -81,25 +70,26 @@ Status mulConst(T value, T* srcDst, int32_t step, ImageSize roi, ScaleFactor sca
 Status Add_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
     if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
-    return combine16s(srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor, kAddSubBounds,
-                      [](int32_t d, int32_t s) { return d + s; });
+    return combine16s(kelvor::addRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor,
+                      kAddSubBounds);
 }
 
 Status AddC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
     if (const Status s = checkSrcDst(srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     if (value == 0 && scaleFactor == 0) return StatusOk;  // adds nothing, writes nothing
-    const int32_t addend = value;
-    return combineConst(srcDst, srcDstStep, roiSize, scaleFactor, kAddSubBounds,
-                        [addend](int32_t x) { return x + addend; });
+    return kelvor::applyScaleRule<int16_t>(scaleFactor, kAddSubBounds, srcDst, srcDstStep, roiSize,
+                                           [&](kelvor::ScaleStep step) {
+                                               kelvor::addConstRows16s(value, srcDst, srcDstStep, roiSize, step);
+                                           });
 }
 
 // srcDst - src: the first-named operand is the subtrahend.
 Status Sub_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
     if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
-    return combine16s(srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor, kAddSubBounds,
-                      [](int32_t d, int32_t s) { return d - s; });
+    return combine16s(kelvor::subRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor,
+                      kAddSubBounds);
 }
 
 // dst = src2 - src1: again the first-named operand is the subtrahend.
@@ -108,27 +98,27 @@ Status Sub_16s_C1RSfs(const Nuqi16s* src1, int32_t src1Step, const Nuqi16s* src2
     if (!src1 || !src2 || !dst) return StatusNullPointerError;
     if (roiSize.height < 1 || roiSize.width < 1) return StatusSizeError;
     if (src1Step < 1 || src2Step < 1 || dstStep < 1) return StatusStepError;
-    return combine16s(src2, src2Step, src1, src1Step, dst, dstStep, roiSize, scaleFactor, kAddSubBounds,
-                      [](int32_t minuend, int32_t subtrahend) { return minuend - subtrahend; });
+    return combine16s(kelvor::subRows16s, src2, src2Step, src1, src1Step, dst, dstStep, roiSize, scaleFactor,
+                      kAddSubBounds);
 }
 
 Status Mul_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
     if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
-    return combine16s(srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor, kMul16sBounds,
-                      [](int32_t d, int32_t s) { return d * s; });  // at most 2^30 in magnitude
+    return combine16s(kelvor::mulRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor,
+                      kMul16sBounds);  // products at most 2^30 in magnitude
 }
 
 Status MulC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
-    return mulConst<int16_t>(value, srcDst, srcDstStep, roiSize, scaleFactor, kMul16sBounds);
+    return mulConst<int16_t>(kelvor::mulConstRows16s, value, srcDst, srcDstStep, roiSize, scaleFactor, kMul16sBounds);
 }
 
 // On the sign path the product's sign is the pixel's (value is not 0 there): nonzero pixels
 // become 255, zeros stay 0.
 Status MulC_8u_C1IRSfs(Nuqi8u value, Nuqi8u* srcDst, int32_t srcDstStep, ImageSize roiSize,
                        ScaleFactor scaleFactor) {
-    return mulConst<uint8_t>(value, srcDst, srcDstStep, roiSize, scaleFactor, kMul8uBounds);
+    return mulConst<uint8_t>(kelvor::mulConstRows8u, value, srcDst, srcDstStep, roiSize, scaleFactor, kMul8uBounds);
 }
 
 }  // namespace generic

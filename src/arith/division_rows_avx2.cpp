@@ -1,0 +1,41 @@
+// The AVX2 versions of the division row kernels (division.h), built with the instruction-set
+// versions only. As in scaled_rows_avx2.cpp, only the kernel templates are compiled inside the
+// AVX2 region; every shared header comes before it.
+#include "frame/isa_clones.h"
+
+#if KELVOR_ISA_CLONES_ACTIVE
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "arith/division.h"
+#include "arith/scaled_rows.h"
+#include "frame/image_access.h"
+#include "kelvorfuncs.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The kernels pass 256-bit vectors only between their own inlined functions; the warning that
+// such a signature would call differently from code built without AVX concerns no caller here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "arith/division_vectors.h"
+#include "arith/simd_avx2.h"
+
+namespace kelvor::avx2 {
+
+Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width) {
+    return vec::div32fRow<Avx2>(divisor, dividend, dst, width);
+}
+void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width) {
+    vec::divC16sRowNearest<Avx2>(plan, src, dst, width);
+}
+void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
+    vec::mapRow16s<Avx2>(src, dst, width, vec::SaturateBySign<Avx2>{value < 0});
+}
+
+}  // namespace kelvor::avx2
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif

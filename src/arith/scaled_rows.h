@@ -1,0 +1,50 @@
+// Region kernels of the Sfs operations: the exact value of each pixel, one path of the scale
+// rule (scale_rule.h) and saturation, over every row of a region. They check nothing.
+//
+// Each kernel exists in an SSE2 version (namespace sse2, every x86 processor) and, in builds with
+// instruction-set versions, an AVX2 version (namespace avx2). The unqualified names run the one
+// that the loader chose for this processor (frame/isa_clones.h); the versions give the same
+// bytes for every input. Sources may be the destination itself (same pointer and step): every
+// vector of a row is read before it is written.
+#pragma once
+
+#include <cstdint>
+
+#include "kelvorfuncs.h"
+
+namespace kelvor {
+
+// The path of the scale rule that a call takes for its scale factor, and the path's shift:
+// Exact (no scaling), RoundShift (divide by 2^n, ties to even, 1 <= n <= 30), ShiftUp (multiply
+// by 2^n of the value saturated to 16 bits, 1 <= n <= 15), SignOnly (the saturation value of the
+// sign). The fill of the zero path needs no kernel.
+enum class ScalePath : int32_t { Exact, RoundShift, ShiftUp, SignOnly };
+struct ScaleStep {
+    ScalePath path;
+    int32_t n;
+};
+
+// d = scale(a + b), scale(a - b), scale(a * b), saturated to 16 bits.
+using ZipRows16s = void(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d,
+                        int32_t dStep, ImageSize roi, ScaleStep step);
+// srcDst = scale(srcDst + value), scale(srcDst * value), saturated to the element type.
+using ConstRows16s = void(int16_t value, int16_t* srcDst, int32_t srcDstStep, ImageSize roi, ScaleStep scale);
+using ConstRows8u = void(uint8_t value, uint8_t* srcDst, int32_t srcDstStep, ImageSize roi, ScaleStep scale);
+
+ZipRows16s addRows16s, subRows16s, mulRows16s;
+ConstRows16s addConstRows16s, mulConstRows16s;
+ConstRows8u mulConstRows8u;
+
+namespace sse2 {
+ZipRows16s addRows16s, subRows16s, mulRows16s;
+ConstRows16s addConstRows16s, mulConstRows16s;
+ConstRows8u mulConstRows8u;
+}  // namespace sse2
+
+namespace avx2 {
+ZipRows16s addRows16s, subRows16s, mulRows16s;
+ConstRows16s addConstRows16s, mulConstRows16s;
+ConstRows8u mulConstRows8u;
+}  // namespace avx2
+
+}  // namespace kelvor

@@ -1,0 +1,56 @@
+// The AVX2 versions of the Sfs region kernels (scaled_rows.h), built with the instruction-set
+// versions only.
+//
+// The kernel templates are compiled for AVX2 by a target region around their header. Every other
+// header comes first, outside the region: inline functions from shared headers (the standard
+// library's, image_access.h) must keep their baseline code, since the linker keeps one copy of
+// each for the whole library.
+#include "frame/isa_clones.h"
+
+#if KELVOR_ISA_CLONES_ACTIVE
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "arith/scaled_rows.h"
+#include "frame/image_access.h"
+#include "kelvorfuncs.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The kernels pass 256-bit vectors only between their own inlined functions; the warning that
+// such a signature would call differently from code built without AVX concerns no caller here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "arith/scaled_vectors.h"
+#include "arith/simd_avx2.h"
+
+namespace kelvor::avx2 {
+
+void addRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
+                ImageSize roi, ScaleStep step) {
+    vec::addRows16s<Avx2>(a, aStep, b, bStep, d, dStep, roi, step);
+}
+void subRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
+                ImageSize roi, ScaleStep step) {
+    vec::subRows16s<Avx2>(a, aStep, b, bStep, d, dStep, roi, step);
+}
+void mulRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
+                ImageSize roi, ScaleStep step) {
+    vec::mulRows16s<Avx2>(a, aStep, b, bStep, d, dStep, roi, step);
+}
+void addConstRows16s(int16_t value, int16_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
+    vec::addConstRows16s<Avx2>(value, srcDst, step, roi, scale);
+}
+void mulConstRows16s(int16_t value, int16_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
+    vec::mulConstRows16s<Avx2>(value, srcDst, step, roi, scale);
+}
+void mulConstRows8u(uint8_t value, uint8_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
+    vec::mulConstRows8u<Avx2>(value, srcDst, step, roi, scale);
+}
+
+}  // namespace kelvor::avx2
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif

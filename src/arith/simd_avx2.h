@@ -1,0 +1,82 @@
+// The operations of simd_sse2.h on the 256-bit registers of AVX2, under the same names. Include
+// it only inside a region where AVX2 code generation is enabled (see scaled_rows_avx2.cpp), and
+// call it only from code that the loader selects on processors with AVX2. As there, the unpacks and packs work inside each 128-bit half, and a pack of the two
+// unpacked halves of a vector gives its elements back in their order.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvor {
+
+struct Avx2 {
+    using I = __m256i;
+    using Count = __m128i;
+    static constexpr ptrdiff_t kBytes = 32;
+
+    static I load(const void* p) { return _mm256_loadu_si256(static_cast<const I*>(p)); }
+    static void store(void* p, I v) { _mm256_storeu_si256(static_cast<I*>(p), v); }
+    static I zero() { return _mm256_setzero_si256(); }
+    static I set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static I set32(int32_t v) { return _mm256_set1_epi32(v); }
+    static Count count(int32_t n) { return _mm_cvtsi32_si128(n); }
+
+    static I bitAnd(I a, I b) { return _mm256_and_si256(a, b); }
+    static I bitAndNot(I a, I b) { return _mm256_andnot_si256(a, b); }
+    static I bitOr(I a, I b) { return _mm256_or_si256(a, b); }
+
+    static I add16(I a, I b) { return _mm256_add_epi16(a, b); }
+    static I sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
+    static I addSat16(I a, I b) { return _mm256_adds_epi16(a, b); }
+    static I subSat16(I a, I b) { return _mm256_subs_epi16(a, b); }
+    static I subSatU16(I a, I b) { return _mm256_subs_epu16(a, b); }
+    static I mulLow16(I a, I b) { return _mm256_mullo_epi16(a, b); }
+    static I mulHigh16(I a, I b) { return _mm256_mulhi_epi16(a, b); }
+    static I greater16(I a, I b) { return _mm256_cmpgt_epi16(a, b); }
+    static I equal16(I a, I b) { return _mm256_cmpeq_epi16(a, b); }
+    static I min16(I a, I b) { return _mm256_min_epi16(a, b); }
+    static I max16(I a, I b) { return _mm256_max_epi16(a, b); }
+    static I shiftLeft16(I a, Count n) { return _mm256_sll_epi16(a, n); }
+    static I shiftRightU16(I a, Count n) { return _mm256_srl_epi16(a, n); }
+    static I unpackLow16(I a, I b) { return _mm256_unpacklo_epi16(a, b); }
+    static I unpackHigh16(I a, I b) { return _mm256_unpackhi_epi16(a, b); }
+
+    static I add32(I a, I b) { return _mm256_add_epi32(a, b); }
+    static I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
+    static I shiftLeft32(I a, Count n) { return _mm256_sll_epi32(a, n); }
+    static I shiftRight32(I a, Count n) { return _mm256_sra_epi32(a, n); }
+    static I shiftRight32By16(I a) { return _mm256_srai_epi32(a, 16); }
+
+    static I equal8(I a, I b) { return _mm256_cmpeq_epi8(a, b); }
+    static I unpackLow8(I a, I b) { return _mm256_unpacklo_epi8(a, b); }
+    static I unpackHigh8(I a, I b) { return _mm256_unpackhi_epi8(a, b); }
+
+    static I pack32To16(I low, I high) { return _mm256_packs_epi32(low, high); }
+    static I pack16To8U(I low, I high) { return _mm256_packus_epi16(low, high); }
+
+    using F = __m256;
+    static F loadF(const void* p) { return _mm256_castsi256_ps(load(p)); }
+    static void storeF(void* p, F v) { store(p, _mm256_castps_si256(v)); }
+    static F setF(float v) { return _mm256_set1_ps(v); }
+    static F setBitsF(uint32_t bits) { return _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(bits))); }
+    static F divF(F a, F b) { return _mm256_div_ps(a, b); }
+    static F nonZeroF(F a) { return _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_OQ); }
+    static F orF(F a, F b) { return _mm256_or_ps(a, b); }
+    static F andF(F a, F b) { return _mm256_and_ps(a, b); }
+    static F selectF(F mask, F ifSet, F ifClear) { return _mm256_blendv_ps(ifClear, ifSet, mask); }
+    static bool allSetF(F mask) { return _mm256_movemask_ps(mask) == 0xFF; }
+
+    static I mulRound32F(I v, F s) { return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), s)); }
+
+    using D = __m256d;
+    static D setD(double v) { return _mm256_set1_pd(v); }
+    static I mulRound32D(I v, D s) {
+        const __m128i low = _mm256_cvtpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), s));
+        const __m128i high = _mm256_cvtpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), s));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+};
+
+}  // namespace kelvor

@@ -1,0 +1,101 @@
+// The integer vector operations of the arithmetic row kernels, on the 128-bit registers of
+// SSE2, which every x86-64 processor has (32-bit builds enable it with -msse2). simd_avx2.h has
+// the same operations on 256-bit registers under the same names, so one kernel template serves
+// both (scaled_vectors.h). Loads and stores take any address: images have odd steps, so
+// vectors often start at odd bytes.
+//
+// Lane order: the unpack and pack instructions work inside each 128-bit half of a register.
+// Unpacking the low and high halves of a vector and packing the two results again restores the
+// original element order, whatever the register width, and the kernels only ever pair them.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvor {
+
+struct Sse2 {
+    using I = __m128i;
+    using Count = __m128i;  // a shift count, in the low 64 bits
+    static constexpr ptrdiff_t kBytes = 16;
+
+    static I load(const void* p) { return _mm_loadu_si128(static_cast<const I*>(p)); }
+    static void store(void* p, I v) { _mm_storeu_si128(static_cast<I*>(p), v); }
+    static I zero() { return _mm_setzero_si128(); }
+    static I set16(int16_t v) { return _mm_set1_epi16(v); }
+    static I set32(int32_t v) { return _mm_set1_epi32(v); }
+    static Count count(int32_t n) { return _mm_cvtsi32_si128(n); }
+
+    static I bitAnd(I a, I b) { return _mm_and_si128(a, b); }
+    static I bitAndNot(I a, I b) { return _mm_andnot_si128(a, b); }  // ~a & b
+    static I bitOr(I a, I b) { return _mm_or_si128(a, b); }
+
+    // 16-bit lanes.
+    static I add16(I a, I b) { return _mm_add_epi16(a, b); }
+    static I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
+    static I addSat16(I a, I b) { return _mm_adds_epi16(a, b); }
+    static I subSat16(I a, I b) { return _mm_subs_epi16(a, b); }
+    static I subSatU16(I a, I b) { return _mm_subs_epu16(a, b); }
+    static I mulLow16(I a, I b) { return _mm_mullo_epi16(a, b); }
+    static I mulHigh16(I a, I b) { return _mm_mulhi_epi16(a, b); }
+    static I greater16(I a, I b) { return _mm_cmpgt_epi16(a, b); }
+    static I equal16(I a, I b) { return _mm_cmpeq_epi16(a, b); }
+    static I min16(I a, I b) { return _mm_min_epi16(a, b); }
+    static I max16(I a, I b) { return _mm_max_epi16(a, b); }
+    static I shiftLeft16(I a, Count n) { return _mm_sll_epi16(a, n); }
+    static I shiftRightU16(I a, Count n) { return _mm_srl_epi16(a, n); }
+    static I unpackLow16(I a, I b) { return _mm_unpacklo_epi16(a, b); }
+    static I unpackHigh16(I a, I b) { return _mm_unpackhi_epi16(a, b); }
+
+    // 32-bit lanes.
+    static I add32(I a, I b) { return _mm_add_epi32(a, b); }
+    static I sub32(I a, I b) { return _mm_sub_epi32(a, b); }
+    static I shiftLeft32(I a, Count n) { return _mm_sll_epi32(a, n); }
+    static I shiftRight32(I a, Count n) { return _mm_sra_epi32(a, n); }
+    static I shiftRight32By16(I a) { return _mm_srai_epi32(a, 16); }
+
+    // 8-bit lanes.
+    static I equal8(I a, I b) { return _mm_cmpeq_epi8(a, b); }
+    static I unpackLow8(I a, I b) { return _mm_unpacklo_epi8(a, b); }
+    static I unpackHigh8(I a, I b) { return _mm_unpackhi_epi8(a, b); }
+
+    // Saturating packs: two vectors of 32-bit lanes to one of signed 16-bit lanes, two of
+    // signed 16-bit lanes to one of unsigned 8-bit lanes.
+    static I pack32To16(I low, I high) { return _mm_packs_epi32(low, high); }
+    static I pack16To8U(I low, I high) { return _mm_packus_epi16(low, high); }
+
+    // Single-precision lanes. nonZeroF gives all ones in the lanes that are neither +-0 nor a
+    // NaN, all zeros in the others; its comparisons are the quiet ones, which raise no flag for
+    // a quiet NaN.
+    using F = __m128;
+    static F loadF(const void* p) { return _mm_castsi128_ps(load(p)); }
+    static void storeF(void* p, F v) { store(p, _mm_castps_si128(v)); }
+    static F setF(float v) { return _mm_set1_ps(v); }
+    static F setBitsF(uint32_t bits) { return _mm_castsi128_ps(_mm_set1_epi32(int32_t(bits))); }
+    static F divF(F a, F b) { return _mm_div_ps(a, b); }
+    static F nonZeroF(F a) { return _mm_and_ps(_mm_cmpord_ps(a, a), _mm_cmpneq_ps(a, _mm_setzero_ps())); }
+    static F orF(F a, F b) { return _mm_or_ps(a, b); }
+    static F andF(F a, F b) { return _mm_and_ps(a, b); }
+    static F selectF(F mask, F ifSet, F ifClear) {
+        return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+    }
+    static bool allSetF(F mask) { return _mm_movemask_ps(mask) == 0xF; }
+
+    // Products of 32-bit lanes in single (F) or double (D) precision: each lane converted (exactly,
+    // for 16-bit values), multiplied by s (one IEEE multiplication) and converted back to an
+    // integer in the current rounding mode (to nearest, ties to even, unless a caller changed
+    // it), lanes in their order.
+    static I mulRound32F(I v, F s) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(v), s)); }
+
+    using D = __m128d;
+    static D setD(double v) { return _mm_set1_pd(v); }
+    static I mulRound32D(I v, D s) {
+        const __m128i low = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(v), s));
+        const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)), s));
+        return _mm_unpacklo_epi64(low, high);
+    }
+};
+
+}  // namespace kelvor

@@ -1,0 +1,287 @@
+// The instruction-set versions of the arithmetic kernels, called directly: the SSE2 version
+// always, the AVX2 version where the build has it and the processor runs it. The exports reach
+// only the version the loader picked, so these tests cover the other one too. Each kernel runs
+// over every 16-bit (or 8-bit) input at an odd address with a partial last vector, for every
+// scale path it can be given, against the exact models of arith_reference.h.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "arith/arith_reference.h"
+#include "arith/compare_bytes.h"
+#include "arith/division.h"
+#include "arith/scaled_rows.h"
+#include "frame/isa_clones.h"
+#include "support/guarded_image.h"
+
+namespace {
+
+using kelvor::DivCPlan;
+using kelvor::ScalePath;
+using kelvor::ScaleStep;
+using testimg::GuardedImage;
+
+struct Isa {
+    const char* name;
+    bool available;
+    kelvor::ZipRows16s *add, *sub, *mul;
+    kelvor::ConstRows16s *addConst, *mulConst;
+    kelvor::ConstRows8u* mulConst8u;
+    Status (*div32f)(const float*, const float*, float*, int32_t);
+    void (*divC)(const DivCPlan&, const int16_t*, int16_t*, int32_t);
+    void (*divCSaturate)(int16_t, const int16_t*, int16_t*, int32_t);
+};
+
+std::vector<Isa> isas() {
+    namespace s = kelvor::sse2;
+    std::vector<Isa> out = {{"SSE2", true, s::addRows16s, s::subRows16s, s::mulRows16s, s::addConstRows16s,
+                             s::mulConstRows16s, s::mulConstRows8u, s::div32fRow, s::divC16sRowNearest,
+                             s::divCSaturateRow}};
+#if KELVOR_ISA_CLONES_ACTIVE
+    namespace a = kelvor::avx2;
+    out.push_back({"AVX2", __builtin_cpu_supports("avx2") != 0, a::addRows16s, a::subRows16s, a::mulRows16s,
+                   a::addConstRows16s, a::mulConstRows16s, a::mulConstRows8u, a::div32fRow, a::divC16sRowNearest,
+                   a::divCSaturateRow});
+#else
+    out.push_back({"AVX2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+#endif
+    return out;
+}
+
+class IsaKernels : public ::testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        if (!GetParam().available) GTEST_SKIP() << GetParam().name << " version not built or not supported here";
+    }
+};
+
+// Every step a kernel can be given, up to its operation's zero and sign bounds, with the scale
+// factor that selects it.
+struct Scaled {
+    ScaleStep step;
+    int32_t scaleFactor;
+};
+std::vector<Scaled> stepsUpTo(int32_t zeroBound, int32_t signBound) {
+    std::vector<Scaled> out = {{{ScalePath::Exact, 0}, 0}, {{ScalePath::SignOnly, 0}, -signBound}};
+    for (int32_t n = 1; n <= zeroBound; ++n) out.push_back({{ScalePath::RoundShift, n}, n});
+    for (int32_t n = 1; n < signBound; ++n) out.push_back({{ScalePath::ShiftUp, n}, -n});
+    return out;
+}
+std::string nameOf(const Scaled& s) { return "scaleFactor " + std::to_string(s.scaleFactor); }
+
+// One row holding every 16-bit value once, then five more, at an odd address: the row ends in a
+// partial vector for both register widths.
+constexpr int32_t kAll16 = 65536 + 5;
+int16_t sweep16(int32_t x) { return int16_t(uint16_t(uint32_t(x) + 32768u)); }
+
+// --- Sfs kernels --------------------------------------------------------------------------------
+
+using Op = int64_t (*)(int64_t, int64_t);
+
+void checkZip(kelvor::ZipRows16s* kernel, Op op, int32_t zeroBound, int32_t signBound) {
+    const int16_t partners[] = {0, 1, -1, 3, -7, 181, 255, -256, 16384, 32767, -32768, 12345};
+    for (const Scaled& s : stepsUpTo(zeroBound, signBound)) {
+        for (int16_t partner : partners) {
+            SCOPED_TRACE(nameOf(s) + ", second operand " + std::to_string(partner));
+            GuardedImage<int16_t> a(kAll16, 1, kAll16 * 2, 65, 0), b(kAll16, 1, kAll16 * 2, 67, 0);
+            GuardedImage<int16_t> d(kAll16, 1, kAll16 * 2, 69, 0);
+            a.fill([](int32_t x, int32_t) { return sweep16(x); });
+            b.fill([partner](int32_t, int32_t) { return partner; });
+            auto expected = d.snapshot();
+            const ref::View<int16_t> out{expected.data() + 69, d.step()};
+            for (int32_t x = 0; x < kAll16; ++x)
+                out.set(x, 0, ref::scaleAndSaturate<int16_t>(op(a.get(x, 0), partner), s.scaleFactor));
+            kernel(a.ptr(), a.step(), b.ptr(), b.step(), d.ptr(), d.step(), {kAll16, 1}, s.step);
+            ASSERT_TRUE(testimg::sameBytes(d.snapshot(), expected, 69));
+        }
+    }
+}
+
+TEST_P(IsaKernels, AddEveryPixel) { checkZip(GetParam().add, [](int64_t x, int64_t y) { return x + y; }, 16, 16); }
+TEST_P(IsaKernels, SubEveryPixel) { checkZip(GetParam().sub, [](int64_t x, int64_t y) { return x - y; }, 16, 16); }
+TEST_P(IsaKernels, MulEveryPixel) { checkZip(GetParam().mul, [](int64_t x, int64_t y) { return x * y; }, 30, 15); }
+
+TEST_P(IsaKernels, ConstantsEveryPixel) {
+    const int16_t values[] = {1, -1, 2, 3, -3, 100, 181, -256, 16384, 32767, -32768};
+    struct Kernel {
+        kelvor::ConstRows16s* fn;
+        Op op;
+        int32_t zeroBound, signBound;
+    };
+    const Kernel kernels[] = {{GetParam().addConst, [](int64_t x, int64_t v) { return x + v; }, 16, 16},
+                              {GetParam().mulConst, [](int64_t x, int64_t v) { return x * v; }, 30, 15}};
+    for (const Kernel& k : kernels)
+        for (const Scaled& s : stepsUpTo(k.zeroBound, k.signBound))
+            for (int16_t value : values) {
+                SCOPED_TRACE(nameOf(s) + ", value " + std::to_string(value));
+                GuardedImage<int16_t> img(kAll16, 1, kAll16 * 2, 65, 0);
+                img.fill([](int32_t x, int32_t) { return sweep16(x); });
+                auto expected = img.snapshot();
+                const ref::View<int16_t> out{expected.data() + 65, img.step()};
+                for (int32_t x = 0; x < kAll16; ++x)
+                    out.set(x, 0, ref::scaleAndSaturate<int16_t>(k.op(sweep16(x), value), s.scaleFactor));
+                k.fn(value, img.ptr(), img.step(), {kAll16, 1}, s.step);
+                ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65));
+            }
+}
+
+// Every pixel against every factor (0 excluded: the export fills the region itself).
+TEST_P(IsaKernels, MulConst8uEveryPixelAndFactor) {
+    constexpr int32_t kWidth = 256 + 37;
+    for (const Scaled& s : stepsUpTo(16, 8))
+        for (int32_t value = 1; value < 256; ++value) {
+            GuardedImage<uint8_t> img(kWidth, 1, kWidth, 65, 0);
+            img.fill([](int32_t x, int32_t) { return uint8_t(x); });
+            auto expected = img.snapshot();
+            for (int32_t x = 0; x < kWidth; ++x)
+                expected[65 + size_t(x)] = ref::scaleAndSaturate<uint8_t>(int64_t(uint8_t(x)) * value, s.scaleFactor);
+            GetParam().mulConst8u(uint8_t(value), img.ptr(), img.step(), {kWidth, 1}, s.step);
+            ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65)) << nameOf(s) << ", value " << value;
+        }
+}
+
+// Rows with odd steps and the source as the destination, for the two-image kernels: the
+// partial vector of each row, and rows that meet themselves.
+TEST_P(IsaKernels, RowsWithOddStepsAndTheSourceAsDestination) {
+    std::mt19937 rng(99);
+    for (int32_t width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 100}) {
+        const int32_t step = width * 2 + 3;
+        GuardedImage<int16_t> img(width, 3, step, 65, 0);
+        img.fillRandom(rng);
+        auto expected = img.snapshot();
+        const ref::View<int16_t> out{expected.data() + 65, step};
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const int64_t v = out.get(x, y);
+                out.set(x, y, ref::scaleAndSaturate<int16_t>(v * v, 3));
+            }
+        GetParam().mul(img.ptr(), step, img.ptr(), step, img.ptr(), step, {width, 3}, {ScalePath::RoundShift, 3});
+        ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65)) << "width " << width;
+    }
+}
+
+// --- the constant division ----------------------------------------------------------------------
+
+// Divisors of every kind the plan distinguishes: powers of two, odd values (single precision
+// where the scale allows it), even values and odd ones with a positive scale (double precision,
+// with ties), and the two divisors whose double products reach +-0.49999999999999994.
+const int16_t kDivisors[] = {1,  -1,  2,   -2,  4096, -32768, 3,   -3,   7,     63,    -63,  65,    999,
+                             -999, 32767, -32767, 6, -10, 210, -998, 998, 1000, 32766, -32766, 181, 12};
+const int32_t kDivScales[] = {-30, -17, -16, -15, -8, -3, -2, -1, 0, 1, 2, 3, 8, 14, 15};
+
+TEST_P(IsaKernels, ConstantDivisionEveryPixel) {
+    int32_t halfwayPlans = 0;
+    for (int16_t value : kDivisors)
+        for (int32_t sf : kDivScales) {
+            const DivCPlan plan = kelvor::planDivC(value, sf);
+            halfwayPlans += plan.hasHalfUp + plan.hasHalfDown;
+            GuardedImage<int16_t> img(kAll16, 1, kAll16 * 2, 65, 0);
+            img.fill([](int32_t x, int32_t) { return sweep16(x); });
+            auto expected = img.snapshot();
+            const ref::View<int16_t> out{expected.data() + 65, img.step()};
+            for (int32_t x = 0; x < kAll16; ++x) out.set(x, 0, ref::divC(sweep16(x), value, sf));
+            GetParam().divC(plan, img.ptr(), img.ptr(), kAll16);
+            ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65))
+                << "value " << value << ", scaleFactor " << sf << ", kind " << int(plan.kind);
+        }
+    EXPECT_GE(halfwayPlans, 2) << "no plan moved a +-0.49999999999999994 product";
+}
+
+// The single-precision kind for every odd divisor below 64 in magnitude and a scale of 0 or
+// below, where its margin is narrowest, and for odd divisors up to 32767 at scale 0.
+TEST_P(IsaKernels, ConstantDivisionSinglePrecisionKind) {
+    std::vector<std::pair<int16_t, int32_t>> calls;
+    for (int32_t v = -63; v <= 63; v += 2)
+        for (int32_t sf : {0, -1, -2, -5, -9, -16, -30}) calls.push_back({int16_t(v), sf});
+    std::mt19937 rng(5);
+    for (int i = 0; i < 64; ++i) calls.push_back({int16_t((rng() % 32768) | 1), 0});
+    for (auto [value, sf] : calls) {
+        const DivCPlan plan = kelvor::planDivC(value, sf);
+        if (std::abs(value) != 1) {
+            ASSERT_EQ(plan.kind, kelvor::DivCKind::Single) << value << " " << sf;
+        }
+        std::vector<int16_t> px(kAll16), expected(kAll16);
+        for (int32_t x = 0; x < kAll16; ++x) {
+            px[size_t(x)] = sweep16(x);
+            expected[size_t(x)] = ref::divC(px[size_t(x)], value, sf);
+        }
+        GetParam().divC(plan, px.data(), px.data(), kAll16);
+        ASSERT_TRUE(px == expected) << "value " << value << ", scaleFactor " << sf;
+    }
+}
+
+TEST_P(IsaKernels, ConstantDivisionSaturationBySign) {
+    for (int16_t value : {int16_t(5), int16_t(-5)}) {
+        std::vector<int16_t> px(kAll16);
+        for (int32_t x = 0; x < kAll16; ++x) px[size_t(x)] = sweep16(x);
+        GetParam().divCSaturate(value, px.data(), px.data(), kAll16);
+        for (int32_t x = 0; x < kAll16; ++x)
+            ASSERT_EQ(px[size_t(x)], ref::divC(sweep16(x), value, -40)) << "pixel " << sweep16(x) << " / " << value;
+    }
+}
+
+// --- the float division -------------------------------------------------------------------------
+
+// Every pair of special and ordinary floats, each pair once in every lane position: rows of 29
+// elements (partial last vectors) whose pair sits at each offset in turn.
+TEST_P(IsaKernels, FloatDivisionSpecialPairs) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, -3.5f, 1e-45f, -1e-40f, 3e38f, inf, -inf,
+                            std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xFFC12345u),
+                            std::bit_cast<float>(0x7FA00001u)};
+    constexpr int32_t kWidth = 29;
+    for (float d : values)
+        for (float n : values)
+            for (int32_t at = 0; at < kWidth; ++at) {
+                std::vector<float> divisor(kWidth, 2.0f), dividend(kWidth, 1.0f), dst(kWidth);
+                divisor[size_t(at)] = d;
+                dividend[size_t(at)] = n;
+                const Status s = GetParam().div32f(divisor.data(), dividend.data(), dst.data(), kWidth);
+                const bool zero = d == 0.0f || std::isnan(d);
+                ASSERT_EQ(s, zero ? StatusDivideByZeroWarning : StatusOk);
+                for (int32_t i = 0; i < kWidth; ++i) {
+                    const float expect = i == at ? ref::div32f(n, d) : 0.5f;
+                    const uint32_t got = std::bit_cast<uint32_t>(dst[size_t(i)]);
+                    if (std::isnan(expect) && !zero) {
+                        ASSERT_TRUE(std::isnan(dst[size_t(i)])) << n << " / " << d;  // IEEE leaves the payload open
+                    } else {
+                        ASSERT_EQ(got, std::bit_cast<uint32_t>(expect)) << n << " / " << d << " at " << at;
+                    }
+                }
+            }
+}
+
+// The divisor row being the destination row, and the dividend row being it: with a zero divisor
+// the kernel must still see the divisors it is overwriting.
+TEST_P(IsaKernels, FloatDivisionSharedRows) {
+    constexpr int32_t kWidth = 21;
+    std::vector<float> a(kWidth), b(kWidth);
+    for (int32_t i = 0; i < kWidth; ++i) {
+        a[size_t(i)] = i % 5 == 0 ? 0.0f : float(i) - 10.5f;
+        b[size_t(i)] = float(3 * i) - 7.0f;
+    }
+    std::vector<float> expectA(kWidth), expectB(kWidth);
+    for (int32_t i = 0; i < kWidth; ++i) {
+        expectA[size_t(i)] = ref::div32f(b[size_t(i)], a[size_t(i)]);  // divisor a, result into a
+        expectB[size_t(i)] = ref::div32f(b[size_t(i)], a[size_t(i)]);  // divisor a, result into b
+    }
+    std::vector<float> intoA = a, intoB = b;
+    EXPECT_EQ(GetParam().div32f(intoA.data(), b.data(), intoA.data(), kWidth), StatusDivideByZeroWarning);
+    EXPECT_EQ(GetParam().div32f(a.data(), intoB.data(), intoB.data(), kWidth), StatusDivideByZeroWarning);
+    for (int32_t i = 0; i < kWidth; ++i) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(intoA[size_t(i)]), std::bit_cast<uint32_t>(expectA[size_t(i)])) << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(intoB[size_t(i)]), std::bit_cast<uint32_t>(expectB[size_t(i)])) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, IsaKernels, ::testing::ValuesIn(isas()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
