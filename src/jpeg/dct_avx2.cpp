@@ -1,0 +1,336 @@
+// The AVX2 versions of the two block steps (dct_blocks.h), built with the instruction-set
+// versions only. They give the same 64 results as the stages of fdct8x8.cpp and idct8x8.cpp for
+// every input.
+//
+// Layout. A block is eight registers of eight 32-bit lanes. The eight one-dimensional transforms
+// of a pass run side by side, one per lane: register j holds input j of every transform. In the
+// forward step's row pass that is column j of the block, in its column pass row j, and a
+// transpose between the passes turns the first layout into the second; the inverse step runs
+// the passes the other way round, on pairs of 16-bit inputs (see Pairs). The lanes compute
+// exactly what the scalar code computes in uint32_t: additions, subtractions and products
+// wrap modulo 2^32, and the shifts are arithmetic.
+//
+// Only the kernel code is compiled inside the AVX2 region; every header comes before it (see
+// arith/scaled_rows_avx2.cpp for why).
+#include "frame/isa_clones.h"
+
+#if KELVOR_ISA_CLONES_ACTIVE
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/image_access.h"
+#include "jpeg/dct_blocks.h"
+#include "jpeg/dct_constants.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace kelvor::avx2 {
+namespace {
+
+using V = __m256i;
+
+// Two signed 16-bit constants as one 32-bit lane, for the multiply-adds: low half first.
+constexpr uint32_t pairBits(int16_t lo, int16_t hi) { return (uint32_t(uint16_t(hi)) << 16) | uint16_t(lo); }
+
+// Every lane constant of the kernels, each broadcast to eight lanes in one table.
+constexpr uint32_t kLaneValues[] = {
+    1, 32, 2048, 8192, 16383, 0x8000, uint32_t{1} << 20, 0xFFFF, 0xFFFF0000u, 0x80808080u,
+    kEvenZ15, kEvenA15, kEvenB15, kSqrt2_15, kS1_12, kC1mS1_12, kC1pS1_12, kC3_12, kC3pS3_12, kC3mS3_12,
+    kSqrt2_12, pairBits(27246, 18205), pairBits(-18205, 27246), pairBits(32139, 6393), pairBits(6393, -32138),
+    pairBits(1, 1), pairBits(1, -1), pairBits(-22722, 17734), pairBits(17734, 22723)};
+constexpr int kLaneCount = int(sizeof kLaneValues / sizeof kLaneValues[0]);
+
+struct alignas(32) LaneTable {
+    uint32_t v[kLaneCount][8];
+};
+constexpr LaneTable laneTable() {
+    LaneTable t{};
+    for (int i = 0; i < kLaneCount; ++i)
+        for (int j = 0; j < 8; ++j) t.v[i][j] = kLaneValues[i];
+    return t;
+}
+constexpr LaneTable kLaneTable = laneTable();
+
+constexpr int laneIndex(uint32_t c) {
+    for (int i = 0; i < kLaneCount; ++i)
+        if (kLaneValues[i] == c) return i;
+    return -1;
+}
+
+// The table's address in a register that the compiler cannot see through: it then loads each
+// constant from the table (usually as the memory operand of the instruction that uses it) rather
+// than rebuilding it from an immediate, which takes three instructions each time.
+class Constants {
+public:
+    Constants() : table_(&kLaneTable) { asm("" : "+r"(table_)); }
+    template <uint32_t C> V get() const {
+        constexpr int i = laneIndex(C);
+        static_assert(i >= 0, "the constant is missing from kLaneValues");
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(table_->v[i]));
+    }
+    template <int16_t Lo, int16_t Hi> V pair() const { return get<pairBits(Lo, Hi)>(); }
+
+private:
+    const LaneTable* table_;
+};
+
+V add(V a, V b) { return _mm256_add_epi32(a, b); }
+V sub(V a, V b) { return _mm256_sub_epi32(a, b); }
+template <uint32_t C> V mul(const Constants& k, V a) { return _mm256_mullo_epi32(a, k.get<C>()); }
+template <int S> V sar(V a) { return _mm256_srai_epi32(a, S); }
+template <int S> V shl(V a) { return _mm256_slli_epi32(a, S); }
+
+struct Block {
+    V r[8];
+};
+
+// b.r[j] lane i becomes lane j of the result's register i. Inlined, so the block stays in
+// registers.
+[[gnu::always_inline]] inline Block transpose(const Block& b) {
+    V t[8], u[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 4; ++k) {
+        t[2 * k] = _mm256_unpacklo_epi32(b.r[2 * k], b.r[2 * k + 1]);
+        t[2 * k + 1] = _mm256_unpackhi_epi32(b.r[2 * k], b.r[2 * k + 1]);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < 2; ++k) {
+        u[4 * k] = _mm256_unpacklo_epi64(t[4 * k], t[4 * k + 2]);
+        u[4 * k + 1] = _mm256_unpackhi_epi64(t[4 * k], t[4 * k + 2]);
+        u[4 * k + 2] = _mm256_unpacklo_epi64(t[4 * k + 1], t[4 * k + 3]);
+        u[4 * k + 3] = _mm256_unpackhi_epi64(t[4 * k + 1], t[4 * k + 3]);
+    }
+    Block out;
+#pragma GCC unroll 8
+    for (int k = 0; k < 4; ++k) {
+        out.r[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+        out.r[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    }
+    return out;
+}
+
+// --- forward ------------------------------------------------------------------------------------
+
+// The two passes of fdct8x8, with (R, S) = (2^11, 12) and (2^20, 21) and their DC scalings.
+// The first pass takes the samples without the level shift: every sum of two samples is then
+// 256 too large and every difference unchanged, so a0 and a1 are 512 too large and a2, a3 and
+// the odd part unchanged, and only output 0, 8 (a0 + a1), is 8192 too large. Subtracting 8192
+// there is the level shift (the arithmetic is exact up to that point).
+template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Block& x) {
+    constexpr uint32_t R = kRows ? uint32_t{1} << 11 : uint32_t{1} << 20;
+    constexpr int S = kRows ? 12 : 21;
+    const V s07 = add(x.r[0], x.r[7]), s16 = add(x.r[1], x.r[6]), s25 = add(x.r[2], x.r[5]), s34 = add(x.r[3], x.r[4]);
+    const V d07 = sub(x.r[0], x.r[7]), d16 = sub(x.r[1], x.r[6]), d25 = sub(x.r[2], x.r[5]), d34 = sub(x.r[3], x.r[4]);
+
+    const V a0 = add(s07, s34), a3 = sub(s07, s34), a1 = add(s16, s25), a2 = sub(s16, s25);
+    Block y;
+    if constexpr (kRows) {
+        y.r[0] = sub(shl<3>(add(a0, a1)), k.get<8192>());
+        y.r[4] = shl<3>(sub(a0, a1));
+    } else {
+        const V a0r = add(a0, k.get<32>());
+        y.r[0] = sar<6>(add(a0r, a1));
+        y.r[4] = sar<6>(sub(a0r, a1));
+    }
+    const V z = add(mul<kEvenZ15>(k, add(a2, a3)), k.get<R>());  // the rounding constant goes in once
+    y.r[2] = sar<S>(add(z, mul<kEvenA15>(k, a3)));
+    y.r[6] = sar<S>(sub(z, mul<kEvenB15>(k, a2)));
+
+    const V ta = sar<12>(add(mul<kSqrt2_15>(k, d07), k.get<2048>()));
+    const V tb = sar<12>(add(mul<kSqrt2_15>(k, d34), k.get<2048>()));
+    const V P = shl<3>(add(d16, d25)), M = shl<3>(sub(d16, d25));
+    const V e1 = add(ta, P), e2 = sub(ta, P), e3 = add(tb, M), e4 = sub(tb, M);
+    const V z1 = add(mul<kS1_12>(k, add(e1, e3)), k.get<R>());
+    y.r[1] = sar<S>(add(z1, mul<kC1mS1_12>(k, e1)));
+    y.r[7] = sar<S>(sub(z1, mul<kC1pS1_12>(k, e3)));
+    const V z2 = add(mul<kC3_12>(k, add(e2, e4)), k.get<R>());
+    y.r[3] = sar<S>(sub(z2, mul<kC3pS3_12>(k, e4)));
+    y.r[5] = sar<S>(sub(z2, mul<kC3mS3_12>(k, e2)));
+    return y;
+}
+
+// --- inverse ------------------------------------------------------------------------------------
+
+// Inputs of an inverse pass as pairs of 16-bit values: lane i of p04 holds inputs 0 (low half)
+// and 4 (high half) of transform i, and so on. A multiply-add of a pair register with a pair of
+// 16-bit constants gives each lane's two products summed, exactly (modulo 2^32). The rotations
+// regroup into such sums, each an identity of integer polynomials and so the same modulo 2^32:
+//   r3 = 27246 (X3 + X5) - 9041 X5  = 27246 X3 + 18205 X5
+//   q3 = 27246 (X3 + X5) - 45451 X3 = -18205 X3 + 27246 X5
+//   r1 = 6393 (X1 + X7) + 25746 X1  = 32139 X1 + 6393 X7
+//   q1 = 6393 (X1 + X7) - 38531 X7  = 6393 X1 - 32138 X7
+//   m2 = 17734 (X2 + X6) + 25080 X2 = -22722 X2 + 17734 X6 + 65536 X2
+//   m6 = 17734 (X2 + X6) - 60547 X6 = 17734 X2 + 22723 X6 - 65536 X6
+// where 65536 X2 is the pair shifted left by 16 and 65536 X6 the pair with its low half cleared.
+struct Pairs {
+    V p04, p17, p26, p35;
+};
+
+V madd(V pairs, V constants) { return _mm256_madd_epi16(pairs, constants); }
+
+// The two passes of idct8x8, with (R, S) = (2^11, 12) and (2^20, 21).
+template <bool kColumns> [[gnu::always_inline]] inline Block idctPass(const Constants& k, const Pairs& x) {
+    constexpr uint32_t R = kColumns ? uint32_t{1} << 11 : uint32_t{1} << 20;
+    constexpr int S = kColumns ? 12 : 21;
+    const V r3 = madd(x.p35, k.pair<27246, 18205>());
+    const V q3 = madd(x.p35, k.pair<-18205, 27246>());
+    const V r1 = madd(x.p17, k.pair<32139, 6393>());
+    const V q1 = madd(x.p17, k.pair<6393, -32138>());
+    const V P = sub(r1, r3), Q = sub(q1, q3);
+    const V sum = add(P, Q), dif = sub(P, Q);
+    const V B = mul<kSqrt2_12>(k, sar<12>(add(add(r1, r3), k.get<2048>())));
+    const V A = mul<kSqrt2_12>(k, sar<12>(add(add(q1, q3), k.get<2048>())));
+
+    // (X0 +- X4) * 2^15, carrying the output rounding constant, so every output is one sum and
+    // a shift.
+    const V E0a = add(shl<15>(madd(x.p04, k.pair<1, 1>())), k.get<R>());
+    const V E1a = add(shl<15>(madd(x.p04, k.pair<1, -1>())), k.get<R>());
+    const V m2 = add(madd(x.p26, k.pair<-22722, 17734>()), shl<16>(x.p26));
+    const V m6 = sub(madd(x.p26, k.pair<17734, 22723>()), _mm256_and_si256(x.p26, k.get<0xFFFF0000u>()));
+    const V E0 = add(E0a, m2), E3 = sub(E0a, m2), E1 = add(E1a, m6), E2 = sub(E1a, m6);
+
+    Block y;
+    y.r[0] = sar<S>(add(E0, B));
+    y.r[7] = sar<S>(sub(E0, B));
+    y.r[1] = sar<S>(add(E1, sum));
+    y.r[6] = sar<S>(sub(E1, sum));
+    y.r[2] = sar<S>(add(E2, dif));
+    y.r[5] = sar<S>(sub(E2, dif));
+    y.r[3] = sar<S>(add(E3, A));
+    y.r[4] = sar<S>(sub(E3, A));
+    return y;
+}
+
+// Two rows (32 bytes) of coefficients times their table entries, both signed 16-bit, saturated
+// to 16 bits: the full products from their low and high halves, packed back in order.
+V dequantizeRows(const unsigned char* src, const unsigned char* table) {
+    const V c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const V t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+    const V low = _mm256_mullo_epi16(c, t), high = _mm256_mulhi_epi16(c, t);
+    return _mm256_packs_epi32(_mm256_unpacklo_epi16(low, high), _mm256_unpackhi_epi16(low, high));
+}
+
+// The column pass's pairs from the rows: registers [row a | row b] interleaved element by element
+// with [row c | row d] give the pairs (a, c) and (b, d) for columns 0-3 (low words) and 4-7 (high
+// words); one 128-bit exchange then puts each pair's eight columns together.
+Pairs columnPairs(V rows01, V rows23, V rows45, V rows67) {
+    const V rows47 = _mm256_permute2x128_si256(rows45, rows67, 0x30);  // [row 4 | row 7]
+    const V rows65 = _mm256_permute2x128_si256(rows45, rows67, 0x12);  // [row 6 | row 5]
+    const V lo0 = _mm256_unpacklo_epi16(rows01, rows47), hi0 = _mm256_unpackhi_epi16(rows01, rows47);
+    const V lo2 = _mm256_unpacklo_epi16(rows23, rows65), hi2 = _mm256_unpackhi_epi16(rows23, rows65);
+    return {_mm256_permute2x128_si256(lo0, hi0, 0x20), _mm256_permute2x128_si256(lo0, hi0, 0x31),
+            _mm256_permute2x128_si256(lo2, hi2, 0x20), _mm256_permute2x128_si256(lo2, hi2, 0x31)};
+}
+
+// The row pass's pairs from the column pass's results (y.r[k] lane c: row k, column c): the low
+// 16 bits of every lane (the store between the passes, kept exactly by masking before the
+// unsigned pack), rows k and k + 4 in one register, each row's words reordered to the pairs
+// (0, 4), (1, 7), (2, 6), (3, 5), and a 4x4 transpose of those 32-bit pairs across the rows.
+Pairs rowPairs(const Constants& k, const Block& y) {
+    const V mask = k.get<0xFFFF>();
+    const V byPair = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 14, 15, 4, 5, 12, 13, 6, 7, 10, 11,  //
+                                      0, 1, 8, 9, 2, 3, 14, 15, 4, 5, 12, 13, 6, 7, 10, 11);
+    V w[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const V packed = _mm256_packus_epi32(_mm256_and_si256(y.r[i], mask), _mm256_and_si256(y.r[i + 4], mask));
+        w[i] = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(packed, 0xD8), byPair);  // [row i | row i + 4]
+    }
+    const V a = _mm256_unpacklo_epi32(w[0], w[1]), b = _mm256_unpacklo_epi32(w[2], w[3]);
+    const V c = _mm256_unpackhi_epi32(w[0], w[1]), d = _mm256_unpackhi_epi32(w[2], w[3]);
+    return {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b), _mm256_unpacklo_epi64(c, d),
+            _mm256_unpackhi_epi64(c, d)};
+}
+
+// The samples transposed: register j, lane i holds the sample of row i, column j, zero-extended.
+// The transpose is done on the bytes, where three rounds of interleaving within 128 bits leave
+// two columns of eight bytes in each register.
+Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
+    __m128i r[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i, srcStep)));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);  // rows 0-3
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);  // rows 4-7
+    const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                              _mm_unpackhi_epi32(u1, u3)};  // columns 0-1, 2-3, 4-5, 6-7
+    Block x;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        x.r[2 * i] = _mm256_cvtepu8_epi32(pairs[i]);
+        x.r[2 * i + 1] = _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs[i], pairs[i]));
+    }
+    return x;
+}
+
+V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
+
+}  // namespace
+
+// Pass-1 results of level-shifted samples stay within +-9664 and pass-2 results within +-1208
+// (bounds of each output's linear form over inputs of -128..127, resp. +-9664, plus the
+// roundings), so the 16-bit stores of the scalar code change no value and are left out.
+void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+    const Constants k;
+    const Block coefficients = fdctPass<false>(k, transpose(fdctPass<true>(k, sampleColumns(src, srcStep))));
+
+    // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
+    // interleaves their halves, which the 64-bit permutation puts back in order.
+    auto* out = reinterpret_cast<unsigned char*>(dst);
+    const auto* table = reinterpret_cast<const unsigned char*>(fwdTable);
+    V q[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const V p = _mm256_mullo_epi32(coefficients.r[i], load16u(table + 16 * i));
+        const V odd = _mm256_cmpeq_epi32(_mm256_and_si256(p, k.get<0x8000>()), k.get<0x8000>());  // -1 or 0
+        q[i] = sar<15>(sub(add(p, k.get<16383>()), odd));
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[2 * i], q[2 * i + 1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), pair);
+    }
+}
+
+void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    const auto* table = reinterpret_cast<const unsigned char*>(invTable);
+    const Pairs columns = columnPairs(dequantizeRows(in, table), dequantizeRows(in + 32, table + 32),
+                                      dequantizeRows(in + 64, table + 64), dequantizeRows(in + 96, table + 96));
+    const Constants k;
+    const Block out = idctPass<false>(k, rowPairs(k, idctPass<true>(k, columns)));  // out.r[k] lane r: row r, column k
+
+    // The low 16 bits of every lane (masked, so the unsigned pack keeps them as they are), then
+    // the signed pack to 8 bits, which clamps to -128..127, and +128 as a flip of the top bit.
+    // The packs leave each 128-bit half holding, for four columns, rows 0-3 (low half) or 4-7
+    // (high half); one byte shuffle per half puts them in row order, and interleaving the two
+    // column groups gives whole rows.
+    const V mask = k.get<0xFFFF>();
+    V w[4];
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i)
+        w[i] = _mm256_packus_epi32(_mm256_and_si256(out.r[2 * i], mask), _mm256_and_si256(out.r[2 * i + 1], mask));
+    const V flip = k.get<0x80808080u>();
+    const V byRow = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                     0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const V left = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packs_epi16(w[0], w[1]), flip), byRow);
+    const V right = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packs_epi16(w[2], w[3]), flip), byRow);
+    const V rows01_45 = _mm256_unpacklo_epi32(left, right);
+    const V rows23_67 = _mm256_unpackhi_epi32(left, right);
+    const __m128i rowPairs[4] = {_mm256_castsi256_si128(rows01_45), _mm256_castsi256_si128(rows23_67),
+                                 _mm256_extracti128_si256(rows01_45, 1), _mm256_extracti128_si256(rows23_67, 1)};
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i, dstStep)), rowPairs[i]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i + 1, dstStep)), _mm_srli_si128(rowPairs[i], 8));
+    }
+}
+
+}  // namespace kelvor::avx2
+
+#pragma GCC pop_options
+#endif
