@@ -36,7 +36,7 @@ KELVOR_RESIZE_AVX2 inline __m256d newtonSum(__m256d a, __m256d d1, __m256d d2, _
 }
 
 // Eight columns (two groups) per step.
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 void cubicRowLanes(const unsigned char* srcRow, ptrdiff_t vectorCols, ptrdiff_t e,
                                       const CubicVector& v, float* out) {
     const LaneCursor plan(v.lanes);
@@ -45,10 +45,10 @@ KELVOR_RESIZE_AVX2 void cubicRowLanes(const unsigned char* srcRow, ptrdiff_t vec
     const double* r = v.r;
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 8, g += 2) {
         const LaneControls c = laneControls<Wide>(plan, g);
-        const __m256i a = gatherLanePair<Wide>(srcRow, plan, g, c, -e);
-        const __m256i cc = gatherLanePair<Wide>(srcRow, plan, g, c, 0);
-        const __m256i ee = gatherLanePair<Wide>(srcRow, plan, g, c, e);
-        const __m256i gg = gatherLanePair<Wide>(srcRow, plan, g, c, 2 * e);
+        const __m256i a = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, -e);
+        const __m256i cc = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 0);
+        const __m256i ee = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, e);
+        const __m256i gg = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 2 * e);
         const __m256i d1 = _mm256_sub_epi32(cc, a);
         const __m256i d2 = _mm256_sub_epi32(_mm256_sub_epi32(ee, cc), d1);
         const __m256i d3 = _mm256_sub_epi32(_mm256_add_epi32(_mm256_sub_epi32(cc, _mm256_add_epi32(ee, ee)), gg), d2);
@@ -65,10 +65,12 @@ KELVOR_RESIZE_AVX2 void cubicRowVector(const T* srcRow, int32_t dstCols, const i
     const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 8 * 8;
     const auto* row = reinterpret_cast<const unsigned char*>(srcRow);
     constexpr ptrdiff_t e = sizeof(T);
-    if (v.lanes.window > kLaneBytes)
-        cubicRowLanes<true>(row, vectorCols, e, v, out);
-    else
-        cubicRowLanes<false>(row, vectorCols, e, v, out);
+    switch (laneForm(v.lanes)) {
+        case LaneForm::Narrow: cubicRowLanes<false, false>(row, vectorCols, e, v, out); break;
+        case LaneForm::NarrowPairs: cubicRowLanes<false, true>(row, vectorCols, e, v, out); break;
+        case LaneForm::Wide: cubicRowLanes<true, false>(row, vectorCols, e, v, out); break;
+        case LaneForm::WidePairs: cubicRowLanes<true, true>(row, vectorCols, e, v, out); break;
+    }
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
     if constexpr (sizeof(T) == 1)
         CubicRow_8u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);

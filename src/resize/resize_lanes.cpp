@@ -68,15 +68,43 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
     auto* first = static_cast<uint8_t*>(storage);
     uint8_t* second = first + ptrdiff_t{groups} * kLaneBytes;
     auto* base = reinterpret_cast<int32_t*>(second + ptrdiff_t{groups} * kLaneBytes);
+    // Each group's window starts at its first position, or lower where the last window would pass
+    // the row's last byte. Either way every window lies within the row's bytes and every position
+    // of the group within 0 .. window - e (the group's spread fits the window).
+    for (int32_t g = 0; g < groups; ++g) {
+        const IndexRange r = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
+        base[g] = static_cast<int32_t>(std::min((r.lo + positionLo) * e, highestBase));
+    }
+    // Where both groups of every pair fit windows 16 bytes apart, inside the row, the pair's
+    // windows are one contiguous load: the highest such start B of the pair's first window lies
+    // at or below each group's first position (less 16 for the second) and the highest base, and
+    // at or above where each group's last position still fits and the first tap's window starts
+    // in the row.
+    bool contiguous = groups >= 2;
+    for (int32_t g = 0; g + 1 < groups && contiguous; g += 2) {
+        const IndexRange a = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
+        const IndexRange b = rangeOf(colIndices, int64_t{g + 1} * layout.columns, layout.columns);
+        const int64_t highest = std::min({highestBase - kLaneBytes, (a.lo + positionLo) * e,
+                                          (b.lo + positionLo) * e - kLaneBytes});
+        const int64_t lowest = std::max({rowFirst - windowLo * e, (a.hi + positionHi) * e - window + e,
+                                         (b.hi + positionHi) * e - window + e - kLaneBytes});
+        contiguous = highest >= lowest;
+        if (contiguous) {
+            base[g] = static_cast<int32_t>(highest);
+            base[g + 1] = static_cast<int32_t>(highest + kLaneBytes);
+        }
+    }
+    if (!contiguous) {  // back to the windows of single groups
+        for (int32_t g = 0; g < groups; ++g) {
+            const IndexRange r = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
+            base[g] = static_cast<int32_t>(std::min((r.lo + positionLo) * e, highestBase));
+        }
+    }
+
     const int64_t tapBytes = layout.packed ? layout.slotBytes / layout.taps : 0;
     for (int32_t g = 0; g < groups; ++g) {
         const int64_t firstColumn = int64_t{g} * layout.columns;
-        const IndexRange r = rangeOf(colIndices, firstColumn, layout.columns);
-        // At the group's first position, or lower where the last window would pass the row's last
-        // byte. Either way every window lies within the row's bytes and every position of the
-        // group within 0 .. window - e (the group's spread fits the window).
-        const int64_t start = std::min((r.lo + positionLo) * e, highestBase);
-        base[g] = static_cast<int32_t>(start);
+        const int64_t start = base[g];
         uint8_t* lo = first + ptrdiff_t{g} * kLaneBytes;
         uint8_t* hi = second + ptrdiff_t{g} * kLaneBytes;
         std::fill(lo, lo + kLaneBytes, kZeroByte);
@@ -97,6 +125,7 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
     }
     plan.groups = groups;
     plan.columns = layout.columns;
+    plan.contiguous = contiguous;
     plan.window = static_cast<int32_t>(window);
     plan.first = first;
     plan.second = second;

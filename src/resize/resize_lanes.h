@@ -14,7 +14,8 @@
 // A control byte is a window position, or 0x80 where the lane byte gets a zero.
 //
 // Windows are 16 bytes, or 32 where a group's indices spread further (read as two halves, each
-// with its own control). No window reaches outside the bytes the scalar pass reads in a row:
+// with its own control). Where every pair of groups can take windows 16 bytes apart (shrinking by
+// about one half), the plan says so, and a pair's windows are read as one 32-byte load. No window reaches outside the bytes the scalar pass reads in a row:
 // from the first sample of the lowest column index to the last byte of the highest one's last
 // sample. The windows of the last groups are moved left to end there; a row narrower than the
 // windows gets no plan.
@@ -46,6 +47,7 @@ struct LanePlan {
     int32_t groups = 0;               // planned groups (every whole group of the row), 0: no plan
     int32_t columns = 0;              // destination columns per group
     int32_t window = 0;               // bytes per window: 16, or 32 read as two 16-byte halves
+    bool contiguous = false;          // every odd group's window starts 16 bytes after the one before
     const uint8_t* first = nullptr;   // per group, 16 control bytes for the window's first half
     const uint8_t* second = nullptr;  // the same for its second half (32-byte windows)
     const int32_t* base = nullptr;    // per group: start of the window (separate taps: of sample X)

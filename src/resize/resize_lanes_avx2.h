@@ -14,6 +14,13 @@
 
 namespace kelvor {
 
+// The four shapes of a plan, which the passes are compiled for.
+enum class LaneForm { Narrow, NarrowPairs, Wide, WidePairs };
+inline LaneForm laneForm(const LanePlan& plan) {
+    if (plan.window > kLaneBytes) return plan.contiguous ? LaneForm::WidePairs : LaneForm::Wide;
+    return plan.contiguous ? LaneForm::NarrowPairs : LaneForm::Narrow;
+}
+
 // The plan of one row pass, read into locals once (the vector stores of the pass may alias
 // anything, so fields read through the plan would be reloaded at every step).
 struct LaneCursor {
@@ -46,14 +53,27 @@ KELVOR_RESIZE_AVX2 inline __m256i loadWindowPair(const unsigned char* w0, const 
     return _mm256_blend_epi32(_mm256_castsi128_si256(lo), hi, 0xF0);
 }
 
+// The windows of groups g and g + 1 at w (the first group's), as one register.
+template <bool Contiguous>
+KELVOR_RESIZE_AVX2 inline __m256i windowPair(const unsigned char* w, ptrdiff_t apart) {
+    if constexpr (Contiguous) {
+        (void)apart;
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+    } else {
+        return loadWindowPair(w, w + apart);
+    }
+}
+
 // The samples of groups g and g + 1 from the windows that start tapBytes after their bases.
-template <bool Wide>
+// Contiguous: the plan has the second base 16 bytes after the first (either form reads the same
+// bytes then).
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 inline __m256i gatherLanePair(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
                                                  const LaneControls& c, ptrdiff_t tapBytes) {
-    const unsigned char* w0 = row + plan.base[g] + tapBytes;
-    const unsigned char* w1 = row + plan.base[g + 1] + tapBytes;
-    __m256i s = _mm256_shuffle_epi8(loadWindowPair(w0, w1), c.first);
-    if constexpr (Wide) s = _mm256_or_si256(s, _mm256_shuffle_epi8(loadWindowPair(w0 + 16, w1 + 16), c.second));
+    const unsigned char* w = row + plan.base[g] + tapBytes;
+    const ptrdiff_t apart = ptrdiff_t{plan.base[g + 1]} - plan.base[g];
+    __m256i s = _mm256_shuffle_epi8(windowPair<Contiguous>(w, apart), c.first);
+    if constexpr (Wide) s = _mm256_or_si256(s, _mm256_shuffle_epi8(windowPair<Contiguous>(w + 16, apart), c.second));
     return s;
 }
 

@@ -37,56 +37,65 @@ constexpr int32_t kTopBit16 = 0x8000;
 constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29, see the file comment
 
 // Sixteen 8u row values (groups g and g + 1) with the controls c and right weights b.
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 inline __m256i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                              const LaneControls& c, __m256i b) {
-    const __m256i left = gatherLanePair<Wide>(srcRow, plan, g, c, 0);
-    const __m256i right = gatherLanePair<Wide>(srcRow, plan, g, c, 1);
+    const __m256i left = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 0);
+    const __m256i right = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 1);
     const __m256i x = _mm256_slli_epi16(_mm256_sub_epi16(right, left), 7);
     return _mm256_add_epi16(_mm256_slli_epi16(left, 6), _mm256_mulhrs_epi16(x, b));
 }
 
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 void linearRowLanes8(const unsigned char* srcRow, ptrdiff_t vectorCols, const LinearVector& v,
                                         uint16_t* out) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 2) {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
-        const __m256i value = rowValues8<Wide>(srcRow, plan, g, laneControls<Wide>(plan, g), b);
+        const __m256i value = rowValues8<Wide, Contiguous>(srcRow, plan, g, laneControls<Wide>(plan, g), b);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), value);
     }
 }
 
 // Eight columns (two groups) of 16u as (left, right) 16-bit pairs times their weight pairs.
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 inline __m256i rowSums16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                             const int16_t* weights) {
-    const __m256i pairs = gatherLanePair<Wide>(srcRow, plan, g, laneControls<Wide>(plan, g), 0);
+    const __m256i pairs = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, laneControls<Wide>(plan, g), 0);
     const __m256i flipped = _mm256_xor_si256(pairs, _mm256_set1_epi16(int16_t(kTopBit16)));
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
     return _mm256_add_epi32(_mm256_madd_epi16(flipped, w), _mm256_set1_epi32(kFlippedProducts));
 }
 
 // Sixteen 16u row values (groups g .. g + 3).
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 inline __m256i rowValues16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                               const int16_t* weights) {
     using Pixel = ResizePixel<uint16_t>;
     const __m256i round = _mm256_set1_epi32(Pixel::kRowRound);
-    const __m256i s01 = rowSums16<Wide>(srcRow, plan, g, weights);
-    const __m256i s23 = rowSums16<Wide>(srcRow, plan, g + 2, weights + 16);
+    const __m256i s01 = rowSums16<Wide, Contiguous>(srcRow, plan, g, weights);
+    const __m256i s23 = rowSums16<Wide, Contiguous>(srcRow, plan, g + 2, weights + 16);
     const __m256i r01 = _mm256_srli_epi32(_mm256_add_epi32(s01, round), Pixel::kRowShift);
     const __m256i r23 = _mm256_srli_epi32(_mm256_add_epi32(s23, round), Pixel::kRowShift);
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(r01, r23), 0xD8);
 }
 
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 void linearRowLanes16(const unsigned char* srcRow, ptrdiff_t vectorCols,
                                          const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
     const LaneCursor plan(v.lanes);
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), rowValues16<Wide>(srcRow, plan, g, colWeights + 2 * k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), rowValues16<Wide, Contiguous>(srcRow, plan, g, colWeights + 2 * k));
+}
+
+template <typename T, bool Wide, bool Contiguous>
+KELVOR_RESIZE_AVX2 void rowLanes(const unsigned char* row, ptrdiff_t vectorCols, const int16_t* colWeights,
+                                 const LinearVector& v, uint16_t* out) {
+    if constexpr (sizeof(T) == 1)
+        linearRowLanes8<Wide, Contiguous>(row, vectorCols, v, out);
+    else
+        linearRowLanes16<Wide, Contiguous>(row, vectorCols, colWeights, v, out);
 }
 
 // Whole steps of sixteen columns through the plan, the rest by the scalar pass.
@@ -95,17 +104,11 @@ KELVOR_RESIZE_AVX2 void linearRowVector(const T* srcRow, int32_t dstCols, const 
                                         const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
     const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 16 * 16;
     const auto* row = reinterpret_cast<const unsigned char*>(srcRow);
-    const bool wide = v.lanes.window > kLaneBytes;
-    if constexpr (sizeof(T) == 1) {
-        if (wide)
-            linearRowLanes8<true>(row, vectorCols, v, out);
-        else
-            linearRowLanes8<false>(row, vectorCols, v, out);
-    } else {
-        if (wide)
-            linearRowLanes16<true>(row, vectorCols, colWeights, v, out);
-        else
-            linearRowLanes16<false>(row, vectorCols, colWeights, v, out);
+    switch (laneForm(v.lanes)) {
+        case LaneForm::Narrow: rowLanes<T, false, false>(row, vectorCols, colWeights, v, out); break;
+        case LaneForm::NarrowPairs: rowLanes<T, false, true>(row, vectorCols, colWeights, v, out); break;
+        case LaneForm::Wide: rowLanes<T, true, false>(row, vectorCols, colWeights, v, out); break;
+        case LaneForm::WidePairs: rowLanes<T, true, true>(row, vectorCols, colWeights, v, out); break;
     }
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
     if constexpr (sizeof(T) == 1)
@@ -184,7 +187,7 @@ KELVOR_RESIZE_AVX2 void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t
 
 // Both rows of a destination row whose pair of source rows is new, and its blend: each step's
 // row values go to the buffers and, still in registers, into the blend.
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow,
                                          ptrdiff_t vectorCols, const LinearVector& v, const BlendWeights& weights,
                                          uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
@@ -193,8 +196,8 @@ KELVOR_RESIZE_AVX2 void linearPairLanes8(const unsigned char* upperRow, const un
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 2) {
         const LaneControls c = laneControls<Wide>(plan, g);
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
-        const __m256i u = rowValues8<Wide>(upperRow, plan, g, c, b);
-        const __m256i l = rowValues8<Wide>(lowerRow, plan, g, c, b);
+        const __m256i u = rowValues8<Wide, Contiguous>(upperRow, plan, g, c, b);
+        const __m256i l = rowValues8<Wide, Contiguous>(lowerRow, plan, g, c, b);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
         const __m256i samples = blendValues<uint8_t>(u, l, weights);
@@ -203,19 +206,29 @@ KELVOR_RESIZE_AVX2 void linearPairLanes8(const unsigned char* upperRow, const un
     }
 }
 
-template <bool Wide>
+template <bool Wide, bool Contiguous>
 KELVOR_RESIZE_AVX2 void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lowerRow,
                                           ptrdiff_t vectorCols, const int16_t* colWeights, const LinearVector& v,
                                           const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
                                           unsigned char* dstRow) {
     const LaneCursor plan(v.lanes);
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4) {
-        const __m256i u = rowValues16<Wide>(upperRow, plan, g, colWeights + 2 * k);
-        const __m256i l = rowValues16<Wide>(lowerRow, plan, g, colWeights + 2 * k);
+        const __m256i u = rowValues16<Wide, Contiguous>(upperRow, plan, g, colWeights + 2 * k);
+        const __m256i l = rowValues16<Wide, Contiguous>(lowerRow, plan, g, colWeights + 2 * k);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + 2 * k), blendValues<uint16_t>(u, l, weights));
     }
+}
+
+template <typename T, bool Wide, bool Contiguous>
+KELVOR_RESIZE_AVX2 void pairLanes(const unsigned char* u, const unsigned char* l, ptrdiff_t vectorCols,
+                                  const int16_t* colWeights, const LinearVector& v, const BlendWeights& weights,
+                                  uint16_t* upper, uint16_t* lower, unsigned char* out) {
+    if constexpr (sizeof(T) == 1)
+        linearPairLanes8<Wide, Contiguous>(u, l, vectorCols, v, weights, upper, lower, out);
+    else
+        linearPairLanes16<Wide, Contiguous>(u, l, vectorCols, colWeights, v, weights, upper, lower, out);
 }
 
 template <typename T>
@@ -227,17 +240,11 @@ KELVOR_RESIZE_AVX2 void linearPairVector(const T* upperRow, const T* lowerRow, T
     const auto* l = reinterpret_cast<const unsigned char*>(lowerRow);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
     const BlendWeights weights = blendWeights<T>(wy);
-    const bool wide = v.lanes.window > kLaneBytes;
-    if constexpr (sizeof(T) == 1) {
-        if (wide)
-            linearPairLanes8<true>(u, l, vectorCols, v, weights, upper, lower, out);
-        else
-            linearPairLanes8<false>(u, l, vectorCols, v, weights, upper, lower, out);
-    } else {
-        if (wide)
-            linearPairLanes16<true>(u, l, vectorCols, colWeights, v, weights, upper, lower, out);
-        else
-            linearPairLanes16<false>(u, l, vectorCols, colWeights, v, weights, upper, lower, out);
+    switch (laneForm(v.lanes)) {
+        case LaneForm::Narrow: pairLanes<T, false, false>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
+        case LaneForm::NarrowPairs: pairLanes<T, false, true>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
+        case LaneForm::Wide: pairLanes<T, true, false>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
+        case LaneForm::WidePairs: pairLanes<T, true, true>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
     }
     // The columns after the last whole step, by the scalar passes.
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);

@@ -15,13 +15,13 @@
 namespace kelvor {
 namespace {
 
-template <bool Wide, bool Half>
+template <bool Wide, bool Contiguous, bool Half>
 KELVOR_RESIZE_AVX2 void nearestRowLanes(const unsigned char* srcRow, unsigned char* dstRow, ptrdiff_t pairs,
                                         ptrdiff_t pairBytes, const LanePlan& lanes) {
     const LaneCursor plan(lanes);
     for (ptrdiff_t p = 0; p < pairs; ++p) {
         const ptrdiff_t g = 2 * p;
-        const __m256i v = gatherLanePair<Wide>(srcRow, plan, g, laneControls<Wide>(plan, g), 0);
+        const __m256i v = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, laneControls<Wide>(plan, g), 0);
         unsigned char* out = dstRow + p * pairBytes;
         if constexpr (Half)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08)));
@@ -35,20 +35,34 @@ KELVOR_RESIZE_AVX2 void nearestRowVector(const T* srcRow, T* dstRow, int32_t dst
                                          const LanePlan& lanes) {
     const ptrdiff_t pairs = lanes.groups / 2;
     const ptrdiff_t pairBytes = 2 * ptrdiff_t{lanes.columns} * ptrdiff_t(sizeof(T));
-    const bool wide = lanes.window > kLaneBytes;
     const bool half = pairBytes < 32;
     const auto* in = reinterpret_cast<const unsigned char*>(srcRow);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);
-    if (wide) {
-        if (half)
-            nearestRowLanes<true, true>(in, out, pairs, pairBytes, lanes);
-        else
-            nearestRowLanes<true, false>(in, out, pairs, pairBytes, lanes);
-    } else {
-        if (half)
-            nearestRowLanes<false, true>(in, out, pairs, pairBytes, lanes);
-        else
-            nearestRowLanes<false, false>(in, out, pairs, pairBytes, lanes);
+    switch (laneForm(lanes)) {
+        case LaneForm::Narrow:
+            if (half)
+                nearestRowLanes<false, false, true>(in, out, pairs, pairBytes, lanes);
+            else
+                nearestRowLanes<false, false, false>(in, out, pairs, pairBytes, lanes);
+            break;
+        case LaneForm::NarrowPairs:
+            if (half)
+                nearestRowLanes<false, true, true>(in, out, pairs, pairBytes, lanes);
+            else
+                nearestRowLanes<false, true, false>(in, out, pairs, pairBytes, lanes);
+            break;
+        case LaneForm::Wide:
+            if (half)
+                nearestRowLanes<true, false, true>(in, out, pairs, pairBytes, lanes);
+            else
+                nearestRowLanes<true, false, false>(in, out, pairs, pairBytes, lanes);
+            break;
+        case LaneForm::WidePairs:
+            if (half)
+                nearestRowLanes<true, true, true>(in, out, pairs, pairBytes, lanes);
+            else
+                nearestRowLanes<true, true, false>(in, out, pairs, pairBytes, lanes);
+            break;
     }
     for (ptrdiff_t j = pairs * 2 * lanes.columns; j < dstCols; ++j)
         storeElem<T>(out, j, loadElem<T>(in, colIndices[j]));

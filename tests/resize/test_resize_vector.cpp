@@ -63,6 +63,9 @@ void checkPlan(const LanePlan& plan, const std::vector<int32_t>& indices, const 
     for (int32_t x : indices) lo = std::min<int64_t>(lo, x), hi = std::max<int64_t>(hi, x);
     const int64_t rowFirst = (lo + l.firstTap) * e;
     const int64_t rowLast = (hi + l.firstTap + l.taps) * e - 1;
+    if (plan.contiguous) {  // the pair's windows as one load: 16 bytes apart
+        for (int32_t g = 0; g + 1 < plan.groups; g += 2) ASSERT_EQ(plan.base[g + 1], plan.base[g] + 16) << g;
+    }
     const int32_t windows = l.packed ? 1 : l.taps;
     const int32_t packedTaps = l.packed ? l.taps : 1;
     for (int32_t g = 0; g < plan.groups; ++g) {
@@ -136,18 +139,21 @@ TEST(ResizeLanePlans, ShufflesReadWhatTheScalarPassReads) {
     EXPECT_GT(planned, 300);
 }
 
-// The factors the benchmarks use get plans, with the window sizes the kernels are tuned for.
+// The factors the benchmarks use get plans, with the window sizes the kernels are tuned for, and
+// halving pairs its windows.
 TEST(ResizeLanePlans, CommonFactorsArePlanned) {
     struct Case {
         LayoutCase lc;
         double factor;
         int32_t window;  // 0: no plan
+        bool contiguous;
     };
     const Case cases[] = {
-        {kLayouts[0], 0.5, 16},  {kLayouts[0], 2.0, 16},  {kLayouts[0], 0.37, 32}, {kLayouts[1], 0.5, 16},
-        {kLayouts[1], 2.0, 16},  {kLayouts[2], 0.5, 16},  {kLayouts[2], 0.37, 16}, {kLayouts[3], 0.37, 32},
-        {kLayouts[4], 0.5, 32},  {kLayouts[4], 2.0, 16},  {kLayouts[4], 0.37, 0},  {kLayouts[5], 0.37, 32},
-        {kLayouts[0], 0.125, 0},
+        {kLayouts[0], 0.5, 16, true},   {kLayouts[0], 2.0, 16, false}, {kLayouts[0], 0.37, 32, true},
+        {kLayouts[1], 0.5, 16, true},   {kLayouts[1], 2.0, 16, false}, {kLayouts[2], 0.5, 16, false},
+        {kLayouts[2], 0.37, 16, false}, {kLayouts[3], 0.37, 32, true}, {kLayouts[4], 0.5, 32, false},
+        {kLayouts[4], 2.0, 16, false},  {kLayouts[4], 0.37, 0, false},  {kLayouts[5], 0.37, 32, true},
+        {kLayouts[0], 0.125, 0, false},
     };
     for (const Case& c : cases) {
         const std::vector<int32_t> indices = columnTable(c.lc.layout, 1920, 0, 1920, c.factor, 1 << 20);
@@ -155,6 +161,7 @@ TEST(ResizeLanePlans, CommonFactorsArePlanned) {
         const LanePlan plan = kelvor::buildLanePlan(storage.data(), indices.data(), int32_t(indices.size()),
                                                     c.lc.elementBytes, c.lc.layout);
         EXPECT_EQ(plan.groups > 0 ? plan.window : 0, c.window) << c.lc.name << " x" << c.factor;
+        EXPECT_EQ(plan.groups > 0 && plan.contiguous, c.contiguous) << c.lc.name << " x" << c.factor;
     }
 }
 
