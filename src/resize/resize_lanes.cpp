@@ -71,10 +71,12 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
     // Each group's window starts at its first position, or lower where the last window would pass
     // the row's last byte. Either way every window lies within the row's bytes and every position
     // of the group within 0 .. window - e (the group's spread fits the window).
-    for (int32_t g = 0; g < groups; ++g) {
-        const IndexRange r = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
-        base[g] = static_cast<int32_t>(std::min((r.lo + positionLo) * e, highestBase));
-    }
+    const auto singleBases = [&](int32_t from) {
+        for (int32_t g = from; g < groups; ++g) {
+            const IndexRange r = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
+            base[g] = static_cast<int32_t>(std::min((r.lo + positionLo) * e, highestBase));
+        }
+    };
     // Where both groups of every pair fit windows 16 bytes apart, inside the row, the pair's
     // windows are one contiguous load: the highest such start B of the pair's first window lies
     // at or below each group's first position (less 16 for the second) and the highest base, and
@@ -94,12 +96,8 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
             base[g + 1] = static_cast<int32_t>(highest + kLaneBytes);
         }
     }
-    if (!contiguous) {  // back to the windows of single groups
-        for (int32_t g = 0; g < groups; ++g) {
-            const IndexRange r = rangeOf(colIndices, int64_t{g} * layout.columns, layout.columns);
-            base[g] = static_cast<int32_t>(std::min((r.lo + positionLo) * e, highestBase));
-        }
-    }
+    // Otherwise every group has its own window; an odd last group has one in any case.
+    singleBases(contiguous ? groups - groups % 2 : 0);
 
     const int64_t tapBytes = layout.packed ? layout.slotBytes / layout.taps : 0;
     for (int32_t g = 0; g < groups; ++g) {

@@ -7,10 +7,10 @@
 // floor((x b + 2^14) / 2^15) = floor(((R - L) b + 128) / 256) exactly.
 // 8u blends: with D = L - U (row values up to 16320) and w = wy below 16384, the scalar sample is
 //     (w L + (16384 - w) U + 2^19) >> 20 = (U + 32 + floor(w D / 2^14)) >> 6,
-// since 16384 U + w D + 2^19 = 2^14 (U + 32 + q) + r with q = floor(w D / 2^14), 0 <= r < 2^14,
-// and r cannot carry past a multiple of 2^20. q is the signed high multiply of 2D and 2w
-// (|2D| <= 32640, 2w <= 32766); every sum fits a 16-bit lane. A row at w = 16384 is the lower row
-// at weight 0.
+// since 16384 U + w D + 2^19 = 2^14 m + r with the whole number m = U + 32 + q,
+// q = floor(w D / 2^14) and 0 <= r < 2^14, and floor((2^14 m + r) / 2^20) = floor(m / 64) as r
+// adds less than one unit to m. q is the signed high multiply of 2D and 2w (|2D| <= 32640,
+// 2w <= 32766); every sum fits a 16-bit lane. A row at w = 16384 is the lower row at weight 0.
 // 16u rows and blends: the pair multiply-add of 16-bit lanes gives left * a + right * b in 32
 // bits exactly. 16u samples up to 65535 do not fit a signed 16-bit lane, so each is taken minus
 // 32768 (its top bit flipped); a pair's weights sum to 16384, so the sum comes out
