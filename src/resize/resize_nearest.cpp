@@ -5,17 +5,23 @@
 #include <cstring>
 
 #include "frame/image_access.h"
+#include "resize_blocks.h"
 #include "resize_nearest_avx2.h"
 #include "resize_pixel.h"
 
 namespace kelvor {
 namespace {
 
-// Element by element, straight into the destination: a gather has nothing to vectorise at the
-// baseline, and storing each sample where it belongs avoids staging it.
+// A gather has nothing to vectorise at the baseline. 16-bit samples are staged in blocks and
+// copied out in wide stores; bytes go straight to the destination instead, since a block of byte
+// stores read back as wide loads waits for every store to reach the cache first.
 template <typename T>
 void nearestRow(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colIndices) {
-    for (int32_t j = 0; j < dstCols; ++j) storeElem<T>(dstRow, j, loadElem<T>(srcRow, colIndices[j]));
+    if constexpr (sizeof(T) == 1) {
+        for (int32_t j = 0; j < dstCols; ++j) dstRow[j] = srcRow[colIndices[j]];
+    } else {
+        blockedRow(dstRow, dstCols, [=](ptrdiff_t j) { return loadElem<T>(srcRow, colIndices[j]); });
+    }
 }
 
 void rowPass(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices,
