@@ -26,6 +26,9 @@
 // the AVX2 body marked KELVOR_ISA_AVX2_VERSION. The loader picks between them as for the
 // clones. Both bodies must give the same results for every input. A helper that only AVX2
 // versions call (hand-written AVX2 code) carries KELVOR_ISA_AVX2_VERSION alone.
+// Keep both bodies and every call of the function in one source file: GCC builds the load-time
+// selector only in the file that sees both versions, and a call from another file silently
+// binds the baseline body.
 #if KELVOR_ISA_CLONES_ACTIVE
 #define KELVOR_ISA_BASELINE_VERSION __attribute__((target("default")))
 #define KELVOR_ISA_AVX2_VERSION __attribute__((target("avx2")))
