@@ -59,11 +59,11 @@ DivCPlan planDivC(int16_t value, ScaleFactor scaleFactor);
 
 // The vector forms. divC16sRowNearest is divC16sRow while the processor rounds to nearest, ties
 // to even (the default), which its double-to-integer conversion relies on.
-namespace sse2 {
+namespace baseline {
 Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
 void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);
 void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
-}  // namespace sse2
+}  // namespace baseline
 namespace avx2 {
 Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
 void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);

@@ -1,7 +1,11 @@
 // Row kernels of the two divisions: the plan of the constant division, the version the loader
 // chose for this processor (frame/isa_clones.h), and the element-by-element constant division
 // for a processor that a caller left in another rounding mode.
+#if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
+#else
+#include <cfenv>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -35,9 +39,16 @@ bool pixelWithProduct(double s, double target, int16_t lo, int16_t hi, int16_t& 
     return false;
 }
 
-// The processor's double-to-integer conversion rounds in the rounding mode of MXCSR, the control
-// register of the vector unit; the default is to nearest, ties to even.
-bool roundsToNearest() { return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST; }
+// The processor's double-to-integer conversion rounds in the current rounding mode: on x86 the
+// one in MXCSR, the control register of the vector unit (its default is to nearest, ties to
+// even), which the floating-point environment functions of some C libraries do not read.
+bool roundsToNearest() {
+#if defined(__SSE2__) || defined(_M_X64)
+    return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST;
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
+}
 
 // roundEvenSat16s element by element, whatever the rounding mode.
 void divC16sRowAnyMode(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
@@ -48,13 +59,13 @@ void divC16sRowAnyMode(const DivCPlan& p, const int16_t* src, int16_t* dst, int3
 }
 
 KELVOR_ISA_BASELINE_VERSION Status pickDiv32f(const float* d, const float* n, float* q, int32_t width) {
-    return sse2::div32fRow(d, n, q, width);
+    return baseline::div32fRow(d, n, q, width);
 }
 KELVOR_ISA_BASELINE_VERSION void pickDivC(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
-    sse2::divC16sRowNearest(p, src, dst, width);
+    baseline::divC16sRowNearest(p, src, dst, width);
 }
 KELVOR_ISA_BASELINE_VERSION void pickSaturate(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
-    sse2::divCSaturateRow(value, src, dst, width);
+    baseline::divCSaturateRow(value, src, dst, width);
 }
 #if KELVOR_ISA_CLONES_ACTIVE
 KELVOR_ISA_AVX2_VERSION Status pickDiv32f(const float* d, const float* n, float* q, int32_t width) {

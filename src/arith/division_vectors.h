@@ -1,5 +1,6 @@
 // The two divisions as vector code over an instruction-set wrapper V (simd_sse2.h,
-// simd_avx2.h), instantiated by division_rows_sse2.cpp and division_rows_avx2.cpp. As in
+// simd_avx2.h, simd_portable.h), instantiated by division_rows_baseline.cpp and
+// division_rows_avx2.cpp. As in
 // scaled_vectors.h, the last, partial vector of a row goes through a padded local copy, and a
 // vector is read completely before it is written.
 #pragma once

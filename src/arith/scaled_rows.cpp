@@ -1,4 +1,4 @@
-// The Sfs region kernels under their unqualified names: the SSE2 version, or the AVX2 version
+// The Sfs region kernels under their unqualified names: the baseline version, or the AVX2 version
 // where the loader found AVX2 (frame/isa_clones.h). One choice per call, none per row.
 #include "arith/scaled_rows.h"
 
@@ -9,24 +9,24 @@ namespace {
 
 KELVOR_ISA_BASELINE_VERSION void pickAdd(const int16_t* a, int32_t as, const int16_t* b, int32_t bs, int16_t* d,
                                          int32_t ds, ImageSize roi, ScaleStep step) {
-    sse2::addRows16s(a, as, b, bs, d, ds, roi, step);
+    baseline::addRows16s(a, as, b, bs, d, ds, roi, step);
 }
 KELVOR_ISA_BASELINE_VERSION void pickSub(const int16_t* a, int32_t as, const int16_t* b, int32_t bs, int16_t* d,
                                          int32_t ds, ImageSize roi, ScaleStep step) {
-    sse2::subRows16s(a, as, b, bs, d, ds, roi, step);
+    baseline::subRows16s(a, as, b, bs, d, ds, roi, step);
 }
 KELVOR_ISA_BASELINE_VERSION void pickMul(const int16_t* a, int32_t as, const int16_t* b, int32_t bs, int16_t* d,
                                          int32_t ds, ImageSize roi, ScaleStep step) {
-    sse2::mulRows16s(a, as, b, bs, d, ds, roi, step);
+    baseline::mulRows16s(a, as, b, bs, d, ds, roi, step);
 }
 KELVOR_ISA_BASELINE_VERSION void pickAddConst(int16_t v, int16_t* d, int32_t ds, ImageSize roi, ScaleStep step) {
-    sse2::addConstRows16s(v, d, ds, roi, step);
+    baseline::addConstRows16s(v, d, ds, roi, step);
 }
 KELVOR_ISA_BASELINE_VERSION void pickMulConst(int16_t v, int16_t* d, int32_t ds, ImageSize roi, ScaleStep step) {
-    sse2::mulConstRows16s(v, d, ds, roi, step);
+    baseline::mulConstRows16s(v, d, ds, roi, step);
 }
 KELVOR_ISA_BASELINE_VERSION void pickMulConst8u(uint8_t v, uint8_t* d, int32_t ds, ImageSize roi, ScaleStep step) {
-    sse2::mulConstRows8u(v, d, ds, roi, step);
+    baseline::mulConstRows8u(v, d, ds, roi, step);
 }
 
 #if KELVOR_ISA_CLONES_ACTIVE

@@ -1,8 +1,9 @@
 // Region kernels of the Sfs operations: the exact value of each pixel, one path of the scale
 // rule (scale_rule.h) and saturation, over every row of a region. They check nothing.
 //
-// Each kernel exists in an SSE2 version (namespace sse2, every x86 processor) and, in builds with
-// instruction-set versions, an AVX2 version (namespace avx2). The unqualified names run the one
+// Each kernel exists in a baseline version (namespace baseline: SSE2 on every x86 processor,
+// baseline_vectors.h) and, in builds with instruction-set versions, an AVX2 version (namespace
+// avx2). The unqualified names run the one
 // that the loader chose for this processor (frame/isa_clones.h); the versions give the same
 // bytes for every input. Sources may be the destination itself (same pointer and step): every
 // vector of a row is read before it is written.
@@ -35,11 +36,11 @@ ZipRows16s addRows16s, subRows16s, mulRows16s;
 ConstRows16s addConstRows16s, mulConstRows16s;
 ConstRows8u mulConstRows8u;
 
-namespace sse2 {
+namespace baseline {
 ZipRows16s addRows16s, subRows16s, mulRows16s;
 ConstRows16s addConstRows16s, mulConstRows16s;
 ConstRows8u mulConstRows8u;
-}  // namespace sse2
+}  // namespace baseline
 
 namespace avx2 {
 ZipRows16s addRows16s, subRows16s, mulRows16s;

@@ -1,5 +1,6 @@
 // The Sfs kernels as vector code, written once over an instruction-set wrapper V (simd_sse2.h,
-// simd_avx2.h) and instantiated by scaled_rows_sse2.cpp and scaled_rows_avx2.cpp.
+// simd_avx2.h, simd_portable.h) and instantiated by scaled_rows_baseline.cpp and
+// scaled_rows_avx2.cpp.
 //
 // Every rule turns one vector of pixels (V::kBytes bytes) into one vector of results:
 //   1. the exact value of each pixel in 32-bit lanes: a sign-extended sum or difference, or the

@@ -1,5 +1,6 @@
-// The instruction-set versions of the arithmetic kernels, called directly: the SSE2 version
-// always, the AVX2 version where the build has it and the processor runs it. The exports reach
+// The instruction-set versions of the arithmetic kernels, called directly: the baseline version
+// (SSE2) always, the AVX2 version where the build has it and the processor runs it, and the
+// plain C++ vectors that stand in for SSE2 on other processors, instantiated here. The exports reach
 // only the version the loader picked, so these tests cover the other one too. Each kernel runs
 // over every 16-bit (or 8-bit) input at an odd address with a partial last vector, for every
 // scale path it can be given, against the exact models of arith_reference.h.
@@ -17,7 +18,10 @@
 #include "arith/arith_reference.h"
 #include "arith/compare_bytes.h"
 #include "arith/division.h"
+#include "arith/division_vectors.h"
 #include "arith/scaled_rows.h"
+#include "arith/scaled_vectors.h"
+#include "arith/simd_portable.h"
 #include "frame/isa_clones.h"
 #include "support/guarded_image.h"
 
@@ -39,11 +43,43 @@ struct Isa {
     void (*divCSaturate)(int16_t, const int16_t*, int16_t*, int32_t);
 };
 
+// The kernels over the plain C++ vectors.
+namespace portable {
+using kelvor::Portable;
+void add(const int16_t* a, int32_t as, const int16_t* b, int32_t bs, int16_t* d, int32_t ds, ImageSize r, ScaleStep s) {
+    kelvor::vec::addRows16s<Portable>(a, as, b, bs, d, ds, r, s);
+}
+void sub(const int16_t* a, int32_t as, const int16_t* b, int32_t bs, int16_t* d, int32_t ds, ImageSize r, ScaleStep s) {
+    kelvor::vec::subRows16s<Portable>(a, as, b, bs, d, ds, r, s);
+}
+void mul(const int16_t* a, int32_t as, const int16_t* b, int32_t bs, int16_t* d, int32_t ds, ImageSize r, ScaleStep s) {
+    kelvor::vec::mulRows16s<Portable>(a, as, b, bs, d, ds, r, s);
+}
+void addConst(int16_t v, int16_t* d, int32_t ds, ImageSize r, ScaleStep s) {
+    kelvor::vec::addConstRows16s<Portable>(v, d, ds, r, s);
+}
+void mulConst(int16_t v, int16_t* d, int32_t ds, ImageSize r, ScaleStep s) {
+    kelvor::vec::mulConstRows16s<Portable>(v, d, ds, r, s);
+}
+void mulConst8u(uint8_t v, uint8_t* d, int32_t ds, ImageSize r, ScaleStep s) {
+    kelvor::vec::mulConstRows8u<Portable>(v, d, ds, r, s);
+}
+Status div32f(const float* d, const float* n, float* q, int32_t w) { return kelvor::vec::div32fRow<Portable>(d, n, q, w); }
+void divC(const DivCPlan& p, const int16_t* s, int16_t* d, int32_t w) {
+    kelvor::vec::divC16sRowNearest<Portable>(p, s, d, w);
+}
+void divCSaturate(int16_t v, const int16_t* s, int16_t* d, int32_t w) {
+    kelvor::vec::mapRow16s<Portable>(s, d, w, kelvor::vec::SaturateBySign<Portable>{v < 0});
+}
+}  // namespace portable
+
 std::vector<Isa> isas() {
-    namespace s = kelvor::sse2;
-    std::vector<Isa> out = {{"SSE2", true, s::addRows16s, s::subRows16s, s::mulRows16s, s::addConstRows16s,
+    namespace s = kelvor::baseline;
+    std::vector<Isa> out = {{"Baseline", true, s::addRows16s, s::subRows16s, s::mulRows16s, s::addConstRows16s,
                              s::mulConstRows16s, s::mulConstRows8u, s::div32fRow, s::divC16sRowNearest,
                              s::divCSaturateRow}};
+    out.push_back({"Portable", true, portable::add, portable::sub, portable::mul, portable::addConst, portable::mulConst,
+                   portable::mulConst8u, portable::div32f, portable::divC, portable::divCSaturate});
 #if KELVOR_ISA_CLONES_ACTIVE
     namespace a = kelvor::avx2;
     out.push_back({"AVX2", __builtin_cpu_supports("avx2") != 0, a::addRows16s, a::subRows16s, a::mulRows16s,
@@ -54,6 +90,8 @@ std::vector<Isa> isas() {
 #endif
     return out;
 }
+
+void PrintTo(const Isa& isa, std::ostream* os) { *os << isa.name; }
 
 class IsaKernels : public ::testing::TestWithParam<Isa> {
 protected:

@@ -1,31 +1,31 @@
-// The SSE2 versions of the Sfs region kernels (scaled_rows.h).
+// The baseline versions of the Sfs region kernels (scaled_rows.h).
 #include "arith/scaled_rows.h"
 
+#include "arith/baseline_vectors.h"
 #include "arith/scaled_vectors.h"
-#include "arith/simd_sse2.h"
 
-namespace kelvor::sse2 {
+namespace kelvor::baseline {
 
 void addRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
                 ImageSize roi, ScaleStep step) {
-    vec::addRows16s<Sse2>(a, aStep, b, bStep, d, dStep, roi, step);
+    vec::addRows16s<BaselineVectors>(a, aStep, b, bStep, d, dStep, roi, step);
 }
 void subRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
                 ImageSize roi, ScaleStep step) {
-    vec::subRows16s<Sse2>(a, aStep, b, bStep, d, dStep, roi, step);
+    vec::subRows16s<BaselineVectors>(a, aStep, b, bStep, d, dStep, roi, step);
 }
 void mulRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
                 ImageSize roi, ScaleStep step) {
-    vec::mulRows16s<Sse2>(a, aStep, b, bStep, d, dStep, roi, step);
+    vec::mulRows16s<BaselineVectors>(a, aStep, b, bStep, d, dStep, roi, step);
 }
 void addConstRows16s(int16_t value, int16_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
-    vec::addConstRows16s<Sse2>(value, srcDst, step, roi, scale);
+    vec::addConstRows16s<BaselineVectors>(value, srcDst, step, roi, scale);
 }
 void mulConstRows16s(int16_t value, int16_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
-    vec::mulConstRows16s<Sse2>(value, srcDst, step, roi, scale);
+    vec::mulConstRows16s<BaselineVectors>(value, srcDst, step, roi, scale);
 }
 void mulConstRows8u(uint8_t value, uint8_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
-    vec::mulConstRows8u<Sse2>(value, srcDst, step, roi, scale);
+    vec::mulConstRows8u<BaselineVectors>(value, srcDst, step, roi, scale);
 }
 
-}  // namespace kelvor::sse2
+}  // namespace kelvor::baseline

@@ -1,0 +1,189 @@
+// The operations of simd_sse2.h in plain C++, for compilers that target no x86 processor: each
+// one does, element by element, what the SSE2 instruction of the same name does, on 16 bytes
+// held in memory order. The vector kernels then compile anywhere with the same results. The
+// lanes are read and written in the byte order of little-endian processors, as SSE2 defines
+// them; x86 builds use simd_sse2.h instead.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace kelvor {
+
+static_assert(std::endian::native == std::endian::little, "the portable vectors assume little-endian lanes");
+
+struct Portable {
+    struct I {
+        unsigned char b[16];
+    };
+    using Count = int32_t;
+    static constexpr ptrdiff_t kBytes = 16;
+
+    template <typename T, size_t N = 16 / sizeof(T)> struct Lanes {
+        T v[N];
+    };
+    template <typename T> static Lanes<T> lanes(I a) {
+        Lanes<T> l;
+        std::memcpy(l.v, a.b, 16);
+        return l;
+    }
+    template <typename T> static I vector(const Lanes<T>& l) {
+        I a;
+        std::memcpy(a.b, l.v, 16);
+        return a;
+    }
+    // r[i] = f(a[i], b[i]) over the lanes of type T.
+    template <typename T, typename F> static I each(I a, I b, F f) {
+        Lanes<T> x = lanes<T>(a);
+        const Lanes<T> y = lanes<T>(b);
+        for (size_t i = 0; i < 16 / sizeof(T); ++i) x.v[i] = f(x.v[i], y.v[i]);
+        return vector(x);
+    }
+    template <typename T> static T mask(bool set) { return set ? T(~T(0)) : T(0); }
+
+    static I load(const void* p) {
+        I a;
+        std::memcpy(a.b, p, 16);
+        return a;
+    }
+    static void store(void* p, I v) { std::memcpy(p, v.b, 16); }
+    static I zero() { return I{}; }
+    static I set16(int16_t v) {
+        Lanes<int16_t> l;
+        std::fill(l.v, l.v + 8, v);
+        return vector(l);
+    }
+    static I set32(int32_t v) {
+        Lanes<int32_t> l;
+        std::fill(l.v, l.v + 4, v);
+        return vector(l);
+    }
+    static Count count(int32_t n) { return n; }
+
+    static I bitAnd(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x & y); }); }
+    static I bitAndNot(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(~x & y); }); }
+    static I bitOr(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x | y); }); }
+
+    // 16-bit lanes; arithmetic that wraps is done on the unsigned bit patterns.
+    static int16_t wrap16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
+    static int16_t saturate16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+    static I add16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return wrap16(x + y); }); }
+    static I sub16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return wrap16(x - y); }); }
+    static I addSat16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return saturate16(x + y); }); }
+    static I subSat16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return saturate16(x - y); }); }
+    static I subSatU16(I a, I b) {
+        return each<uint16_t>(a, b, [](uint16_t x, uint16_t y) { return uint16_t(x > y ? x - y : 0); });
+    }
+    static I mulLow16(I a, I b) {
+        return each<int16_t>(a, b, [](int16_t x, int16_t y) { return wrap16(int32_t(x) * int32_t(y)); });
+    }
+    static I mulHigh16(I a, I b) {
+        return each<int16_t>(a, b, [](int16_t x, int16_t y) { return int16_t((int32_t(x) * int32_t(y)) >> 16); });
+    }
+    static I greater16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return mask<int16_t>(x > y); }); }
+    static I equal16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return mask<int16_t>(x == y); }); }
+    static I min16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return std::min(x, y); }); }
+    static I max16(I a, I b) { return each<int16_t>(a, b, [](int16_t x, int16_t y) { return std::max(x, y); }); }
+    static I shiftLeft16(I a, Count n) {
+        return each<uint16_t>(a, a, [n](uint16_t x, uint16_t) { return uint16_t(n > 15 ? 0 : uint32_t(x) << n); });
+    }
+    static I shiftRightU16(I a, Count n) {
+        return each<uint16_t>(a, a, [n](uint16_t x, uint16_t) { return uint16_t(n > 15 ? 0 : x >> n); });
+    }
+    static I unpackLow16(I a, I b) { return interleave<int16_t>(a, b, 0); }
+    static I unpackHigh16(I a, I b) { return interleave<int16_t>(a, b, 4); }
+
+    // 32-bit lanes.
+    static I add32(I a, I b) {
+        return each<uint32_t>(a, b, [](uint32_t x, uint32_t y) { return x + y; });
+    }
+    static I sub32(I a, I b) {
+        return each<uint32_t>(a, b, [](uint32_t x, uint32_t y) { return x - y; });
+    }
+    static I shiftLeft32(I a, Count n) {
+        return each<uint32_t>(a, a, [n](uint32_t x, uint32_t) { return n > 31 ? 0u : x << n; });
+    }
+    static I shiftRight32(I a, Count n) {
+        return each<int32_t>(a, a, [n](int32_t x, int32_t) { return x >> std::min(n, 31); });
+    }
+    static I shiftRight32By16(I a) { return shiftRight32(a, 16); }
+
+    // 8-bit lanes.
+    static I equal8(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return mask<uint8_t>(x == y); }); }
+    static I unpackLow8(I a, I b) { return interleave<uint8_t>(a, b, 0); }
+    static I unpackHigh8(I a, I b) { return interleave<uint8_t>(a, b, 8); }
+
+    static I pack32To16(I low, I high) {
+        const Lanes<int32_t> x = lanes<int32_t>(low), y = lanes<int32_t>(high);
+        Lanes<int16_t> r;
+        for (int i = 0; i < 4; ++i) {
+            r.v[i] = saturate16(x.v[i]);
+            r.v[i + 4] = saturate16(y.v[i]);
+        }
+        return vector(r);
+    }
+    static I pack16To8U(I low, I high) {
+        const Lanes<int16_t> x = lanes<int16_t>(low), y = lanes<int16_t>(high);
+        Lanes<uint8_t> r;
+        for (int i = 0; i < 8; ++i) {
+            r.v[i] = uint8_t(std::clamp<int16_t>(x.v[i], 0, 255));
+            r.v[i + 8] = uint8_t(std::clamp<int16_t>(y.v[i], 0, 255));
+        }
+        return vector(r);
+    }
+
+    // Single- and double-precision lanes, as in simd_sse2.h. The conversions to integers round
+    // in the current rounding mode, as the processor's do; their arguments are always within
+    // the 32-bit range here.
+    using F = I;
+    static F loadF(const void* p) { return load(p); }
+    static void storeF(void* p, F v) { store(p, v); }
+    static F setF(float v) { return set32(std::bit_cast<int32_t>(v)); }
+    static F setBitsF(uint32_t bits) { return set32(int32_t(bits)); }
+    static F divF(F a, F b) { return each<float>(a, b, [](float x, float y) { return x / y; }); }  // single precision
+    static F nonZeroF(F a) {
+        return each<uint32_t>(a, a, [](uint32_t x, uint32_t) {
+            const float f = std::bit_cast<float>(x);
+            return mask<uint32_t>(f != 0.0f && !std::isnan(f));
+        });
+    }
+    static F orF(F a, F b) { return bitOr(a, b); }
+    static F andF(F a, F b) { return bitAnd(a, b); }
+    static F selectF(F mask, F ifSet, F ifClear) { return bitOr(bitAnd(mask, ifSet), bitAndNot(mask, ifClear)); }
+    static bool allSetF(F m) {
+        const Lanes<uint32_t> l = lanes<uint32_t>(m);
+        return std::all_of(l.v, l.v + 4, [](uint32_t x) { return (x >> 31) != 0; });
+    }
+    static I mulRound32F(I v, F s) {
+        const float factor = lanes<float>(s).v[0];
+        return each<int32_t>(v, v, [factor](int32_t x, int32_t) {
+            const float p = float(x) * factor;  // rounded to single precision
+            return int32_t(std::nearbyint(p));
+        });
+    }
+    struct D {
+        double v[2];
+    };
+    static D setD(double v) { return D{{v, v}}; }
+    static I mulRound32D(I v, D s) {
+        return each<int32_t>(v, v, [f = s.v[0]](int32_t x, int32_t) { return int32_t(std::nearbyint(double(x) * f)); });
+    }
+
+private:
+    // Elements first, first + 1, ... of a and b, alternately.
+    template <typename T> static I interleave(I a, I b, size_t first) {
+        const Lanes<T> x = lanes<T>(a), y = lanes<T>(b);
+        Lanes<T> r;
+        for (size_t i = 0; i < 8 / sizeof(T); ++i) {
+            r.v[2 * i] = x.v[first + i];
+            r.v[2 * i + 1] = y.v[first + i];
+        }
+        return vector(r);
+    }
+};
+
+}  // namespace kelvor
