@@ -113,8 +113,9 @@ template <class V> struct SignOnly {
 // A region whose images all store their rows without gaps (every step is the row's length) is
 // one run of rowBytes x height bytes: it is then processed as a single row, which saves the
 // per-row set-up on images with short rows. The run's length fits ptrdiff_t: it is the size of
-// an image in memory.
-inline bool gapless(ptrdiff_t rowBytes, int32_t height, int32_t step) {
+// an image in memory. (A template, like everything here: an ordinary inline function would be
+// compiled once for AVX2 and once without, and the linker would keep just one of the two.)
+template <class V> bool gapless(ptrdiff_t rowBytes, int32_t height, int32_t step) {
     return height > 1 && rowBytes == step;
 }
 
@@ -122,7 +123,7 @@ inline bool gapless(ptrdiff_t rowBytes, int32_t height, int32_t step) {
 template <class V, class Rule>
 void zipRegion(const void* a, int32_t aStep, const void* b, int32_t bStep, void* d, int32_t dStep,
                ptrdiff_t rowBytes, int32_t height, Rule rule) {
-    if (gapless(rowBytes, height, aStep) && aStep == bStep && aStep == dStep) {
+    if (gapless<V>(rowBytes, height, aStep) && aStep == bStep && aStep == dStep) {
         rowBytes *= height;
         height = 1;
     }
@@ -145,7 +146,7 @@ void zipRegion(const void* a, int32_t aStep, const void* b, int32_t bStep, void*
 
 // d = rule(d) in place, vector by vector over every row.
 template <class V, class Rule> void mapRegion(void* d, int32_t dStep, ptrdiff_t rowBytes, int32_t height, Rule rule) {
-    if (gapless(rowBytes, height, dStep)) {
+    if (gapless<V>(rowBytes, height, dStep)) {
         rowBytes *= height;
         height = 1;
     }
