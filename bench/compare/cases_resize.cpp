@@ -12,14 +12,14 @@
 namespace compare {
 namespace {
 
-struct ResizeSpec {
+struct ResizePlan {
     const char* method;
     Interpolation ours;
     int theirs;
     double factor;
 };
 
-constexpr ResizeSpec kSpecs[] = {
+constexpr ResizePlan kPlans[] = {
     {"nearest", InterpolationNearest, cv::INTER_NEAREST, 0.5},
     {"nearest", InterpolationNearest, cv::INTER_NEAREST, 2.0},
     {"linear", InterpolationLinear, cv::INTER_LINEAR, 0.5},
@@ -36,14 +36,14 @@ constexpr ResizeSpec kSpecs[] = {
 int32_t scaled(int32_t n, double factor) { return int32_t(double(n) * factor + 1e-7); }
 
 template <typename T>
-CaseRun resizeCase(ImageSize size, int type, const ResizeSpec& spec,
+CaseRun resizeCase(ImageSize size, int type, const ResizePlan& plan,
                    Status (*op)(const T*, ImageSize, int32_t, ImageRect, T*, int32_t, ImageSize, double, double,
                                 Interpolation)) {
-    const ImageSize out{scaled(size.width, spec.factor), scaled(size.height, spec.factor)};
+    const ImageSize out{scaled(size.width, plan.factor), scaled(size.height, plan.factor)};
     auto src = std::make_shared<cv::Mat>(randomImage(size, type, 0, type == CV_8UC1 ? 255 : 65535, 51));
     auto dst = std::make_shared<cv::Mat>(out.height, out.width, type, cv::Scalar(0));
     auto theirsDst = std::make_shared<cv::Mat>(dst->clone());
-    const ResizeSpec s = spec;
+    const ResizePlan s = plan;
     return {[=] {
                 expectOk(op(ptrOf<T>(*src), size, stepOf(*src), ImageRect{0, 0, size.width, size.height},
                             ptrOf<T>(*dst), stepOf(*dst), out, s.factor, s.factor, s.ours),
@@ -56,13 +56,13 @@ CaseRun resizeCase(ImageSize size, int type, const ResizeSpec& spec,
 
 void addResizeCases(std::vector<CaseDef>& cases) {
     for (const char* type : {"8u", "16u"}) {
-        for (const ResizeSpec& spec : kSpecs) {
+        for (const ResizePlan& plan : kPlans) {
             char name[64];
-            std::snprintf(name, sizeof name, "resize %s %s x%g", type, spec.method, spec.factor);
+            std::snprintf(name, sizeof name, "resize %s %s x%g", type, plan.method, plan.factor);
             const bool is8u = type[0] == '8';
-            cases.push_back({name, "cv::resize", false, [is8u, &spec](ImageSize s) {
-                                 return is8u ? resizeCase<Nuqi8u>(s, CV_8UC1, spec, nuqiResize_8u_C1R)
-                                             : resizeCase<Nuqi16u>(s, CV_16UC1, spec, nuqiResize_16u_C1R);
+            cases.push_back({name, "cv::resize", false, [is8u, &plan](ImageSize s) {
+                                 return is8u ? resizeCase<Nuqi8u>(s, CV_8UC1, plan, nuqiResize_8u_C1R)
+                                             : resizeCase<Nuqi16u>(s, CV_16UC1, plan, nuqiResize_16u_C1R);
                              }});
         }
     }
