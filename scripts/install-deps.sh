@@ -3,9 +3,19 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -eu
 packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev $*"
+native=$(dpkg --print-architecture)
+# A name without an architecture means the native one; once the i386 architecture is added,
+# plain "dpkg -s libgtest-dev" is ambiguous, so the native instance is asked for first
+# (packages of architecture "all" answer only to the plain name).
+installed() {
+  case "$1" in
+    *:*) dpkg -s "$1" >/dev/null 2>&1 ;;
+    *) dpkg -s "$1:$native" >/dev/null 2>&1 || dpkg -s "$1" >/dev/null 2>&1 ;;
+  esac
+}
 missing=""
 for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 echo "installing:$missing"
