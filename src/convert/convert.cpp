@@ -2,35 +2,24 @@
 // steps), then the region kernel.
 #include "convert/convert_kernels.h"
 #include "frame/generic_ops.h"
+#include "frame/image_checks.h"
 
 namespace generic {
 
-namespace {
-
-// The checks shared by the four conversions.
-Status checkConvert(const void* src, int32_t srcStep, const void* dst, int32_t dstStep, ImageSize roi) {
-    if (!src || !dst)                    return StatusNullPointerError;
-    if (roi.width < 1 || roi.height < 1) return StatusSizeError;
-    if (srcStep < 1 || dstStep < 1)      return StatusStepError;
-    return StatusOk;
-}
-
-}  // namespace
-
 Status Convert_8u16s_C1R(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, int32_t dstStep, ImageSize roiSize) {
-    if (Status s = checkConvert(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
+    if (Status s = kelvor::checkSourceAndDestination(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::Convert_8u16s(src, srcStep, dst, dstStep, roiSize);
     return StatusOk;
 }
 
 Status Convert_16s8u_C1R(const Nuqi16s* src, int32_t srcStep, Nuqi8u* dst, int32_t dstStep, ImageSize roiSize) {
-    if (Status s = checkConvert(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
+    if (Status s = kelvor::checkSourceAndDestination(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::Convert_16s8u(src, srcStep, dst, dstStep, roiSize);
     return StatusOk;
 }
 
 Status Convert_16s32f_C1R(const Nuqi16s* src, int32_t srcStep, Nuqi32f* dst, int32_t dstStep, ImageSize roiSize) {
-    if (Status s = checkConvert(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
+    if (Status s = kelvor::checkSourceAndDestination(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::Convert_16s32f(src, srcStep, dst, dstStep, roiSize);
     return StatusOk;
 }
@@ -38,7 +27,7 @@ Status Convert_16s32f_C1R(const Nuqi16s* src, int32_t srcStep, Nuqi32f* dst, int
 // roundMode 1 rounds to nearest (halves to even); every other value, 0 included, truncates.
 Status Convert_32f16s_C1R(const Nuqi32f* src, int32_t srcStep, Nuqi16s* dst, int32_t dstStep, ImageSize roiSize,
                           RoundMode roundMode) {
-    if (Status s = checkConvert(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
+    if (Status s = kelvor::checkSourceAndDestination(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
     if (roundMode == RoundModeNearest)
         kelvor::Convert_32f16s_Nearest(src, srcStep, dst, dstStep, roiSize);
     else

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
+#include "frame/image_checks.h"
 #include "frame/image_access.h"
 #include "frame/isa_clones.h"
 #include "memory/movement_kernels.h"
@@ -142,27 +143,15 @@ void ExtractChannel_8u_C3C1(const uint8_t* src, int32_t srcStep, uint8_t* dst, i
 
 namespace generic {
 
-namespace {
-
-// The checks of both copies, in the common order.
-Status checkCopy(const void* src, int32_t srcStep, const void* dst, int32_t dstStep, ImageSize roi) {
-    if (!src || !dst)                    return StatusNullPointerError;
-    if (roi.width < 1 || roi.height < 1) return StatusSizeError;
-    if (srcStep < 1 || dstStep < 1)      return StatusStepError;
-    return StatusOk;
-}
-
-}  // namespace
-
 Status Copy_8u_C1R(const Nuqi8u* src, int32_t srcStep, Nuqi8u* dst, int32_t dstStep, ImageSize roiSize) {
-    if (Status s = checkCopy(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
+    if (Status s = kelvor::checkSourceAndDestination(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::CopyRows_8u(src, srcStep, dst, dstStep, roiSize);
     return StatusOk;
 }
 
 // src points into the channel to take: byte 3x of each source row goes to byte x.
 Status Copy_8u_C3C1R(const Nuqi8u* src, int32_t srcStep, Nuqi8u* dst, int32_t dstStep, ImageSize roiSize) {
-    if (Status s = checkCopy(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
+    if (Status s = kelvor::checkSourceAndDestination(src, srcStep, dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::ExtractChannel_8u_C3C1(src, srcStep, dst, dstStep, roiSize);
     return StatusOk;
 }
