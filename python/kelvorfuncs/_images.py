@@ -52,47 +52,64 @@ def image(a, dtypes, what, writable=False, channels=1, even_step=False):
     """
     if not isinstance(a, np.ndarray):
         raise TypeError(f"{what}: expected a numpy array, got {type(a).__name__}")
-    dt = check_dtype(a, dtypes, what)
-    if channels == 1:
-        if a.ndim != 2:
+    dt = a.dtype
+    if dt not in dtypes:
+        check_dtype(a, dtypes, what)  # raises with the reason
+    shape, strides = a.shape, a.strides
+    if len(shape) != (2 if channels == 1 else 3):
+        if channels == 1:
             raise TypeError(f"{what}: expected a 2-D array (rows, columns), got {a.ndim}-D")
-    else:
-        if a.ndim != 3 or a.shape[2] != channels:
-            raise TypeError(f"{what}: expected a 3-D array (rows, columns, {channels}), got shape {a.shape}")
+        raise TypeError(f"{what}: expected a 3-D array (rows, columns, {channels}), got shape {shape}")
+    if channels != 1 and shape[2] != channels:
+        raise TypeError(f"{what}: expected a 3-D array (rows, columns, {channels}), got shape {shape}")
     if writable and not a.flags.writeable:
         raise ValueError(f"{what}: the array is read-only")
-    if any(s < 0 for s in a.strides):
+    height, width = shape[0], shape[1]
+    item = dt.itemsize
+    pixel = item * channels
+    if height == 0 or width == 0:  # no element is addressed: the library reports the empty size
+        return Image(a, a.ctypes.data, max(width * pixel, 1), width, height)
+    if strides[0] < 0 or strides[1] < 0 or (channels != 1 and strides[2] < 0):
         raise ValueError(f"{what}: negative strides are not supported (a reversed view); "
                          f"pass np.ascontiguousarray({what})")
-    height, width = a.shape[0], a.shape[1]
-    item = dt.itemsize
-    if channels != 1 and a.size and a.strides[2] != item:
-        raise ValueError(f"{what}: the channel stride must be {item} bytes, got {a.strides[2]}")
-    pixel = item * channels
-    if a.size == 0:  # no element is addressed: the library reports the empty size
-        return Image(a, a.ctypes.data, max(width * pixel, 1), width, height)
-    if width > 1 and a.strides[1] != pixel:
+    if channels != 1 and strides[2] != item:
+        raise ValueError(f"{what}: the channel stride must be {item} bytes, got {strides[2]}")
+    if width > 1 and strides[1] != pixel:
         raise ValueError(f"{what}: the column stride must be the pixel size ({pixel} bytes), got "
-                         f"{a.strides[1]}; pass np.ascontiguousarray({what})")
+                         f"{strides[1]}; pass np.ascontiguousarray({what})")
     if width > INT32_MAX or height > INT32_MAX:
-        raise ValueError(f"{what}: shape {a.shape} does not fit the library's 32-bit sizes")
+        raise ValueError(f"{what}: shape {shape} does not fit the library's 32-bit sizes")
     if height > 1:
-        step = a.strides[0]
+        step = strides[0]
         if step == 0:
             raise ValueError(f"{what}: a row stride of 0 (a broadcast array) is not supported")
+        if step > INT32_MAX:
+            raise ValueError(f"{what}: the row stride {step} does not fit the library's 32-bit steps")
+        if even_step and step & 1:
+            raise ValueError(f"{what}: the row stride must be a multiple of 2 bytes for this operation, got {step}")
     else:
-        step = max(width * pixel, 1)  # one row: the step is never used to move
-    if step > INT32_MAX:
-        raise ValueError(f"{what}: the row stride {step} does not fit the library's 32-bit steps")
-    if even_step and step % 2:
-        raise ValueError(f"{what}: the row stride must be a multiple of 2 bytes for this operation, got {step}")
+        step = width * pixel  # one row: the step is never used to move
     return Image(a, a.ctypes.data, step, width, height)
+
+
+def new_image(shape, dtype):
+    """A new C-contiguous array and its operand, without the checks a caller's array needs."""
+    a = np.empty(shape, dtype)
+    return a, fresh(a)
+
+
+def fresh(a):
+    """The operand of an array this package just made (C-contiguous, writable, native)."""
+    height, width = a.shape[0], a.shape[1]
+    return Image(a, a.ctypes.data, max(a.strides[0] if height > 1 else width * a.itemsize, 1), width, height)
 
 
 def output(out, shape, dtype, what="out", even_step=False, channels=1):
     """A new array of shape and dtype when out is None, else out validated (shape, dtype,
     writable, strides); returns (array, Image)."""
     if out is None:
+        if channels == 1:
+            return new_image(shape, dtype)
         out = np.empty(shape, dtype)
     elif not isinstance(out, np.ndarray):
         raise TypeError(f"{what}: expected a numpy array, got {type(out).__name__}")
@@ -101,11 +118,19 @@ def output(out, shape, dtype, what="out", even_step=False, channels=1):
     return out, image(out, (dtype,), what, writable=True, even_step=even_step, channels=channels)
 
 
-def in_place_target(out, src, what="src", even_step=False):
+def in_place_target(out, src, what="src", even_step=False, checked=None):
     """The array an in-place export works on: a new copy of src, out itself when it is src, or
-    out (validated first) after src is copied into it; returns (array, Image)."""
+    out (validated first) after src is copied into it; returns (array, Image). checked: the
+    Image of src when the caller has validated it already."""
     if out is None:
-        return output(np.array(src, order="C"), src.shape, src.dtype, even_step=even_step)
+        out = np.array(src, order="C")
+        return out, fresh(out)
+    if out is src and checked is not None:
+        if not out.flags.writeable:
+            raise ValueError("out: the array is read-only")
+        if even_step and checked.height > 1 and checked.step & 1:
+            raise ValueError(f"out: the row stride must be a multiple of 2 bytes for this operation, got {checked.step}")
+        return out, checked
     out, d = output(out, src.shape, src.dtype, even_step=even_step)
     if not (out is src or same_region(out, src)):
         if np.may_share_memory(out, src):

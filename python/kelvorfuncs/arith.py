@@ -29,8 +29,8 @@ def _pair(a, b, dtypes):
     return sa, sb
 
 
-def _into(out, a):
-    return im.in_place_target(out, a, "a")
+def _into(out, a, checked=None):
+    return im.in_place_target(out, a, "a", checked=checked)
 
 
 def _commutative(a, b, scale_factor, out, export):
@@ -50,7 +50,7 @@ def _constant(a, value, scale_factor, out, exports):
     lo, hi = (0, 255) if s.array.dtype == _U8 else (-32768, 32767)
     v = im.scalar(value, lo, hi, "b")
     sf = im.int32(scale_factor, "scale_factor")
-    out, d = _into(out, a)
+    out, d = _into(out, a, s)
     check(getattr(lib, export)(v, d.ptr, d.step, d.size, sf), export)
     return out
 

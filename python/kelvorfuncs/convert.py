@@ -34,23 +34,24 @@ def convert(src, dtype, rounding="zero", out=None):
     return out
 
 
-def _in_place(src, out, dtypes, even_step):
-    im.image(src, dtypes, "src")
-    return im.in_place_target(out, src, "src", even_step=even_step)
+def _in_place(src, out, dtypes, even_step, checked=None):
+    if checked is None:
+        checked = im.image(src, dtypes, "src")
+    return im.in_place_target(out, src, "src", even_step=even_step, checked=checked)
 
 
 def threshold_lt(src, threshold, out=None):
     """Elements below threshold become threshold (nuqiThreshold_LT_8u_C1IR for uint8,
     nuqiThreshold_LT_16s_C1IR for int16, whose rows must have an even stride). out=src works in
     place."""
-    im.image(src, (_U8, _I16), "src")
+    s = im.image(src, (_U8, _I16), "src")
     if src.dtype == _U8:
         t = im.scalar(threshold, 0, 255, "threshold")
-        out, d = _in_place(src, out, (_U8,), False)
+        out, d = _in_place(src, out, (_U8,), False, checked=s)
         check(lib.nuqiThreshold_LT_8u_C1IR(d.ptr, d.step, d.size, t), "nuqiThreshold_LT_8u_C1IR")
     else:
         t = im.scalar(threshold, -32768, 32767, "threshold")
-        out, d = _in_place(src, out, (_I16,), True)
+        out, d = _in_place(src, out, (_I16,), True, checked=s)
         check(lib.nuqiThreshold_LT_16s_C1IR(d.ptr, d.step, d.size, t), "nuqiThreshold_LT_16s_C1IR")
     return out
 

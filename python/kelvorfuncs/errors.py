@@ -133,6 +133,8 @@ ERROR_CLASSES = {
 
 def check(status, export, stacklevel=3):
     """Raises the error of a negative status, warns on a positive one, returns the status."""
+    if status == 0:
+        return 0
     if status < 0:
         raise ERROR_CLASSES.get(status, Error)(status, export)
     if status > 0:
