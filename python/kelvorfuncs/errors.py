@@ -29,7 +29,11 @@ dimensions, negative or unsupported strides, non-native byte order, a read-only 
 that do not match) raise plain ``TypeError`` (wrong type, dtype or dimensions) or ``ValueError``
 (everything else), never :class:`Error`, which always carries a library status.
 """
+import os
+import sys
 import warnings
+
+_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 STATUS_NAMES = {
     0: "StatusOk",
@@ -131,12 +135,19 @@ ERROR_CLASSES = {
 }
 
 
-def check(status, export, stacklevel=3):
+def _caller_level():
+    """The warnings stacklevel of the first frame outside this package (the user's call)."""
+    frame, level = sys._getframe(1), 1
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == _PACKAGE_DIR:
+        frame, level = frame.f_back, level + 1
+    return level
+
+
+def check(status, export):
     """Raises the error of a negative status, warns on a positive one, returns the status."""
     if status == 0:
         return 0
     if status < 0:
         raise ERROR_CLASSES.get(status, Error)(status, export)
-    if status > 0:
-        warnings.warn(StatusWarning(status, export), stacklevel=stacklevel)
+    warnings.warn(StatusWarning(status, export), stacklevel=_caller_level())
     return status

@@ -49,8 +49,8 @@ def filter(src, kernel, anchor=None, divisor=1, out=None, border="valid"):
     divisor 0 raises DivisorError. int16 images need row strides of even byte counts."""
     if border not in BORDERS:
         raise ValueError(f"filter: border must be one of {BORDERS}, got {border!r}")
-    s = im.image(src, (_U8, _I16), "src", even_step=True) if isinstance(src, np.ndarray) and \
-        src.dtype == _I16 else im.image(src, (_U8, _I16), "src")
+    s = im.image(src, (_U8, _I16), "src", even_step=border == "valid" and isinstance(src, np.ndarray)
+                 and src.dtype == _I16)
     k = _kernel(kernel)
     kh, kw = k.shape
     ax, ay = (kw // 2, kh // 2) if anchor is None else (im.int32(anchor[0], "anchor x"), im.int32(anchor[1], "anchor y"))

@@ -1,5 +1,5 @@
 """Row bands on threads give the result of one call."""
-import threading
+import ctypes
 
 import numpy as np
 import pytest
@@ -43,20 +43,13 @@ def test_images_of_different_heights_are_refused():
         kf.parallel_rows(kf.add, np.zeros((4, 4), I16), np.zeros((5, 4), I16))
 
 
-def test_calls_run_at_once_on_threads():
-    """Two threads inside the library at the same time: each call releases the GIL, so a long
-    call on one thread does not hold up the other."""
-    big = np.zeros((3000, 3000), F32)
-    started = threading.Barrier(2)
-    results = []
+def test_the_library_is_called_without_the_gil():
+    # A ctypes CDLL (not a PyDLL) releases the GIL around every call; the speed-up of calls on
+    # threads is measured by python/examples/parallel_rows_speedup.py, not here.
+    assert kf.lib._func_flags_ & ctypes._FUNCFLAG_PYTHONAPI == 0
 
-    def work():
-        started.wait()
-        results.append(kf.convert(big, I16).shape)
 
-    threads = [threading.Thread(target=work) for _ in range(2)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert results == [(3000, 3000)] * 2
+def test_warnings_name_the_caller():
+    with pytest.warns(kf.StatusWarning) as record:
+        kf.div(np.ones((1, 1), F32), np.zeros((1, 1), F32))
+    assert record[0].filename == __file__
