@@ -881,6 +881,10 @@ NUQI_API Status nuqiHistogramRange_16s_C1R(const Nuqi16s* src, int32_t srcStep, 
  * v = T * single(1.0 / divisor) in double; 0 when v is 0 or below, else v + 0.5
  * truncated, at most 255.
  *
+ * Reads the roiSize region at src and around it kW - 1 - ax columns on the left,
+ * ax on the right, kH - 1 - ay rows above and ay below; writes the roiSize region
+ * at dst.
+ *
  * @param[in] src source pixel aligned with the region's top-left pixel
  * @param[in] srcStep source row step in bytes
  * @param[out] dst destination region
@@ -911,6 +915,10 @@ NUQI_API Status nuqiFilter_8u_C1R(const Nuqi8u* src, int32_t srcStep, Nuqi8u* ds
  * otherwise it can differ by one from the rounded exact quotient (25 pixels of 1
  * under a 5x5 kernel of ones with divisor 50 give 0). Rows advance by the steps
  * rounded down to an even number of bytes.
+ *
+ * Reads the roiSize region at src and around it kW - 1 - ax columns on the left,
+ * ax on the right, kH - 1 - ay rows above and ay below; writes the roiSize region
+ * at dst. Scratch: kW * kH floats, released before the call returns.
  *
  * @param[in] src source pixel aligned with the region's top-left pixel
  * @param[in] srcStep source row step in bytes
@@ -977,6 +985,12 @@ NUQI_API Status nuqiFilter_16s_C1R(const Nuqi16s* src, int32_t srcStep, Nuqi16s*
 
 /**
  * @brief Resizes a region of an 8-bit image.
+ *
+ * Method, size and rounding as described above. Reads only inside the source
+ * image: the region, and for linear and cubic interpolation the rows and columns
+ * around it named above; writes only the destination pixels produced: the
+ * first n columns of as many first rows as the rule above gives.
+ *
  * @param[in] src first pixel of the whole source image
  * @param[in] srcSize source image size
  * @param[in] srcStep source row step in bytes
@@ -1004,7 +1018,10 @@ NUQI_API Status nuqiResize_8u_C1R(const Nuqi8u* src, ImageSize srcSize, int32_t 
 /**
  * @brief Resizes a region of an unsigned 16-bit image.
  *
- * As nuqiResize_8u_C1R with 16-bit samples. Except for super-sampling, rows move
+ * As nuqiResize_8u_C1R with 16-bit samples: reads only inside the source image
+ * (the region, and for linear and cubic the rows and columns around it named
+ * above), writes only the destination columns and rows produced. Except for
+ * super-sampling, rows move
  * by the steps rounded down to an even number of bytes; super-sampling uses the
  * byte steps unchanged. The region origin moves by srcRoi.y byte steps and
  * srcRoi.x elements.
