@@ -21,9 +21,9 @@ class _AlignedBlock:
         self.__array_interface__ = {"shape": (nbytes,), "typestr": "|u1", "data": (address, False),
                                     "version": 3}
 
-    def __del__(self):
+    def __del__(self, _free=lib.nuqiFree):  # bound now: module globals may be gone at exit
         if self.address:
-            lib.nuqiFree(self.address)
+            _free(self.address)
             self.address = None
 
 
@@ -83,7 +83,10 @@ def fill(value, shape=None, out=None):
             raise TypeError("fill: give shape or out")
         out = np.empty(shape, _F32)
     d = im.image(out, (_F32,), "out", writable=True)
-    check(lib.nuqiSet_32f_C1R(np.float32(value), d.ptr, d.step, d.size), "nuqiSet_32f_C1R")
+    # The 4 bytes of the float go to the library as they are: a conversion through a Python
+    # float (a double) would turn a signalling NaN into a quiet one.
+    bits = ctypes.c_float.from_buffer_copy(np.float32(value).tobytes())
+    check(lib.nuqiSet_32f_C1R(bits, d.ptr, d.step, d.size), "nuqiSet_32f_C1R")
     return out
 
 

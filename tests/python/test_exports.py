@@ -132,7 +132,8 @@ def fill(rng):
     pairs = []
     for value in (1.5, -0.0, np.float32(np.nan), np.frombuffer(np.uint32(0x7FA00001).tobytes(), np.float32)[0]):
         want = np.zeros((4, 5), np.float32)
-        assert call("nuqiSet_32f_C1R", ctypes.c_float(value), ptr(want), step_of(want), size_of(want)) == 0
+        exact = ctypes.c_float.from_buffer_copy(np.float32(value).tobytes())  # no trip through a double
+        assert call("nuqiSet_32f_C1R", exact, ptr(want), step_of(want), size_of(want)) == 0
         out = image(rng, (4, 5), np.float32)
         pairs.append((kf.fill(value, out=out), want))
         pairs.append((kf.fill(value, shape=(4, 5)), want))

@@ -140,3 +140,10 @@ def test_statistics_known_values():
     assert kf.count_in_range(src, 0, 255) == 4 and kf.count_in_range(src, 7, 9) == 2
     np.testing.assert_array_equal(kf.histogram_range(np.array([[0, 5, 10, 15]], I16), [0, 10, 10, 20]), [2, 0, 2])
     np.testing.assert_array_equal(kf.histogram_range(np.array([[15]], I16), [0, 20, 10, 30]), [1, 0, 1])
+
+
+def test_fill_keeps_the_bits_of_the_value():
+    for pattern in (0x7FA00001, 0xFFC00000, 0x80000000, 0x3FC00000):  # signalling NaN, NaN, -0.0, 1.5
+        value = np.array([pattern], np.uint32).view(F32)[0]
+        got = kf.fill(value, shape=(2, 3))
+        assert (got.view(np.uint32) == pattern).all()
