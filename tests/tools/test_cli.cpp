@@ -42,8 +42,8 @@ protected:
         tooltest::writeBytes(file("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 300));
         tooltest::JpegBuilder p;
         p.soi();
-        p.sof(8, 8, {{1, 1, 1, 5}}, 0xC2);
-        tooltest::writeBytes(file("progressive.jpg"), p.out);
+        p.sof(8, 8, {{1, 1, 1, 5}}, 0xCA);
+        tooltest::writeBytes(file("arithmetic.jpg"), p.out);
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -125,7 +125,7 @@ const ErrorCase kErrorCases[] = {
     {"jpeg-encode @gray.pgm @x.jpg --restart 0", 2, "--restart must be from 1 to 65535"},
     {"jpeg-decode @gray.pgm @x.pgm", 1, "not a JPEG file"},
     {"jpeg-decode @cut.jpg @x.ppm", 1, "cut.jpg: corrupt JPEG: the entropy-coded data end early"},
-    {"jpeg-decode @progressive.jpg @x.pgm", 1, "unsupported JPEG: SOF2 (progressive) coding"},
+    {"jpeg-decode @arithmetic.jpg @x.pgm", 1, "unsupported JPEG: SOF10 (arithmetic progressive) coding"},
     {"testchart @x.pgm --size 0", 2, "--size must be from 1 to 65535"},
     {"testchart @x.pgm --size 3x", 2, "--size height is empty"},
     {"testchart @x.ppm --colour --maxval 1000", 2, "--colour charts are 8-bit"},
@@ -189,7 +189,7 @@ TEST_F(Cli, ResizeEveryMethodAndDepth) {
     for (const Case& c : cases) {
         char factors[64];
         std::snprintf(factors, sizeof factors, "--scale %g --scale-y %g", c.fx, c.fy);
-        const RunResult r = kelvor(std::string("resize @") + c.input + " @out.pnm " + factors + " --method " + c.method);
+        const RunResult r = kelvor(std::string("resize @") + c.input + " @out.pnm " + factors + " --method " + c.method + " -v");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(std::string("(") + c.method), std::string::npos) << r.out;
         const Image out = load("out.pnm");
@@ -341,20 +341,24 @@ TEST_F(Cli, Compare) {
 }
 
 TEST_F(Cli, JpegRoundTripAndReports) {
-    const RunResult e = kelvor("jpeg-encode @colour.ppm @c.jpg --quality 90 --restart 2 --subsample");
+    const RunResult e = kelvor("jpeg-encode @colour.ppm @c.jpg --quality 90 --restart 2 --subsample -v");
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.out.find("quality 90, YCbCr 4:2:0"), std::string::npos) << e.out;
-    const RunResult d = kelvor("jpeg-decode @c.jpg @c.ppm");
+    const RunResult d = kelvor("jpeg-decode @c.jpg @c.ppm --verbose");
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_NE(d.out.find("(YCbCr 4:2:0, restart interval 2) -> "), std::string::npos) << d.out;
     EXPECT_EQ(load("c.ppm").width, 13);
-    const RunResult g = kelvor("jpeg-decode @good.jpg @g.ppm -q");
-    EXPECT_EQ(g.status, 0);
-    EXPECT_TRUE(g.out.empty());
+    // Quiet by default (and with -q).
+    for (const char* quiet : {"jpeg-decode @good.jpg @g.ppm", "jpeg-decode @good.jpg @g.ppm -q"}) {
+        const RunResult g = kelvor(quiet);
+        EXPECT_EQ(g.status, 0);
+        EXPECT_TRUE(g.out.empty()) << g.out;
+        EXPECT_TRUE(g.err.empty()) << g.err;
+    }
 }
 
 TEST_F(Cli, TestchartAndStandardStreams) {
-    const RunResult r = kelvor("testchart @chart.pgm --size 40x30 --maxval 4095");
+    const RunResult r = kelvor("testchart @chart.pgm --size 40x30 --maxval 4095 -v");
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("40x30 gray 16-bit (maxval 4095)"), std::string::npos) << r.out;
     const Image chart = load("chart.pgm");
@@ -362,7 +366,7 @@ TEST_F(Cli, TestchartAndStandardStreams) {
     // '-' writes the image to standard output and the report to standard error; '-' reads
     // standard input.
     const RunResult piped =
-        tooltest::run(*folder_, std::string("(") + KELVOR_TOOL + " testchart - --size 8 --colour | " + KELVOR_TOOL +
+        tooltest::run(*folder_, std::string("(") + KELVOR_TOOL + " testchart - --size 8 --colour -v | " + KELVOR_TOOL +
                                     " stats - --bins 1)");
     EXPECT_EQ(piped.status, 0);
     EXPECT_NE(piped.out.find("-: 8x8 colour 8-bit"), std::string::npos) << piped.out;

@@ -25,7 +25,7 @@ const char kHelp[] =
     "  --divisor N   non-zero; default: the sum of the coefficients, or 1 when that is 0\n"
     "  --anchor X,Y  kernel column and row that lines up with the output pixel; default: the\n"
     "                centre (width/2, height/2)\n"
-    "  -q, --quiet   print nothing\n"
+    "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (channel by channel), 16-bit PGM with samples 0..32767 (the\n"
     "16-bit filter works on signed samples; larger values are refused). 16-bit results below 0\n"

@@ -20,7 +20,7 @@ const char kEncodeHelp[] =
     "  --quality Q   1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
     "  --restart N   a restart marker every N MCUs (1..65535; default none)\n"
     "  --subsample   colour: halve the chroma resolution in both directions\n"
-    "  -q, --quiet   print nothing\n"
+    "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (samples of a maxval other than 255 are rescaled to 0..255).\n";
 
@@ -32,7 +32,7 @@ const char kDecodeHelp[] =
     "sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; progressive, lossless,\n"
     "arithmetic-coded and 12-bit files are refused.\n"
     "\n"
-    "  -q, --quiet   print nothing\n";
+    "  -v, --verbose print what was done\n";
 
 int runEncode(const std::vector<std::string>& argv) {
     ParsedArgs args;
@@ -67,7 +67,12 @@ int runDecode(const std::vector<std::string>& argv) {
     if (!parseCommandArgs(jpegDecodeCommand(), argv, {}, 2, args)) return 0;
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
-    const std::vector<uint8_t> bytes = readFile(inPath);
+    // Refused at once when the first bytes are no JPEG start (an image, /dev/zero, ...).
+    const std::vector<uint8_t> bytes = readFile(inPath, kMaxJpegFileBytes, [&](const std::vector<uint8_t>& start) {
+        if (start.empty()) throw ToolError(inPath + ": the file is empty (not a JPEG file)");
+        if (start[0] != 0xFF || (start.size() > 1 && start[1] != 0xD8))
+            throw ToolError(inPath + ": not a JPEG file (no start-of-image marker)");
+    });
     DecodedJpeg decoded;
     try {
         decoded = decodeJpeg(bytes.data(), bytes.size());
@@ -76,6 +81,7 @@ int runDecode(const std::vector<std::string>& argv) {
     } catch (const ToolError& e) {
         throw ToolError(inPath + ": " + e.what());
     }
+    for (const std::string& w : decoded.warnings) warn(inPath + ": " + w);
     saveImage(outPath, decoded.image);
     std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
     if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);

@@ -22,7 +22,7 @@ const char kHelp[] =
     "  --scale-y F   vertical factor, above 0\n"
     "  --method M    nearest, linear (default), cubic, or super (area average; shrinking only,\n"
     "                both factors below 1)\n"
-    "  -q, --quiet   print nothing\n"
+    "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (each channel of a PPM is resized on its own), 16-bit PGM\n"
     "(unsigned samples, any maxval).\n";

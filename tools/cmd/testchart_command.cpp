@@ -15,7 +15,7 @@ const char kHelp[] =
     "  --size S     N for an N x N chart, or W x H as \"WxH\" (default 1024)\n"
     "  --colour     a PPM with hue sweep, colour bars and colour ramps (8-bit)\n"
     "  --maxval M   1..65535 (default 255); above 255 the chart is a 16-bit PGM\n"
-    "  -q, --quiet  print nothing\n";
+    "  -v, --verbose  print what was done\n";
 
 int run(const std::vector<std::string>& argv) {
     ParsedArgs args;

@@ -17,7 +17,7 @@ const char kHelp[] =
     "\n"
     "  --lt V        lower threshold, 0..maxval\n"
     "  --gt V        upper threshold, 0..maxval (8-bit images only)\n"
-    "  -q, --quiet   print nothing\n"
+    "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (channel by channel) for --lt and --gt; 16-bit PGM with samples\n"
     "0..32767 for --lt (the library's 16-bit threshold is signed and less-than only).\n";

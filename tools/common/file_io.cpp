@@ -1,16 +1,27 @@
-// Files are read and written whole through stdio, so a failure is reported with the system's
-// reason and nothing is left half-parsed.
+// Checked input and all-or-nothing output through stdio. File sizes are 64-bit everywhere
+// (`long` has 32 bits on 64-bit Windows).
 #include "file_io.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "tool_error.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#else
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace kelvor::tool {
@@ -26,35 +37,301 @@ std::FILE* binary(std::FILE* f) {
     return f;
 }
 
+enum class FileKind { Missing, Regular, Directory, Other };
+
+struct FileInfo {
+    FileKind kind = FileKind::Missing;
+    uint64_t size = 0;
+    unsigned mode = 0;
+};
+
+FileInfo describeStat(int result, bool isDir, bool isRegular, int64_t size, unsigned mode) {
+    FileInfo info;
+    if (result != 0) return info;
+    info.kind = isDir ? FileKind::Directory : isRegular ? FileKind::Regular : FileKind::Other;
+    info.size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    info.mode = mode;
+    return info;
+}
+
+FileInfo infoOf(std::FILE* f) {
+#ifdef _WIN32
+    struct _stat64 st;
+    const int r = _fstat64(_fileno(f), &st);
+    return describeStat(r, r == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR, r == 0 && (st.st_mode & _S_IFMT) == _S_IFREG,
+                        r == 0 ? st.st_size : 0, r == 0 ? st.st_mode : 0);
+#else
+    struct stat st;
+    const int r = fstat(fileno(f), &st);
+    return describeStat(r, r == 0 && S_ISDIR(st.st_mode), r == 0 && S_ISREG(st.st_mode), r == 0 ? st.st_size : 0,
+                        r == 0 ? st.st_mode : 0);
+#endif
+}
+
+FileInfo infoOf(const std::string& path) {
+#ifdef _WIN32
+    struct _stat64 st;
+    const int r = _stat64(path.c_str(), &st);
+    return describeStat(r, r == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR, r == 0 && (st.st_mode & _S_IFMT) == _S_IFREG,
+                        r == 0 ? st.st_size : 0, r == 0 ? st.st_mode : 0);
+#else
+    struct stat st;
+    const int r = stat(path.c_str(), &st);
+    return describeStat(r, r == 0 && S_ISDIR(st.st_mode), r == 0 && S_ISREG(st.st_mode), r == 0 ? st.st_size : 0,
+                        r == 0 ? st.st_mode : 0);
+#endif
+}
+
+// The temporary file a signal handler must remove: set while an OutputFile is open. Plain
+// storage, so the handler touches nothing but this buffer and the file system.
+char g_pendingTemp[4096];
+volatile std::sig_atomic_t g_hasPendingTemp = 0;
+
+extern "C" void removePendingTempAndDie(int signal) {
+    if (g_hasPendingTemp) {
+#ifdef _WIN32
+        _unlink(g_pendingTemp);
+#else
+        unlink(g_pendingTemp);
+#endif
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void setPendingTemp(const std::string& path) {
+    if (path.size() >= sizeof g_pendingTemp) return;
+    std::memcpy(g_pendingTemp, path.c_str(), path.size() + 1);
+    g_hasPendingTemp = 1;
+}
+
+void clearPendingTemp() { g_hasPendingTemp = 0; }
+
+// The folder part of `path` ("." for a bare name) and the name part.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+#ifdef _WIN32
+    const size_t cut = path.find_last_of("/\\:");
+#else
+    const size_t cut = path.rfind('/');
+#endif
+    if (cut == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = path.substr(0, cut + 1);
+        name = path.substr(cut + 1);
+    }
+}
+
+// Creates a new file next to `target` that no other process uses; returns it open for writing
+// and sets `tempPath`, or null with errno set.
+std::FILE* createTemp(const std::string& target, std::string& tempPath, const FileInfo& existing) {
+    std::string folder, name;
+    splitPath(target, folder, name);
+    const std::string prefix = (folder == "." ? std::string() : folder) + "." + name + ".kelvor-";
+#ifdef _WIN32
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = prefix + std::to_string(_getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        const int fd = _open(tempPath.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            setPendingTemp(tempPath);
+            return _fdopen(fd, "wb");
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+#else
+    std::vector<char> pattern(prefix.begin(), prefix.end());
+    for (char c : std::string("XXXXXX")) pattern.push_back(c);
+    pattern.push_back('\0');
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return nullptr;
+    tempPath = pattern.data();
+    setPendingTemp(tempPath);
+    // mkstemp makes the file private; the output gets the target's permissions, or those of a
+    // new file.
+    mode_t mode = static_cast<mode_t>(existing.mode & 07777);
+    if (existing.kind != FileKind::Regular) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = static_cast<mode_t>(0666 & ~mask);
+    }
+    if (fchmod(fd, mode) != 0) {
+        // Not fatal: the data are what matters.
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
+#endif
+}
+
+bool syncToDisk(std::FILE* f) {
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    // rename() does not replace an existing file on Windows.
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = EACCES;
+    return false;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
 }  // namespace
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    const bool useStdin = path == "-";
-    std::FILE* f = useStdin ? binary(stdin) : std::fopen(path.c_str(), "rb");
-    if (!f) throw ToolError("cannot open " + path + ": " + reason());
-    // A regular file is read in one piece of its size (plus one byte, to see the end); a pipe
-    // in pieces that double.
-    size_t want = size_t{1} << 16;
-    if (!useStdin && std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size >= 0) want = static_cast<size_t>(size) + 1;
-        std::rewind(f);
+InputFile::InputFile(const std::string& path) : path_(path) {
+    isStdin_ = path == "-";
+    file_ = isStdin_ ? binary(stdin) : std::fopen(path.c_str(), "rb");
+    if (!file_) throw ToolError("cannot open " + path + ": " + reason());
+    const FileInfo info = infoOf(file_);
+    if (info.kind == FileKind::Directory) {
+        if (!isStdin_) std::fclose(file_);
+        file_ = nullptr;
+        throw ToolError("cannot read " + path + ": it is a directory");
     }
+    if (info.kind == FileKind::Regular) regularSize_ = static_cast<int64_t>(info.size);
+}
+
+InputFile::~InputFile() {
+    if (file_ && !isStdin_) std::fclose(file_);
+}
+
+size_t InputFile::read(std::vector<uint8_t>& buffer, size_t count) {
+    const size_t at = buffer.size();
+    buffer.resize(at + count);
+    size_t got = 0;
+    while (got < count) {
+        const size_t n = std::fread(buffer.data() + at + got, 1, count - got, file_);
+        got += n;
+        if (n == 0) break;
+    }
+    buffer.resize(at + got);
+    if (got < count && std::ferror(file_)) throw ToolError("cannot read " + path_ + ": " + reason());
+    return got;
+}
+
+void InputFile::readUpTo(std::vector<uint8_t>& buffer, uint64_t total) {
+    if (total > SIZE_MAX) throw ToolError(path_ + ": the image is too large for this system");
+    size_t piece = size_t{1} << 20;
+    while (buffer.size() < total) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, total - buffer.size()));
+        if (read(buffer, want) < want) return;
+        if (piece < (size_t{1} << 28)) piece *= 2;
+    }
+}
+
+bool InputFile::hasMore() {
+    const int c = std::fgetc(file_);
+    return c != EOF;
+}
+
+std::vector<uint8_t> readFile(const std::string& path, uint64_t maxBytes,
+                              const std::function<void(const std::vector<uint8_t>&)>& checkStart) {
+    InputFile in(path);
     std::vector<uint8_t> bytes;
-    size_t used = 0;
+    const std::string limit = std::to_string(maxBytes);
+    // Pieces that double, from 64 KiB, so a pipe or device costs at most twice what it holds.
+    size_t piece = size_t{1} << 16;
+    bool first = true;
     for (;;) {
-        bytes.resize(used + want);
-        const size_t got = std::fread(bytes.data() + used, 1, want, f);
-        used += got;
+        const uint64_t room = maxBytes + 1 - static_cast<uint64_t>(bytes.size());
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, room));
+        const size_t got = in.read(bytes, want);
+        if (bytes.size() > maxBytes)
+            throw ToolError(path + ": more than " + limit + " bytes, the most the tool reads of such a file");
+        if (first && checkStart) checkStart(bytes);
+        first = false;
         if (got < want) break;
-        want = used;
+        if (piece < (size_t{1} << 26)) piece *= 2;
     }
-    bytes.resize(used);
-    const bool failed = std::ferror(f) != 0;
-    const std::string why = failed ? reason() : std::string();
-    if (!useStdin) std::fclose(f);
-    if (failed) throw ToolError("cannot read " + path + ": " + why);
     return bytes;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    isStdout_ = path == "-";
+    if (isStdout_) {
+        file_ = binary(stdout);
+        return;
+    }
+    const FileInfo existing = infoOf(path);
+    if (existing.kind == FileKind::Directory) throw ToolError("cannot create " + path + ": it is a directory");
+    if (existing.kind == FileKind::Other) {
+        // A device or FIFO: there is nothing to replace, and a temporary file would not reach it.
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_) throw ToolError("cannot open " + path + ": " + reason());
+        return;
+    }
+    std::string target = path;
+#ifndef _WIN32
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    struct stat linkInfo;
+    if (lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved)) target = resolved;
+    }
+#endif
+    path_ = target;
+    file_ = createTemp(target, tempPath_, existing);
+    if (!file_) {
+        const std::string why = reason();
+        if (!tempPath_.empty()) std::remove(tempPath_.c_str());
+        clearPendingTemp();
+        throw ToolError("cannot create " + path + ": " + why);
+    }
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::discard() {
+    if (isStdout_ || !file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (!tempPath_.empty()) std::remove(tempPath_.c_str());
+    clearPendingTemp();
+}
+
+void OutputFile::write(const void* data, size_t size) {
+    if (size == 0 || failed_) return;
+    if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+}
+
+void OutputFile::commit() {
+    const std::string shown = path_;
+    bool ok = !failed_ && std::fflush(file_) == 0;
+    if (isStdout_) {
+        if (!ok) throw ToolError("cannot write standard output: " + reason());
+        return;
+    }
+    if (ok && !tempPath_.empty()) ok = syncToDisk(file_);
+    const std::string why = ok ? std::string() : reason();
+    if (tempPath_.empty()) {
+        ok = std::fclose(file_) == 0 && ok;
+        file_ = nullptr;
+        if (!ok) throw ToolError("cannot write " + shown + ": " + (why.empty() ? reason() : why));
+        return;
+    }
+    if (!ok) {
+        discard();
+        throw ToolError("cannot write " + shown + ": " + why);
+    }
+    ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!ok || !replaceFile(tempPath_, path_)) {
+        const std::string failure = reason();
+        std::remove(tempPath_.c_str());
+        clearPendingTemp();
+        throw ToolError("cannot write " + shown + ": " + failure);
+    }
+    clearPendingTemp();
+    tempPath_.clear();
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -62,13 +339,18 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void writeFile(const std::string& path, const void* first, size_t firstSize, const void* second, size_t secondSize) {
-    const bool useStdout = path == "-";
-    std::FILE* f = useStdout ? binary(stdout) : std::fopen(path.c_str(), "wb");
-    if (!f) throw ToolError("cannot create " + path + ": " + reason());
-    bool ok = (firstSize == 0 || std::fwrite(first, 1, firstSize, f) == firstSize) &&
-              (secondSize == 0 || std::fwrite(second, 1, secondSize, f) == secondSize);
-    ok = (useStdout ? std::fflush(f) : std::fclose(f)) == 0 && ok;
-    if (!ok) throw ToolError("cannot write " + path + ": " + reason());
+    OutputFile out(path);
+    out.write(first, firstSize);
+    out.write(second, secondSize);
+    out.commit();
+}
+
+void installOutputCleanup() {
+    std::signal(SIGINT, removePendingTempAndDie);
+    std::signal(SIGTERM, removePendingTempAndDie);
+#ifndef _WIN32
+    std::signal(SIGHUP, removePendingTempAndDie);
+#endif
 }
 
 }  // namespace kelvor::tool
