@@ -97,10 +97,4 @@ void report(const ParsedArgs& args, const std::string& output, const std::string
     std::fprintf(to, "%s\n", line.c_str());
 }
 
-void require8Bit(const Image& image, const std::string& path, const char* command, const char* why) {
-    if (!image.is16()) return;
-    throw ToolError(path + ": " + command + " takes 8-bit images (" + why + "); this one is 16-bit (maxval " +
-                    std::to_string(image.maxval) + ")");
-}
-
 }  // namespace kelvor::tool

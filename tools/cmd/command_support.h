@@ -44,9 +44,6 @@ std::string describe(const Image& image);
 // the command writes its image to standard output.
 void report(const ParsedArgs& args, const std::string& output, const std::string& line);
 
-// Throws ToolError unless the image has 8-bit samples; `why` completes "... takes 8-bit images".
-void require8Bit(const Image& image, const std::string& path, const char* command, const char* why);
-
 CommandInfo resizeCommand();
 CommandInfo filterCommand();
 CommandInfo thresholdCommand();

@@ -350,6 +350,9 @@ void installOutputCleanup() {
     std::signal(SIGTERM, removePendingTempAndDie);
 #ifndef _WIN32
     std::signal(SIGHUP, removePendingTempAndDie);
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG, which is reported and
+    // cleaned up, instead of the process being killed with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 
