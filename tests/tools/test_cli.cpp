@@ -17,6 +17,7 @@
 #include "jpeg/jpeg_codec.h"
 #include "jpeg_builder.h"
 #include "kelvorfuncs.h"
+#include "sizing/resize_factor.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -161,6 +162,8 @@ TEST_F(Cli, ErrorsAndExitStatuses) {
 TEST_F(Cli, HelpForEveryCommand) {
     const RunResult overview = kelvor("--help");
     EXPECT_EQ(overview.status, 0);
+    EXPECT_NE(overview.out.find("Exit status: 0 success; 1 an input"), std::string::npos) << overview.out;
+    for (const char* form : {"help --help", "help -h", "help"}) EXPECT_EQ(kelvor(form).out, overview.out) << form;
     for (const char* name : {"resize", "filter", "threshold", "stats", "compare", "jpeg-encode", "jpeg-decode",
                              "testchart"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name), std::string::npos) << name;
@@ -424,6 +427,77 @@ TEST_F(Cli, TestchartAndStandardStreams) {
     EXPECT_EQ(piped.status, 0);
     EXPECT_NE(piped.out.find("-: 8x8 colour 8-bit"), std::string::npos) << piped.out;
     EXPECT_NE(piped.err.find("testchart: - 8x8 colour 8-bit"), std::string::npos) << piped.err;
+}
+
+TEST_F(Cli, SixteenBitStatsThresholdAndCompareTakeTheFullRange) {
+    Image w;
+    w.width = 4;
+    w.height = 1;
+    w.maxval = 65535;
+    w.samples16 = {0, 32767, 32768, 65535};
+    save("full4.pgm", w);
+    const RunResult st = kelvor("stats @full4.pgm --levels '0 32768 65536' --count 32767,65535");
+    ASSERT_EQ(st.status, 0) << st.err;
+    EXPECT_NE(st.out.find("min 0, max 65535\n  histogram in 2 bins:\n"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("[0, 32768)                2   50.00%"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("[32768, 65536)            2   50.00%"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("samples in [32767, 65535]: 3"), std::string::npos) << st.out;
+    // The default bins cover 0..maxval.
+    EXPECT_NE(kelvor("stats @full4.pgm").out.find("[57344, 65536)            1"), std::string::npos);
+
+    ASSERT_EQ(kelvor("threshold @full4.pgm @t4.pgm --lt 1000 --gt 60000").status, 0);
+    EXPECT_EQ(load("t4.pgm").samples16, (std::vector<uint16_t>{1000, 32767, 32768, 60000}));
+    ASSERT_EQ(kelvor("threshold @full4.pgm @t5.pgm --gt 32767").status, 0);
+    EXPECT_EQ(load("t5.pgm").samples16, (std::vector<uint16_t>{0, 32767, 32767, 32767}));
+
+    // Differences 1000, 0, 0, 5535: MSE 7909306.25, against the peak 65535.
+    const RunResult c = kelvor("compare @full4.pgm @t4.pgm");
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.out, "PSNR 27.35 dB (peak 65535), max difference 5535, mean absolute difference 1633.750 over 4 samples\n");
+    EXPECT_EQ(kelvor("compare @full4.pgm @t4.pgm --max-diff 5534").status, 1);
+    EXPECT_NE(kelvor("compare @full4.pgm @full4.pgm").out.find("identical"), std::string::npos);
+
+    // JPEG is 8-bit: --to-8-bit scales by 255 / maxval, rounding.
+    ASSERT_EQ(kelvor("jpeg-encode @full4.pgm @f4.jpg --to-8-bit --quality 100").status, 0);
+    ASSERT_EQ(kelvor("jpeg-decode @f4.jpg @f4.pgm").status, 0);
+    EXPECT_EQ(load("f4.pgm").width, 4);
+}
+
+TEST_F(Cli, ResizeToASizeInPixels) {
+    struct Case {
+        const char* options;
+        int ow, oh;
+    };
+    // gray.pgm is 13x11; --width and --height keep the aspect ratio, rounded.
+    const Case cases[] = {{"--size 7x3", 7, 3}, {"--width 5", 5, 4}, {"--height 22", 26, 22}, {"--size 13x11", 13, 11}};
+    const Image src = load("gray.pgm");
+    for (const Case& c : cases) {
+        const RunResult r = kelvor(std::string("resize @gray.pgm @sized.pgm --method cubic ") + c.options);
+        ASSERT_EQ(r.status, 0) << c.options << r.err;
+        const Image out = load("sized.pgm");
+        ASSERT_EQ(out.width, c.ow) << c.options;
+        ASSERT_EQ(out.height, c.oh) << c.options;
+        EXPECT_EQ(out.samples8, libraryResize(src.samples8, 13, 11, kelvorResizeFactor(13, c.ow),
+                                              kelvorResizeFactor(11, c.oh), InterpolationCubic, c.ow, c.oh))
+            << c.options;
+    }
+}
+
+TEST_F(Cli, JpegDecodeWarnsOfAMissingEndAndOfTrailingData) {
+    std::vector<uint8_t> jpeg = tooltest::readBytes(file("good.jpg"));
+    std::vector<uint8_t> noEnd(jpeg.begin(), jpeg.end() - 2);
+    tooltest::writeBytes(file("noend.jpg"), noEnd);
+    jpeg.insert(jpeg.end(), {'j', 'u', 'n', 'k'});
+    tooltest::writeBytes(file("junk.jpg"), jpeg);
+    const RunResult a = kelvor("jpeg-decode @noend.jpg @w1.ppm");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_NE(a.err.find("warning: " + file("noend.jpg") + ": the data end without an end-of-image marker"),
+              std::string::npos)
+        << a.err;
+    const RunResult b = kelvor("jpeg-decode @junk.jpg @w2.ppm");
+    EXPECT_EQ(b.status, 0);
+    EXPECT_NE(b.err.find("4 bytes after the end-of-image marker ignored"), std::string::npos) << b.err;
+    EXPECT_EQ(load("w1.ppm").samples8, load("w2.ppm").samples8);
 }
 
 // Bad inputs and failing outputs: every case exits with its status and one line on standard
