@@ -1,7 +1,7 @@
 #!/bin/sh
-# Interoperability of the kelvor tool's JPEG codec with cjpeg/djpeg (Debian's
+# Interoperability of the kelvor tool's JPEG codec with cjpeg/djpeg/jpegtran (Debian's
 # libjpeg-turbo-progs, installed when missing): builds the tool and runs the ctest cases
-# labelled "interop".
+# labelled "interop", progressive files and their lossless sequential transcodes included.
 # Usage: scripts/test-interop.sh           the tests
 #        scripts/test-interop.sh --speed   also megapixels per second of encoding and decoding
 #                                          a 4000x3000 chart, kelvor beside cjpeg/djpeg

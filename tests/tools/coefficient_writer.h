@@ -9,8 +9,11 @@
 // builds end-of-band runs and the buffered correction bits of refinement scans the usual way.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "jpeg/entropy_writer.h"

@@ -32,11 +32,12 @@ const char kHelp[] =
     "results above the image's maxval become maxval.\n"
     "\n"
     "The 8-bit filter sums in 32 bits and wraps around beyond them: a kernel whose sums can\n"
-    "pass 32 bits (coefficients of about 2^23 and more) gets a warning. The 16-bit filter works on\n"
-    "signed samples, -32768..32767. Samples above 32767 are offset by -32768 first, which keeps\n"
-    "the result exact only for divisor 1 with coefficients that sum to 1 (as \"0 -1 0;-1 5 -1;0 -1\n"
-    "0\"); other kernels are refused for such images, with the reason. Images with samples up to\n"
-    "32767 are filtered as they are when no result can pass 32767 or the maxval is 32767 or less.\n";
+    "pass 32 bits (coefficients of about 2^23 and more) gets a warning. The 16-bit filter works\n"
+    "on signed samples, -32768..32767. Samples above 32767 are offset by -32768 first, which\n"
+    "keeps the result exact only for divisor 1 with coefficients that sum to 1 (such as\n"
+    "\"0 -1 0;-1 5 -1;0 -1 0\"); other kernels are refused for such images, with the reason.\n"
+    "Images with samples up to 32767 are filtered as they are when no result can pass 32767\n"
+    "or the maxval is 32767 or less.\n";
 
 struct Kernel {
     std::vector<int32_t> coefficients;

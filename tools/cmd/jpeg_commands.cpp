@@ -115,6 +115,6 @@ int runDecode(const std::vector<std::string>& argv) {
 }  // namespace
 
 CommandInfo jpegEncodeCommand() { return {"jpeg-encode", "write a baseline JPEG file", kEncodeHelp, runEncode}; }
-CommandInfo jpegDecodeCommand() { return {"jpeg-decode", "read a baseline JPEG file", kDecodeHelp, runDecode}; }
+CommandInfo jpegDecodeCommand() { return {"jpeg-decode", "read a baseline or progressive JPEG file", kDecodeHelp, runDecode}; }
 
 }  // namespace kelvor::tool

@@ -13,6 +13,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -125,7 +131,7 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 // Creates a new file next to `target` that no other process uses; returns it open for writing
 // and sets `tempPath`, or null with errno set.
-std::FILE* createTemp(const std::string& target, std::string& tempPath, const FileInfo& existing) {
+std::FILE* createTemp(const std::string& target, std::string& tempPath, [[maybe_unused]] const FileInfo& existing) {
     std::string folder, name;
     splitPath(target, folder, name);
     const std::string prefix = (folder == "." ? std::string() : folder) + "." + name + ".kelvor-";
@@ -220,6 +226,11 @@ size_t InputFile::read(std::vector<uint8_t>& buffer, size_t count) {
 
 void InputFile::readUpTo(std::vector<uint8_t>& buffer, uint64_t total) {
     if (total > SIZE_MAX) throw ToolError(path_ + ": the image is too large for this system");
+    // A regular file that holds it all is read in one piece; a pipe in pieces that double.
+    if (regularSize_ >= 0 && static_cast<uint64_t>(regularSize_) >= total) {
+        read(buffer, static_cast<size_t>(total - buffer.size()));
+        return;
+    }
     size_t piece = size_t{1} << 20;
     while (buffer.size() < total) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, total - buffer.size()));
