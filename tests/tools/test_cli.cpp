@@ -524,6 +524,8 @@ const DamageCase kDamageCases[] = {
     {"resize @pam.pam @keep.pgm --scale 2", 1, "Netpbm P7 (PAM) is not supported"},
     {"resize @short.pgm @keep.pgm --scale 0.5", 1, "truncated: the 2x2 raster needs 4 bytes, the file has 2"},
     {"resize - @keep.pgm --scale 0.5 <@short.pgm", 1, "truncated: the 2x2 raster needs 4 bytes, the file has 2"},
+    {"resize @long-short.pgm @keep.pgm --scale 0.5", 1, "the 3000x3000 raster needs 9000000 bytes, the file has 8999"},
+    {"cat @long-short.pgm | KELVOR resize - @keep.pgm --scale 0.5", 1, "needs 9000000 bytes, the file has 8999"},
     {"jpeg-decode @cut.jpg @keep.pgm", 1, "the entropy-coded data end early"},
     {"resize @big.pgm @keep.pgm --scale 100", 2, "the output would be 51200x51200, more than the 1073741824 pixels"},
     {"resize @big.pgm @keep.pgm --size 40000x40000", 2, "the output would be 40000x40000"},
@@ -549,6 +551,8 @@ TEST(CliDamage, BadInputsAndFailedWritesLeaveNothingBehind) {
     tooltest::writeBytes(file("empty.pgm"), {});
     tooltest::writeBytes(file("pam.pam"), tooltest::bytesOf("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\nx"));
     tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
+    // Longer than the first piece the reader takes, shorter than its header promises.
+    tooltest::writeBytes(file("long-short.pgm"), tooltest::bytesOf("P5\n3000 3000\n255\n" + std::string(8999, 'x')));
     tooltest::writeBytes(file("gray.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(13, 11, 1, 1)));
     tooltest::writeBytes(file("big.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(512, 512, 1, 2)));
     Image over = tooltest::randomImage(9, 7, 1, 4, 30000);
@@ -580,10 +584,9 @@ TEST(CliDamage, BadInputsAndFailedWritesLeaveNothingBehind) {
             const size_t end = message.find('}', at);
             message.replace(at, end + 1 - at, file(message.substr(at + 2, end - at - 2)));
         }
-        const bool shell = args.rfind("sh -c", 0) == 0;
-        // Quoted paths inside sh -c '...' would end its quotes: there the paths go bare.
-        if (shell)
-            for (size_t at; (at = args.find("''")) != std::string::npos;) args.erase(at, 2);
+        // A command line of its own (a pipe, sh -c) names the executable itself. Inside
+        // sh -c '...' a quoted path closes and reopens the quotes, which keeps it one word.
+        const bool shell = args.find(KELVOR_TOOL) != std::string::npos;
         const std::set<std::string> before = namesIn(folder.file(""));
         const RunResult r = tooltest::run(folder, shell ? args : std::string(KELVOR_TOOL) + " " + args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;

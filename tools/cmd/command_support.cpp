@@ -50,11 +50,8 @@ Image loadImage(const std::string& path) {
         if (total == 0 && got == 0) break;  // the data end in the header: parsePnm says where
     }
     bool trailing = false;
-    if (total > 0 && in.regularSize() >= 0 && static_cast<uint64_t>(in.regularSize()) < total) {
-        // A short regular file: say so without allocating what its header promises.
-        parsePnm(bytes.data(), bytes.size(), path);
-    }
     if (total > bytes.size()) {
+        // A short regular file costs what it holds, not what its header promises.
         in.readUpTo(bytes, total);
         trailing = bytes.size() == total && in.hasMore();
     } else if (total > 0) {

@@ -76,8 +76,12 @@ FileInfo infoOf(std::FILE* f) {
 
 FileInfo infoOf(const std::string& path) {
 #ifdef _WIN32
+    // The Windows stat refuses a folder named with a trailing separator ("C:\\dir\\").
+    std::string name = path;
+    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\') && name[name.size() - 2] != ':')
+        name.pop_back();
     struct _stat64 st;
-    const int r = _stat64(path.c_str(), &st);
+    const int r = _stat64(name.c_str(), &st);
     return describeStat(r, r == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR, r == 0 && (st.st_mode & _S_IFMT) == _S_IFREG,
                         r == 0 ? st.st_size : 0, r == 0 ? st.st_mode : 0);
 #else
@@ -195,6 +199,10 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     isStdin_ = path == "-";
+    // Checked before opening too: Windows does not open a folder at all, and would only say
+    // "permission denied".
+    if (!isStdin_ && infoOf(path).kind == FileKind::Directory)
+        throw ToolError("cannot read " + path + ": it is a directory");
     file_ = isStdin_ ? binary(stdin) : std::fopen(path.c_str(), "rb");
     if (!file_) throw ToolError("cannot open " + path + ": " + reason());
     const FileInfo info = infoOf(file_);
@@ -226,10 +234,15 @@ size_t InputFile::read(std::vector<uint8_t>& buffer, size_t count) {
 
 void InputFile::readUpTo(std::vector<uint8_t>& buffer, uint64_t total) {
     if (total > SIZE_MAX) throw ToolError(path_ + ": the image is too large for this system");
-    // A regular file that holds it all is read in one piece; a pipe in pieces that double.
-    if (regularSize_ >= 0 && static_cast<uint64_t>(regularSize_) >= total) {
-        read(buffer, static_cast<size_t>(total - buffer.size()));
-        return;
+    // A regular file is read in one piece of what it holds (of what is wanted); a pipe in
+    // pieces that double.
+    if (regularSize_ >= 0) {
+        const uint64_t end = std::min<uint64_t>(total, static_cast<uint64_t>(regularSize_));
+        if (end > buffer.size()) {
+            const size_t want = static_cast<size_t>(end - buffer.size());
+            if (read(buffer, want) < want) return;  // it ended early
+        }
+        if (buffer.size() >= total) return;
     }
     size_t piece = size_t{1} << 20;
     while (buffer.size() < total) {
