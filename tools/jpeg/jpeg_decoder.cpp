@@ -1,10 +1,11 @@
-// Baseline sequential JPEG decoding. The marker layer walks the segments; each scan is decoded
+// JPEG decoding. The marker layer walks the segments; each sequential scan is decoded
 // MCU by MCU straight into padded component planes, every block through the library's
 // dequantizing inverse DCT. The planes are allocated only for the scan that fills them, after
 // a check that the scan's data can hold that many blocks (every block takes at least two bits,
 // one DC code and one end-of-block code), so a short file cannot claim a huge image. Output
 // rows are converted (up-sampled, YCbCr to RGB) as soon as the rows they read are decoded,
-// while those are still in cache.
+// while those are still in cache. Progressive scans (progressive_scan.h) fill whole-image
+// coefficient planes instead, transformed after the last scan.
 #include <algorithm>
 #include <cstring>
 

@@ -1,13 +1,11 @@
-// Checked input and all-or-nothing output through stdio. File sizes are 64-bit everywhere
-// (`long` has 32 bits on 64-bit Windows).
-#include "file_io.h"
-
+// All-or-nothing output: a temporary file next to the target, synced, then renamed over it;
+// removed on failure and on SIGINT/SIGTERM.
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 
+#include "file_info.h"
+#include "file_io.h"
 #include "tool_error.h"
 
 #include <sys/stat.h>
@@ -32,65 +30,6 @@
 
 namespace kelvor::tool {
 namespace {
-
-std::string reason() { return std::strerror(errno); }
-
-// Standard input and output carry image bytes: no newline translation on Windows.
-std::FILE* binary(std::FILE* f) {
-#ifdef _WIN32
-    _setmode(_fileno(f), _O_BINARY);
-#endif
-    return f;
-}
-
-enum class FileKind { Missing, Regular, Directory, Other };
-
-struct FileInfo {
-    FileKind kind = FileKind::Missing;
-    uint64_t size = 0;
-    unsigned mode = 0;
-};
-
-FileInfo describeStat(int result, bool isDir, bool isRegular, int64_t size, unsigned mode) {
-    FileInfo info;
-    if (result != 0) return info;
-    info.kind = isDir ? FileKind::Directory : isRegular ? FileKind::Regular : FileKind::Other;
-    info.size = size > 0 ? static_cast<uint64_t>(size) : 0;
-    info.mode = mode;
-    return info;
-}
-
-FileInfo infoOf(std::FILE* f) {
-#ifdef _WIN32
-    struct _stat64 st;
-    const int r = _fstat64(_fileno(f), &st);
-    return describeStat(r, r == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR, r == 0 && (st.st_mode & _S_IFMT) == _S_IFREG,
-                        r == 0 ? st.st_size : 0, r == 0 ? st.st_mode : 0);
-#else
-    struct stat st;
-    const int r = fstat(fileno(f), &st);
-    return describeStat(r, r == 0 && S_ISDIR(st.st_mode), r == 0 && S_ISREG(st.st_mode), r == 0 ? st.st_size : 0,
-                        r == 0 ? st.st_mode : 0);
-#endif
-}
-
-FileInfo infoOf(const std::string& path) {
-#ifdef _WIN32
-    // The Windows stat refuses a folder named with a trailing separator ("C:\\dir\\").
-    std::string name = path;
-    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\') && name[name.size() - 2] != ':')
-        name.pop_back();
-    struct _stat64 st;
-    const int r = _stat64(name.c_str(), &st);
-    return describeStat(r, r == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR, r == 0 && (st.st_mode & _S_IFMT) == _S_IFREG,
-                        r == 0 ? st.st_size : 0, r == 0 ? st.st_mode : 0);
-#else
-    struct stat st;
-    const int r = stat(path.c_str(), &st);
-    return describeStat(r, r == 0 && S_ISDIR(st.st_mode), r == 0 && S_ISREG(st.st_mode), r == 0 ? st.st_size : 0,
-                        r == 0 ? st.st_mode : 0);
-#endif
-}
 
 // The temporary file a signal handler must remove: set while an OutputFile is open. Plain
 // storage, so the handler touches nothing but this buffer and the file system.
@@ -197,88 +136,6 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-    isStdin_ = path == "-";
-    // Checked before opening too: Windows does not open a folder at all, and would only say
-    // "permission denied".
-    if (!isStdin_ && infoOf(path).kind == FileKind::Directory)
-        throw ToolError("cannot read " + path + ": it is a directory");
-    file_ = isStdin_ ? binary(stdin) : std::fopen(path.c_str(), "rb");
-    if (!file_) throw ToolError("cannot open " + path + ": " + reason());
-    const FileInfo info = infoOf(file_);
-    if (info.kind == FileKind::Directory) {
-        if (!isStdin_) std::fclose(file_);
-        file_ = nullptr;
-        throw ToolError("cannot read " + path + ": it is a directory");
-    }
-    if (info.kind == FileKind::Regular) regularSize_ = static_cast<int64_t>(info.size);
-}
-
-InputFile::~InputFile() {
-    if (file_ && !isStdin_) std::fclose(file_);
-}
-
-size_t InputFile::read(std::vector<uint8_t>& buffer, size_t count) {
-    const size_t at = buffer.size();
-    buffer.resize(at + count);
-    size_t got = 0;
-    while (got < count) {
-        const size_t n = std::fread(buffer.data() + at + got, 1, count - got, file_);
-        got += n;
-        if (n == 0) break;
-    }
-    buffer.resize(at + got);
-    if (got < count && std::ferror(file_)) throw ToolError("cannot read " + path_ + ": " + reason());
-    return got;
-}
-
-void InputFile::readUpTo(std::vector<uint8_t>& buffer, uint64_t total) {
-    if (total > SIZE_MAX) throw ToolError(path_ + ": the image is too large for this system");
-    // A regular file is read in one piece of what it holds (of what is wanted); a pipe in
-    // pieces that double.
-    if (regularSize_ >= 0) {
-        const uint64_t end = std::min<uint64_t>(total, static_cast<uint64_t>(regularSize_));
-        if (end > buffer.size()) {
-            const size_t want = static_cast<size_t>(end - buffer.size());
-            if (read(buffer, want) < want) return;  // it ended early
-        }
-        if (buffer.size() >= total) return;
-    }
-    size_t piece = size_t{1} << 20;
-    while (buffer.size() < total) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, total - buffer.size()));
-        if (read(buffer, want) < want) return;
-        if (piece < (size_t{1} << 28)) piece *= 2;
-    }
-}
-
-bool InputFile::hasMore() {
-    const int c = std::fgetc(file_);
-    return c != EOF;
-}
-
-std::vector<uint8_t> readFile(const std::string& path, uint64_t maxBytes,
-                              const std::function<void(const std::vector<uint8_t>&)>& checkStart) {
-    InputFile in(path);
-    std::vector<uint8_t> bytes;
-    const std::string limit = std::to_string(maxBytes);
-    // Pieces that double, from 64 KiB, so a pipe or device costs at most twice what it holds.
-    size_t piece = size_t{1} << 16;
-    bool first = true;
-    for (;;) {
-        const uint64_t room = maxBytes + 1 - static_cast<uint64_t>(bytes.size());
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, room));
-        const size_t got = in.read(bytes, want);
-        if (bytes.size() > maxBytes)
-            throw ToolError(path + ": more than " + limit + " bytes, the most the tool reads of such a file");
-        if (first && checkStart) checkStart(bytes);
-        first = false;
-        if (got < want) break;
-        if (piece < (size_t{1} << 26)) piece *= 2;
-    }
-    return bytes;
-}
-
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     isStdout_ = path == "-";
     if (isStdout_) {
@@ -290,7 +147,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (existing.kind == FileKind::Other) {
         // A device or FIFO: there is nothing to replace, and a temporary file would not reach it.
         file_ = std::fopen(path.c_str(), "wb");
-        if (!file_) throw ToolError("cannot open " + path + ": " + reason());
+        if (!file_) throw ToolError("cannot open " + path + ": " + systemReason());
         return;
     }
     std::string target = path;
@@ -305,7 +162,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     path_ = target;
     file_ = createTemp(target, tempPath_, existing);
     if (!file_) {
-        const std::string why = reason();
+        const std::string why = systemReason();
         if (!tempPath_.empty()) std::remove(tempPath_.c_str());
         clearPendingTemp();
         throw ToolError("cannot create " + path + ": " + why);
@@ -331,15 +188,15 @@ void OutputFile::commit() {
     const std::string shown = path_;
     bool ok = !failed_ && std::fflush(file_) == 0;
     if (isStdout_) {
-        if (!ok) throw ToolError("cannot write standard output: " + reason());
+        if (!ok) throw ToolError("cannot write standard output: " + systemReason());
         return;
     }
     if (ok && !tempPath_.empty()) ok = syncToDisk(file_);
-    const std::string why = ok ? std::string() : reason();
+    const std::string why = ok ? std::string() : systemReason();
     if (tempPath_.empty()) {
         ok = std::fclose(file_) == 0 && ok;
         file_ = nullptr;
-        if (!ok) throw ToolError("cannot write " + shown + ": " + (why.empty() ? reason() : why));
+        if (!ok) throw ToolError("cannot write " + shown + ": " + (why.empty() ? systemReason() : why));
         return;
     }
     if (!ok) {
@@ -349,7 +206,7 @@ void OutputFile::commit() {
     ok = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!ok || !replaceFile(tempPath_, path_)) {
-        const std::string failure = reason();
+        const std::string failure = systemReason();
         std::remove(tempPath_.c_str());
         clearPendingTemp();
         throw ToolError("cannot write " + shown + ": " + failure);
