@@ -496,7 +496,7 @@ TEST_F(Cli, JpegDecodeWarnsOfAMissingEndAndOfTrailingData) {
         << a.err;
     const RunResult b = kelvor("jpeg-decode @junk.jpg @w2.ppm");
     EXPECT_EQ(b.status, 0);
-    EXPECT_NE(b.err.find("4 bytes after the end-of-image marker ignored"), std::string::npos) << b.err;
+    EXPECT_NE(b.err.find("trailing data ignored (4 bytes after the end-of-image marker)"), std::string::npos) << b.err;
     EXPECT_EQ(load("w1.ppm").samples8, load("w2.ppm").samples8);
 }
 
@@ -605,7 +605,7 @@ TEST(CliDamage, EndlessInputAfterAHeaderIsReadNoFurther) {
                                                   KELVOR_TOOL + " stats - --bins 1");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("-: 100x100 gray 8-bit\n  min 0, max 0\n  histogram in 1 bins:"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "kelvor stats: warning: -: data after the image ignored (the tool reads the first image of a file)\n");
+    EXPECT_EQ(r.err, "kelvor stats: warning: -: trailing data ignored (the tool reads the first image of a file)\n");
 }
 
 TEST(CliDamage, ReplacesTheTargetWholeAndKeepsItsPermissions) {

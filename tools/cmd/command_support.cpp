@@ -58,7 +58,7 @@ Image loadImage(const std::string& path) {
         trailing = bytes.size() > total || in.hasMore();
         bytes.resize(static_cast<size_t>(total));
     }
-    if (trailing) warn(path + ": data after the image ignored (the tool reads the first image of a file)");
+    if (trailing) warn(path + ": trailing data ignored (the tool reads the first image of a file)");
     return parsePnm(std::move(bytes), path);
 }
 

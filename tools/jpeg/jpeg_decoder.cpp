@@ -403,7 +403,7 @@ DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& lim
         const uint8_t code = markers.nextMarker();
         if (code == kEoi) {
             if (markers.pos() < size)
-                warnings.push_back(std::to_string(size - markers.pos()) + " bytes after the end-of-image marker ignored");
+                warnings.push_back("trailing data ignored (" + std::to_string(size - markers.pos()) + " bytes after the end-of-image marker)");
             break;
         }
         if (code == kSof0 || code == kSof1 || code == kSof2) {
