@@ -46,3 +46,6 @@ echo "4000x3000 chart, quality 75, best of 5 (files in $work):"
 row "grayscale" "" "-grayscale" chart.pgm
 row "colour 4:4:4" "" "-sample 1x1" chart.ppm
 row "colour 4:2:0" "--subsample" "-sample 2x2" chart.ppm
+cjpeg -quality 75 -progressive -outfile p.jpg chart.ppm
+printf '%-16s decode  kelvor %s   djpeg %s   (cjpeg -progressive file)\n' "colour 4:2:0" \
+  "$(best "$kelvor" jpeg-decode p.jpg k.pnm -q)" "$(best djpeg -pnm -outfile d.pnm p.jpg)"
