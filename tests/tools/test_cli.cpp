@@ -604,7 +604,7 @@ TEST(CliDamage, EndlessInputAfterAHeaderIsReadNoFurther) {
     const RunResult r = tooltest::run(folder, std::string("(printf 'P5 100 100 255\\n'; cat /dev/zero) | ") +
                                                   KELVOR_TOOL + " stats - --bins 1");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("-: 100x100 gray 8-bit\n  min 0, max 0\n  histogram in 1 bins:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("-: 100x100 gray 8-bit\n  min 0, max 0\n  histogram in 1 bin:"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "kelvor stats: warning: -: trailing data ignored (the tool reads the first image of a file)\n");
 }
 

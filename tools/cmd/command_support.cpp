@@ -1,6 +1,8 @@
 // Shared command plumbing.
 #include "command_support.h"
 
+#include <algorithm>
+
 #include "common/file_io.h"
 #include "common/tool_error.h"
 #include "image/pnm.h"
@@ -37,15 +39,16 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
 
 Image loadImage(const std::string& path) {
     InputFile in(path);
-    // The header first, in small pieces: it says how many bytes follow, and nothing beyond them
-    // is read (an endless input stops there).
+    // The header first, in pieces from 4 KiB that double (a header of long comments is parsed
+    // again only a few times): it says how many bytes follow, and nothing beyond them is read,
+    // so an endless input stops there.
     std::vector<uint8_t> bytes;
     uint64_t total = 0;
     while (total == 0) {
         if (bytes.size() >= kMaxPnmHeaderBytes)
             throw ToolError(path + ": the Netpbm header is longer than " + std::to_string(kMaxPnmHeaderBytes) +
                             " bytes");
-        const size_t got = in.read(bytes, 4096);
+        const size_t got = in.read(bytes, std::max<size_t>(4096, bytes.size()));
         total = pnmFileSize(bytes.data(), bytes.size(), path);
         if (total == 0 && got == 0) break;  // the data end in the header: parsePnm says where
     }

@@ -145,7 +145,7 @@ int run(const std::vector<std::string>& argv) {
         }
         std::printf("%smin %d, max %d\n", indent.c_str(), lo, hi);
         const std::vector<int32_t> counts = histogram(wide, binLevels);
-        std::printf("%shistogram in %zu bins:\n", indent.c_str(), levels.size() - 1);
+        std::printf("%shistogram in %zu bin%s:\n", indent.c_str(), levels.size() - 1, levels.size() == 2 ? "" : "s");
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const std::string bin = "[" + std::to_string(levels[k]) + ", " + std::to_string(levels[k + 1]) + ")";
             std::printf("%s  %-16s %10d  %6.2f%%\n", indent.c_str(), bin.c_str(), counts[k], 100.0 * counts[k] / total);
