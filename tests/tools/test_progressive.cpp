@@ -158,6 +158,16 @@ TEST(Progressive, MalformedStreamsAreRefused) {
               std::string::npos)
         << decodeError(file, small);
     EXPECT_EQ(decodeError(file), "");
+    // A small file that claims a large image is refused before its coefficients are allocated.
+    std::vector<uint8_t> claims = file;
+    size_t sof = 0;
+    while (!(claims[sof] == 0xFF && claims[sof + 1] == 0xC2)) ++sof;
+    claims[sof + 5] = 0x3E;  // height 16000
+    claims[sof + 6] = 0x80;
+    claims[sof + 7] = 0x3E;  // width 16000
+    claims[sof + 8] = 0x80;
+    EXPECT_NE(decodeError(claims).find("the scan data are too short for a 16000x16000 image"), std::string::npos)
+        << decodeError(claims);
 }
 
 TEST(Progressive, TwelveBitArithmeticAndCmykAreRefusedClearly) {

@@ -153,7 +153,10 @@ struct Decoder {
                     corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
                 // The steps in force at a component's first scan are the ones it is decoded with.
                 inverseTable(tables.quant[fc.quantTable], c.invTable);
-                newBlocks += int64_t{c.coefficients.blocksWide} * c.coefficients.blocksHigh;
+                // The blocks this scan codes: whole MCUs when interleaved, else those with samples.
+                newBlocks += scan.components.size() > 1
+                                 ? int64_t{c.coefficients.blocksWide} * c.coefficients.blocksHigh
+                                 : int64_t{c.coefficients.scanBlocksWide} * c.coefficients.scanBlocksHigh;
             }
             p.components.push_back({&c.coefficients, scan.components.size() > 1 ? fc.h : 1,
                                     scan.components.size() > 1 ? fc.v : 1,
