@@ -71,21 +71,28 @@ bool InputFile::hasMore() {
 std::vector<uint8_t> readFile(const std::string& path, uint64_t maxBytes,
                               const std::function<void(const std::vector<uint8_t>&)>& checkStart) {
     InputFile in(path);
+    const std::string tooLong = path + ": more than " + std::to_string(maxBytes) +
+                                " bytes, the most the tool reads of such a file";
+    const int64_t size = in.regularSize();
+    if (size >= 0 && static_cast<uint64_t>(size) > maxBytes) throw ToolError(tooLong);
     std::vector<uint8_t> bytes;
-    const std::string limit = std::to_string(maxBytes);
-    // Pieces that double, from 64 KiB, so a pipe or device costs at most twice what it holds.
+    // The first 64 KiB for checkStart; then a regular file in one piece (one byte more, to see
+    // its end), a pipe or device in pieces that double, so it costs at most twice what it holds.
     size_t piece = size_t{1} << 16;
     bool first = true;
     for (;;) {
         const uint64_t room = maxBytes + 1 - static_cast<uint64_t>(bytes.size());
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, room));
         const size_t got = in.read(bytes, want);
-        if (bytes.size() > maxBytes)
-            throw ToolError(path + ": more than " + limit + " bytes, the most the tool reads of such a file");
+        if (bytes.size() > maxBytes) throw ToolError(tooLong);
         if (first && checkStart) checkStart(bytes);
-        first = false;
         if (got < want) break;
-        if (piece < (size_t{1} << 26)) piece *= 2;
+        if (first && size >= 0) {
+            piece = static_cast<size_t>(std::max<int64_t>(size + 1 - static_cast<int64_t>(bytes.size()), 1));
+        } else if (piece < (size_t{1} << 26)) {
+            piece *= 2;
+        }
+        first = false;
     }
     return bytes;
 }

@@ -137,7 +137,8 @@ struct Decoder {
 
     // A scan of a progressive frame: its coefficients go into the components' coefficient
     // planes, which the first DC scan of a component allocates.
-    size_t decodeProgressive(const ScanHeader& scan, size_t pos) {
+    // Kept out of line, away from the sequential scan loop.
+    [[gnu::noinline]] size_t decodeProgressive(const ScanHeader& scan, size_t pos) {
         ProgressiveScan p{{}, scan.ss, scan.se, scan.ah, scan.al, ceilDiv(frame.width, 8 * frame.hMax),
                           ceilDiv(frame.height, 8 * frame.vMax), restartInterval};
         int64_t newBlocks = 0;
@@ -179,7 +180,7 @@ struct Decoder {
 
     // After the last scan of a progressive frame: every block through the inverse transform,
     // then the output rows.
-    void finishProgressive() {
+    [[gnu::noinline]] void finishProgressive() {
         for (ComponentState& c : components) {
             CoefficientPlane& q = c.coefficients;
             c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
