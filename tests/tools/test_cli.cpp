@@ -627,8 +627,18 @@ TEST(CliDamage, ReplacesTheTargetWholeAndKeepsItsPermissions) {
               0);
     const std::vector<uint8_t> small = tooltest::readBytes(target);
     EXPECT_EQ(kelvor::tool::parsePnm(small.data(), small.size(), "out.pgm").height, 2);
-    // Devices are written directly.
+    // Devices and FIFOs are written (and read) directly.
     EXPECT_EQ(tooltest::run(folder, std::string(KELVOR_TOOL) + " testchart /dev/null --size 5").status, 0);
+    const std::string fifo = tooltest::quote(folder.file("fifo")), got = tooltest::quote(folder.file("got.pgm"));
+    const RunResult f = tooltest::run(folder, "mkfifo " + fifo + " && { cat " + fifo + " >" + got + " & " + KELVOR_TOOL +
+                                                  " testchart " + fifo + " --size 6x4; wait; }");
+    ASSERT_EQ(f.status, 0) << f.err;
+    const std::vector<uint8_t> piped = tooltest::readBytes(folder.file("got.pgm"));
+    EXPECT_EQ(kelvor::tool::parsePnm(piped.data(), piped.size(), "got.pgm").width, 6);
+    const RunResult back = tooltest::run(folder, "{ cat " + got + " >" + fifo + " & " + KELVOR_TOOL + " stats " + fifo +
+                                                     " --bins 1; wait; }");
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("6x4 gray 8-bit"), std::string::npos) << back.out;
 }
 
 // A signal while the temporary output is open removes it; the target stays as it was.
