@@ -284,6 +284,25 @@ TEST_F(Cli, FilterPadsWithReplicatedEdges) {
             << c;
 }
 
+TEST_F(Cli, FilterWarnsOfWrappingSumsAndSaysTheDivisor) {
+    const RunResult zero = kelvor("filter @gray.pgm @w.pgm --kernel '1 -1'");
+    EXPECT_EQ(zero.status, 0);
+    EXPECT_EQ(zero.err, "kelvor filter: warning: the coefficients sum to 0, so the divisor is 1 (--divisor sets another)\n");
+    const RunResult huge = kelvor("filter @gray.pgm @w.pgm --kernel '2147483647 2147483647'");
+    EXPECT_EQ(huge.status, 0);
+    EXPECT_NE(huge.err.find("sum to 4294967294, beyond 32 bits, so the divisor is 1"), std::string::npos) << huge.err;
+    EXPECT_NE(huge.err.find("sums can reach 0..1095216659970, beyond 32 bits, where the 8-bit filter wraps them"),
+              std::string::npos)
+        << huge.err;
+    // Sums up to 255 * 8000000 fit 32 bits: no warning; -v says the divisor.
+    const RunResult fine = kelvor("filter @gray.pgm @w.pgm --kernel '4000000 4000000' -v");
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_TRUE(fine.err.empty()) << fine.err;
+    EXPECT_NE(fine.out.find("kernel 2x1 anchor (1,0) divisor 8000000"), std::string::npos) << fine.out;
+    EXPECT_NE(kelvor("filter @gray.pgm @w.pgm --kernel '8500000 0'").err.find("sums can reach 0..2167500000"),
+              std::string::npos);
+}
+
 TEST_F(Cli, SixteenBitFilterClampsToZeroAndMaxval) {
     // maxval 32767: the signed filter's saturation is the clamp to maxval.
     Image wide = load("wide.pgm");

@@ -129,8 +129,9 @@ SixteenBitPath chooseSixteenBitPath(const Image& in, const std::string& inPath, 
     throw ToolError(inPath + ": the 16-bit filter works on signed samples, and the sample at (" + std::to_string(top.x) +
                     ", " + std::to_string(top.y) + ") is " + std::to_string(top.value) +
                     "; offsetting the samples by -32768 keeps the result exact only for divisor 1 with coefficients "
-                    "that sum to 1 (here divisor " + std::to_string(divisor) + ", sum " + std::to_string(sum) +
-                    "): halves would round and results saturate differently");
+                    "that sum to 1 (here divisor " + std::to_string(divisor) + ", sum " + std::to_string(sum) + "): " +
+                    (divisor == 1 ? "" : "halves would round differently, and ") +
+                    "results would saturate at other bounds than 0 and 65535");
 }
 
 int run(const std::vector<std::string>& argv) {
@@ -145,11 +146,14 @@ int run(const std::vector<std::string>& argv) {
     if (args.has("divisor")) {
         divisor = static_cast<int32_t>(parseInteger(*args.value("divisor"), "--divisor", INT32_MIN, INT32_MAX));
         if (divisor == 0) throw UsageError("--divisor must not be 0");
-    } else if (sum == 0) {
-        warn("the coefficients sum to 0, so the divisor is 1 (--divisor sets another)");
-    } else if (divisor == 1 && sum != 1) {
-        warn("the coefficients sum to " + std::to_string(sum) + ", beyond 32 bits, so the divisor is 1 (--divisor sets another)");
     }
+    // Printed once the input is known to be filtered, so that a failure stays one line.
+    std::vector<std::string> warnings;
+    if (!args.has("divisor") && sum == 0)
+        warnings.push_back("the coefficients sum to 0, so the divisor is 1 (--divisor sets another)");
+    if (!args.has("divisor") && divisor == 1 && sum != 1 && sum != 0)
+        warnings.push_back("the coefficients sum to " + std::to_string(sum) +
+                           ", beyond 32 bits, so the divisor is 1 (--divisor sets another)");
     ImagePoint anchor{kernel.width / 2, kernel.height / 2};
     if (args.has("anchor")) {
         const std::vector<int64_t> a = parseIntegerList(*args.value("anchor"), "--anchor", 0, 63);
@@ -164,14 +168,17 @@ int run(const std::vector<std::string>& argv) {
     const Image in = loadImage(inPath);
     const SumBounds bounds = sumBounds(kernel);
     if (!in.is16() && (bounds.positive * 255 > INT32_MAX || bounds.negative * 255 < INT32_MIN))
-        warn("the kernel's sums can reach " + std::to_string(bounds.negative * 255) + ".." +
-             std::to_string(bounds.positive * 255) +
-             ", beyond 32 bits, where the 8-bit filter wraps them around: such pixels are not the true convolution");
+        warnings.push_back("the kernel's sums can reach " + std::to_string(bounds.negative * 255) + ".." +
+                           std::to_string(bounds.positive * 255) +
+                           ", beyond 32 bits, where the 8-bit filter wraps them around: such pixels are not the "
+                           "true convolution");
     if (in.is16() && !coefficientsExactInSingle(kernel))
-        warn("the 16-bit filter rounds coefficients beyond 2^24 to single precision");
+        warnings.push_back("the 16-bit filter rounds coefficients beyond 2^24 to single precision");
+    const SixteenBitPath path =
+        in.is16() ? chooseSixteenBitPath(in, inPath, kernel, sum, divisor) : SixteenBitPath::Direct;
+    for (const std::string& w : warnings) warn(w);
     Image out;
     if (in.is16()) {
-        const SixteenBitPath path = chooseSixteenBitPath(in, inPath, kernel, sum, divisor);
         Plane16 src = plane16(in);
         // Offset: v - 32768 has the bits of v with the top one flipped; the same flip maps the
         // results back, the saturated ones to 0 and 65535.
