@@ -49,7 +49,17 @@ struct ScanDecoder {
             --endOfBandRun;
             return;
         }
+        const int32_t scale = 1 << scan.al;
         for (int32_t k = scan.ss; k <= scan.se; ++k) {
+            // Most coefficients are small: code and value in one lookup, as in sequential scans.
+            const HuffmanDecoder::FastCoefficient f = c.ac->fastAc[in.peekFast()];
+            if (f.length) {
+                k += f.run;
+                if (k > scan.se) badData(in, "AC coefficient outside the band");
+                block[kZigzagToNatural[k]] = clamp16(f.value * scale);
+                in.skip(f.length);
+                continue;
+            }
             const int32_t rs = in.decode(*c.ac);
             if (rs < 0) badData(in, "bad AC code");
             const int32_t run = rs >> 4, size = rs & 15;
@@ -64,7 +74,7 @@ struct ScanDecoder {
             }
             k += run;
             if (k > scan.se) badData(in, "AC coefficient outside the band");
-            block[kZigzagToNatural[k]] = clamp16(in.receiveExtend(size) * (1 << scan.al));
+            block[kZigzagToNatural[k]] = clamp16(in.receiveExtend(size) * scale);
         }
     }
 
