@@ -55,6 +55,23 @@ struct LanePlan {
     int32_t plannedColumns() const { return groups * columns; }
 };
 
+// The four shapes of a plan, which the vector passes are compiled for.
+enum class LaneForm { Narrow, NarrowPairs, Wide, WidePairs };
+inline LaneForm laneForm(const LanePlan& plan) {
+    if (plan.window > kLaneBytes) return plan.contiguous ? LaneForm::WidePairs : LaneForm::Wide;
+    return plan.contiguous ? LaneForm::NarrowPairs : LaneForm::Narrow;
+}
+
+// The plan of one row pass, read into locals once (the vector stores of the pass may alias
+// anything, so fields read through the plan would be reloaded at every step).
+struct LaneCursor {
+    const uint8_t* first;
+    const uint8_t* second;
+    const int32_t* base;
+
+    explicit LaneCursor(const LanePlan& plan) : first(plan.first), second(plan.second), base(plan.base) {}
+};
+
 // Bytes of storage a plan for dstCols columns may need (the storage must be 16-byte aligned).
 int64_t lanePlanBytes(int32_t dstCols, const LaneLayout& layout);
 

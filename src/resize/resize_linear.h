@@ -9,18 +9,16 @@
 
 namespace kelvor {
 
-// How one call runs its passes: all scalar, or (enabled) the vector blends and, where the lane
-// plan has groups, the vector horizontal pass. The plan is built from colIndices with
-// kLinearLanes8u or kLinearLanes16u; for 8u, rightWeights[k] = colWeights[2k + 1].
+// How one call runs its row passes: scalar, or (where the lane plan has groups) through the
+// kernel table's lane-plan passes (resize_kernel_table.h). The plan is built from colIndices
+// with kLinearLanes8u or kLinearLanes16u; for 8u, rightWeights[k] = colWeights[2k + 1].
 struct LinearVector {
-    bool enabled = false;
     LanePlan lanes;
     const int16_t* rightWeights = nullptr;
 };
 
 // The whole image: rows from rowOffsets/rowWeights, columns from colIndices/colWeights, two row
-// buffers of at least dstCols entries that it uses as the upper and the lower row. `vector` says
-// whether the vector passes run (with a lane plan built from colIndices with kLinearLanes).
+// buffers of at least dstCols entries that it uses as the upper and the lower row.
 void ResizeLinear_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                      const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1,

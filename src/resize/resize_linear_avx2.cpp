@@ -1,4 +1,4 @@
-// AVX2 linear passes, with the scalar passes' results bit for bit.
+// AVX2 linear passes (the kernel table's avx2 column), with the scalar passes' results bit for bit.
 //
 // 8u rows, sixteen columns per step: with (a, b) = (16384 - w, w), the scalar value is
 //     (L a + R b + 128) >> 8 = 64 L + (((R - L) b + 128) >> 8),
@@ -18,27 +18,32 @@
 // The rounding constants and shifts are the scalar ones, and the results lie in the sample range,
 // so packing them saturates nothing. Packs work per 128-bit half, which the 64-bit permutation
 // puts back in order.
-#include "resize_linear_avx2.h"
+#include "frame/kernel_versions.h"
 
-#if KELVOR_RESIZE_VECTOR
+#if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
 #include <cstddef>
 
-#include "resize_lanes_avx2.h"
+#include "resize_kernel_table.h"
+#include "resize_lanes.h"
 #include "resize_linear.h"
 #include "resize_pixel.h"
 #include "resize_tables.h"
 
-namespace kelvor {
+KELVOR_BEGIN_AVX2
+
+namespace kelvor::avx2 {
 namespace {
+
+#include "resize_lanes_avx2.h"
 
 constexpr int32_t kTopBit16 = 0x8000;
 constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29, see the file comment
 
 // Sixteen 8u row values (groups g and g + 1) with the controls c and right weights b.
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 inline __m256i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+KELVOR_ALWAYS_INLINE __m256i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                              const LaneControls& c, __m256i b) {
     const __m256i left = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 0);
     const __m256i right = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 1);
@@ -47,7 +52,7 @@ KELVOR_RESIZE_AVX2 inline __m256i rowValues8(const unsigned char* srcRow, const 
 }
 
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void linearRowLanes8(const unsigned char* srcRow, ptrdiff_t vectorCols, const LinearVector& v,
+void linearRowLanes8(const unsigned char* srcRow, ptrdiff_t vectorCols, const LinearVector& v,
                                         uint16_t* out) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
@@ -60,7 +65,7 @@ KELVOR_RESIZE_AVX2 void linearRowLanes8(const unsigned char* srcRow, ptrdiff_t v
 
 // Eight columns (two groups) of 16u as (left, right) 16-bit pairs times their weight pairs.
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 inline __m256i rowSums16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+KELVOR_ALWAYS_INLINE __m256i rowSums16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                             const int16_t* weights) {
     const __m256i pairs = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, laneControls<Wide>(plan, g), 0);
     const __m256i flipped = _mm256_xor_si256(pairs, _mm256_set1_epi16(int16_t(kTopBit16)));
@@ -70,7 +75,7 @@ KELVOR_RESIZE_AVX2 inline __m256i rowSums16(const unsigned char* srcRow, const L
 
 // Sixteen 16u row values (groups g .. g + 3).
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 inline __m256i rowValues16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+KELVOR_ALWAYS_INLINE __m256i rowValues16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                               const int16_t* weights) {
     using Pixel = ResizePixel<uint16_t>;
     const __m256i round = _mm256_set1_epi32(Pixel::kRowRound);
@@ -82,7 +87,7 @@ KELVOR_RESIZE_AVX2 inline __m256i rowValues16(const unsigned char* srcRow, const
 }
 
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void linearRowLanes16(const unsigned char* srcRow, ptrdiff_t vectorCols,
+void linearRowLanes16(const unsigned char* srcRow, ptrdiff_t vectorCols,
                                          const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
     const LaneCursor plan(v.lanes);
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4)
@@ -90,7 +95,7 @@ KELVOR_RESIZE_AVX2 void linearRowLanes16(const unsigned char* srcRow, ptrdiff_t 
 }
 
 template <typename T, bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void rowLanes(const unsigned char* row, ptrdiff_t vectorCols, const int16_t* colWeights,
+void rowLanes(const unsigned char* row, ptrdiff_t vectorCols, const int16_t* colWeights,
                                  const LinearVector& v, uint16_t* out) {
     if constexpr (sizeof(T) == 1)
         linearRowLanes8<Wide, Contiguous>(row, vectorCols, v, out);
@@ -100,7 +105,7 @@ KELVOR_RESIZE_AVX2 void rowLanes(const unsigned char* row, ptrdiff_t vectorCols,
 
 // Whole steps of sixteen columns through the plan, the rest by the scalar pass.
 template <typename T>
-KELVOR_RESIZE_AVX2 void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
+void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
                                         const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
     const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 16 * 16;
     const auto* row = reinterpret_cast<const unsigned char*>(srcRow);
@@ -112,9 +117,9 @@ KELVOR_RESIZE_AVX2 void linearRowVector(const T* srcRow, int32_t dstCols, const 
     }
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
     if constexpr (sizeof(T) == 1)
-        LinearRow_8u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
+        kelvor::LinearRow_8u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
     else
-        LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
+        kelvor::LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
 }
 
 // The weights of one blend, for sixteen destination samples at a time from sixteen upper and
@@ -124,7 +129,7 @@ struct BlendWeights {
     __m256i weights;
     bool exchange;
 };
-template <typename T> KELVOR_RESIZE_AVX2 inline BlendWeights blendWeights(int32_t wy) {
+template <typename T> KELVOR_ALWAYS_INLINE BlendWeights blendWeights(int32_t wy) {
     if constexpr (sizeof(T) == 1) {
         const bool whole = wy == kLinearWhole;
         return {_mm256_set1_epi16(int16_t(whole ? 0 : 2 * wy)), whole};
@@ -135,7 +140,7 @@ template <typename T> KELVOR_RESIZE_AVX2 inline BlendWeights blendWeights(int32_
 
 // Sixteen 16-bit samples in column order (the unpacks and the pack of 16u all work per half).
 template <typename T>
-KELVOR_RESIZE_AVX2 inline __m256i blendValues(__m256i u, __m256i l, const BlendWeights& w) {
+KELVOR_ALWAYS_INLINE __m256i blendValues(__m256i u, __m256i l, const BlendWeights& w) {
     using Pixel = ResizePixel<T>;
     if constexpr (sizeof(T) == 1) {
         if (w.exchange) u = l;
@@ -156,12 +161,12 @@ KELVOR_RESIZE_AVX2 inline __m256i blendValues(__m256i u, __m256i l, const BlendW
 }
 
 template <typename T>
-KELVOR_RESIZE_AVX2 inline __m256i blend16(const uint16_t* upper, const uint16_t* lower, const BlendWeights& w) {
+KELVOR_ALWAYS_INLINE __m256i blend16(const uint16_t* upper, const uint16_t* lower, const BlendWeights& w) {
     return blendValues<T>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper)),
                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower)), w);
 }
 
-KELVOR_RESIZE_AVX2 void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                      const uint16_t* lower) {
     const BlendWeights weights = blendWeights<uint8_t>(wy);
     ptrdiff_t k = 0;
@@ -171,24 +176,24 @@ KELVOR_RESIZE_AVX2 void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t w
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k), bytes);
     }
-    LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
+    kelvor::LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
 }
 
-KELVOR_RESIZE_AVX2 void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                       const uint16_t* lower) {
     const BlendWeights weights = blendWeights<uint16_t>(wy);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
     ptrdiff_t k = 0;
     for (; dstCols - k >= 16; k += 16)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), blend16<uint16_t>(upper + k, lower + k, weights));
-    LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
+    kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
                     lower + k);
 }
 
 // Both rows of a destination row whose pair of source rows is new, and its blend: each step's
 // row values go to the buffers and, still in registers, into the blend.
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow,
+void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow,
                                          ptrdiff_t vectorCols, const LinearVector& v, const BlendWeights& weights,
                                          uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
     const LaneCursor plan(v.lanes);
@@ -207,7 +212,7 @@ KELVOR_RESIZE_AVX2 void linearPairLanes8(const unsigned char* upperRow, const un
 }
 
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lowerRow,
+void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lowerRow,
                                           ptrdiff_t vectorCols, const int16_t* colWeights, const LinearVector& v,
                                           const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
                                           unsigned char* dstRow) {
@@ -222,7 +227,7 @@ KELVOR_RESIZE_AVX2 void linearPairLanes16(const unsigned char* upperRow, const u
 }
 
 template <typename T, bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void pairLanes(const unsigned char* u, const unsigned char* l, ptrdiff_t vectorCols,
+void pairLanes(const unsigned char* u, const unsigned char* l, ptrdiff_t vectorCols,
                                   const int16_t* colWeights, const LinearVector& v, const BlendWeights& weights,
                                   uint16_t* upper, uint16_t* lower, unsigned char* out) {
     if constexpr (sizeof(T) == 1)
@@ -232,7 +237,7 @@ KELVOR_RESIZE_AVX2 void pairLanes(const unsigned char* u, const unsigned char* l
 }
 
 template <typename T>
-KELVOR_RESIZE_AVX2 void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy,
+void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy,
                                          const int32_t* colIndices, const int16_t* colWeights, const LinearVector& v,
                                          uint16_t* upper, uint16_t* lower) {
     const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 16 * 16;
@@ -251,49 +256,48 @@ KELVOR_RESIZE_AVX2 void linearPairVector(const T* upperRow, const T* lowerRow, T
     const int32_t* indices = colIndices + vectorCols;
     const int16_t* pairs = colWeights + 2 * vectorCols;
     if constexpr (sizeof(T) == 1) {
-        LinearRow_8u(upperRow, rest, indices, pairs, upper + vectorCols);
-        LinearRow_8u(lowerRow, rest, indices, pairs, lower + vectorCols);
-        LinearBlend_8u(dstRow + vectorCols, rest, wy, upper + vectorCols, lower + vectorCols);
+        kelvor::LinearRow_8u(upperRow, rest, indices, pairs, upper + vectorCols);
+        kelvor::LinearRow_8u(lowerRow, rest, indices, pairs, lower + vectorCols);
+        kelvor::LinearBlend_8u(dstRow + vectorCols, rest, wy, upper + vectorCols, lower + vectorCols);
     } else {
-        LinearRow_16u(upperRow, rest, indices, pairs, upper + vectorCols);
-        LinearRow_16u(lowerRow, rest, indices, pairs, lower + vectorCols);
-        LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * vectorCols), rest, wy, upper + vectorCols,
+        kelvor::LinearRow_16u(upperRow, rest, indices, pairs, upper + vectorCols);
+        kelvor::LinearRow_16u(lowerRow, rest, indices, pairs, lower + vectorCols);
+        kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * vectorCols), rest, wy, upper + vectorCols,
                         lower + vectorCols);
     }
 }
 
 }  // namespace
 
-KELVOR_RESIZE_AVX2 void LinearRowLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                                          const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
+void LinearLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+                    const LinearVector& v, uint16_t* out) {
     linearRowVector(srcRow, dstCols, colIndices, colWeights, v, out);
 }
-KELVOR_RESIZE_AVX2 void LinearRowLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                                           const int16_t* colWeights, const LinearVector& v, uint16_t* out) {
+void LinearLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+                     const LinearVector& v, uint16_t* out) {
     linearRowVector(srcRow, dstCols, colIndices, colWeights, v, out);
 }
 
-KELVOR_RESIZE_AVX2 void LinearPairLanes_8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow,
-                                           int32_t dstCols, int32_t wy, const int32_t* colIndices,
-                                           const int16_t* colWeights, const LinearVector& vector, uint16_t* upper,
-                                           uint16_t* lower) {
+void LinearPairLanes_8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow, int32_t dstCols, int32_t wy,
+                        const int32_t* colIndices, const int16_t* colWeights, const LinearVector& vector,
+                        uint16_t* upper, uint16_t* lower) {
     linearPairVector(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, vector, upper, lower);
 }
-KELVOR_RESIZE_AVX2 void LinearPairLanes_16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow,
-                                            int32_t dstCols, int32_t wy, const int32_t* colIndices,
-                                            const int16_t* colWeights, const LinearVector& vector, uint16_t* upper,
-                                            uint16_t* lower) {
+void LinearPairLanes_16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow, int32_t dstCols,
+                         int32_t wy, const int32_t* colIndices, const int16_t* colWeights, const LinearVector& vector,
+                         uint16_t* upper, uint16_t* lower) {
     linearPairVector(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, vector, upper, lower);
 }
 
-KELVOR_RESIZE_AVX2 void LinearBlendVector_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
-                                             const uint16_t* lower) {
+void LinearBlend_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
     blendVector8(dstRow, dstCols, wy, upper, lower);
 }
-KELVOR_RESIZE_AVX2 void LinearBlendVector_16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
-                                              const uint16_t* lower) {
+void LinearBlend_16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
     blendVector16(dstRow, dstCols, wy, upper, lower);
 }
 
-}  // namespace kelvor
+}  // namespace kelvor::avx2
+
+KELVOR_END_ISA
+
 #endif

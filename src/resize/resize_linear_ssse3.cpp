@@ -1,0 +1,138 @@
+// SSSE3 linear row passes (the kernel table's ssse3 column): the arithmetic of the AVX2 passes
+// (resize_linear_avx2.cpp, whose file comment shows that it gives the scalar results bit for
+// bit), one lane group per 16-byte register: eight 8u columns or four 16u columns per group.
+// The byte shuffle that fetches a group's samples from one window load is what needs SSSE3, and
+// the rounding high multiply of the 8u rows is an SSSE3 instruction too. 16u results (0 .. 65535)
+// go through the signed pack minus 32768 and get their top bit back after it. The blends of a new
+// pair are the baseline's 16-byte blends (resize_kernel_table.h).
+#include "frame/kernel_versions.h"
+
+#if KELVOR_X86
+#include <tmmintrin.h>
+
+#include <cstddef>
+
+#include "resize_kernel_table.h"
+#include "resize_lanes.h"
+#include "resize_linear.h"
+#include "resize_pixel.h"
+#include "resize_tables.h"
+
+KELVOR_BEGIN_SSSE3
+
+namespace kelvor::ssse3 {
+namespace {
+
+#include "resize_lanes_ssse3.h"
+
+constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29: each sample taken minus 32768
+
+// Eight 8u row values of group g with the right weights b: 64 L + (((R - L) b + 128) >> 8).
+template <bool Wide>
+KELVOR_ALWAYS_INLINE __m128i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g, __m128i b) {
+    const __m128i left = gatherLane<Wide>(srcRow, plan, g, 0);
+    const __m128i right = gatherLane<Wide>(srcRow, plan, g, 1);
+    const __m128i x = _mm_slli_epi16(_mm_sub_epi16(right, left), 7);
+    return _mm_add_epi16(_mm_slli_epi16(left, 6), _mm_mulhrs_epi16(x, b));
+}
+
+// Four 16u sums of group g: (left, right) minus 32768 each times the weight pairs, plus 2^29.
+template <bool Wide>
+KELVOR_ALWAYS_INLINE __m128i rowSums16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+                                       const int16_t* weights) {
+    const __m128i pairs = _mm_xor_si128(gatherLane<Wide>(srcRow, plan, g, 0), _mm_set1_epi16(int16_t(0x8000)));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+    return _mm_add_epi32(_mm_madd_epi16(pairs, w), _mm_set1_epi32(kFlippedProducts));
+}
+
+// Eight 16u row values (groups g, g + 1).
+template <bool Wide>
+KELVOR_ALWAYS_INLINE __m128i rowValues16(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
+                                         const int16_t* weights) {
+    using Pixel = ResizePixel<uint16_t>;
+    const __m128i round = _mm_set1_epi32(Pixel::kRowRound);
+    const __m128i packBias = _mm_set1_epi32(32768);
+    const __m128i s0 = rowSums16<Wide>(srcRow, plan, g, weights);
+    const __m128i s1 = rowSums16<Wide>(srcRow, plan, g + 1, weights + 8);
+    const __m128i r0 = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(s0, round), Pixel::kRowShift), packBias);
+    const __m128i r1 = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(s1, round), Pixel::kRowShift), packBias);
+    return _mm_xor_si128(_mm_packs_epi32(r0, r1), _mm_set1_epi16(int16_t(0x8000)));
+}
+
+// 8u and 16u alike: eight columns per step.
+template <typename T, bool Wide>
+KELVOR_ALWAYS_INLINE __m128i rowValues(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t k,
+                                       const int16_t* colWeights, const int16_t* rightWeights) {
+    if constexpr (sizeof(T) == 1)
+        return rowValues8<Wide>(srcRow, plan, k / 8,
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rightWeights + k)));
+    else
+        return rowValues16<Wide>(srcRow, plan, k / 4, colWeights + 2 * k);
+}
+
+template <typename T, bool Wide>
+void rowLanes(const unsigned char* row, ptrdiff_t vectorCols, const int16_t* colWeights, const LinearVector& v,
+              uint16_t* out) {
+    const LaneCursor plan(v.lanes);
+    const int16_t* rightWeights = v.rightWeights;
+    for (ptrdiff_t k = 0; k < vectorCols; k += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), rowValues<T, Wide>(row, plan, k, colWeights, rightWeights));
+}
+
+// Whole steps of eight columns through the plan, the rest by the scalar pass.
+template <typename T>
+void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+                     const LinearVector& v, uint16_t* out) {
+    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 8 * 8;
+    const auto* row = reinterpret_cast<const unsigned char*>(srcRow);
+    if (v.lanes.window > kLaneBytes)
+        rowLanes<T, true>(row, vectorCols, colWeights, v, out);
+    else
+        rowLanes<T, false>(row, vectorCols, colWeights, v, out);
+    const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    if constexpr (sizeof(T) == 1)
+        kelvor::LinearRow_8u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
+    else
+        kelvor::LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
+}
+
+// Both rows of a new pair into the buffers, then the blend of the whole row by the table's
+// baseline blend (the rows are still in the cache).
+template <typename T>
+void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy,
+                      const int32_t* colIndices, const int16_t* colWeights, const LinearVector& v, uint16_t* upper,
+                      uint16_t* lower) {
+    linearRowVector(upperRow, dstCols, colIndices, colWeights, v, upper);
+    linearRowVector(lowerRow, dstCols, colIndices, colWeights, v, lower);
+    if constexpr (sizeof(T) == 1)
+        baseline::LinearBlend_8u(dstRow, dstCols, wy, upper, lower);
+    else
+        baseline::LinearBlend_16u(dstRow, dstCols, wy, upper, lower);
+}
+
+}  // namespace
+
+void LinearLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+                    const LinearVector& v, uint16_t* out) {
+    linearRowVector(srcRow, dstCols, colIndices, colWeights, v, out);
+}
+void LinearLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+                     const LinearVector& v, uint16_t* out) {
+    linearRowVector(srcRow, dstCols, colIndices, colWeights, v, out);
+}
+void LinearPairLanes_8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow, int32_t dstCols, int32_t wy,
+                        const int32_t* colIndices, const int16_t* colWeights, const LinearVector& v, uint16_t* upper,
+                        uint16_t* lower) {
+    linearPairVector(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, v, upper, lower);
+}
+void LinearPairLanes_16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow, int32_t dstCols,
+                         int32_t wy, const int32_t* colIndices, const int16_t* colWeights, const LinearVector& v,
+                         uint16_t* upper, uint16_t* lower) {
+    linearPairVector(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights, v, upper, lower);
+}
+
+}  // namespace kelvor::ssse3
+
+KELVOR_END_ISA
+
+#endif
