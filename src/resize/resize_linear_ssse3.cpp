@@ -3,8 +3,8 @@
 // bit), one lane group per 16-byte register: eight 8u columns or four 16u columns per group.
 // The byte shuffle that fetches a group's samples from one window load is what needs SSSE3, and
 // the rounding high multiply of the 8u rows is an SSSE3 instruction too. 16u results (0 .. 65535)
-// go through the signed pack minus 32768 and get their top bit back after it. The blends of a new
-// pair are the baseline's 16-byte blends (resize_kernel_table.h).
+// go through the signed pack minus 32768 and get their top bit back after it. A new pair of rows
+// is blended in the same step as its row values are made (the baseline blends' arithmetic).
 #include "frame/kernel_versions.h"
 
 #if KELVOR_X86
@@ -96,18 +96,84 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
         kelvor::LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
 }
 
-// Both rows of a new pair into the buffers, then the blend of the whole row by the table's
-// baseline blend (the rows are still in the cache).
+// Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
+// stored (16u): the baseline blends' arithmetic (resize_linear.cpp).
+KELVOR_ALWAYS_INLINE __m128i blend8u(__m128i u, __m128i l, bool whole, __m128i w) {
+    if (whole) u = l;
+    const __m128i d = _mm_sub_epi16(l, u);
+    const __m128i q = _mm_mulhi_epi16(_mm_add_epi16(d, d), w);
+    return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(u, _mm_set1_epi16(32)), q), 6);
+}
+KELVOR_ALWAYS_INLINE __m128i blend16u(__m128i u, __m128i l, __m128i w) {
+    using Pixel = ResizePixel<uint16_t>;
+    const __m128i top = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i bias = _mm_set1_epi32(Pixel::kBlendRound + kFlippedProducts);
+    const __m128i packBias = _mm_set1_epi32(32768);
+    l = _mm_xor_si128(l, top);
+    u = _mm_xor_si128(u, top);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(l, u), w);
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(l, u), w);
+    const __m128i rlo = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(lo, bias), Pixel::kBlendShift), packBias);
+    const __m128i rhi = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(hi, bias), Pixel::kBlendShift), packBias);
+    return _mm_xor_si128(_mm_packs_epi32(rlo, rhi), top);
+}
+
+// Both rows of a new pair and their blend, sixteen columns per step: each step's row values go
+// to the buffers and, still in registers, into the blend.
+template <typename T, bool Wide>
+void pairLanes(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+               const int16_t* colWeights, const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower,
+               unsigned char* dstRow) {
+    const LaneCursor plan(v.lanes);
+    const int16_t* rightWeights = v.rightWeights;
+    const bool whole = wy == kLinearWhole;
+    const __m128i w8 = _mm_set1_epi16(int16_t(whole ? 0 : 2 * wy));
+    const __m128i w16 = _mm_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
+    for (ptrdiff_t k = 0; k < vectorCols; k += 16) {
+        const __m128i u0 = rowValues<T, Wide>(upperRow, plan, k, colWeights, rightWeights);
+        const __m128i l0 = rowValues<T, Wide>(lowerRow, plan, k, colWeights, rightWeights);
+        const __m128i u1 = rowValues<T, Wide>(upperRow, plan, k + 8, colWeights, rightWeights);
+        const __m128i l1 = rowValues<T, Wide>(lowerRow, plan, k + 8, colWeights, rightWeights);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k), u0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k), l0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k + 8), u1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k + 8), l1);
+        if constexpr (sizeof(T) == 1) {
+            const __m128i bytes = _mm_packus_epi16(blend8u(u0, l0, whole, w8), blend8u(u1, l1, whole, w8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), bytes);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 2 * k), blend16u(u0, l0, w16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 2 * k + 16), blend16u(u1, l1, w16));
+        }
+    }
+}
+
 template <typename T>
 void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy,
                       const int32_t* colIndices, const int16_t* colWeights, const LinearVector& v, uint16_t* upper,
                       uint16_t* lower) {
-    linearRowVector(upperRow, dstCols, colIndices, colWeights, v, upper);
-    linearRowVector(lowerRow, dstCols, colIndices, colWeights, v, lower);
-    if constexpr (sizeof(T) == 1)
-        baseline::LinearBlend_8u(dstRow, dstCols, wy, upper, lower);
+    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 16 * 16;
+    const auto* u = reinterpret_cast<const unsigned char*>(upperRow);
+    const auto* l = reinterpret_cast<const unsigned char*>(lowerRow);
+    auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
+    if (v.lanes.window > kLaneBytes)
+        pairLanes<T, true>(u, l, vectorCols, colWeights, v, wy, upper, lower, out);
     else
-        baseline::LinearBlend_16u(dstRow, dstCols, wy, upper, lower);
+        pairLanes<T, false>(u, l, vectorCols, colWeights, v, wy, upper, lower, out);
+    // The columns after the last whole step, by the scalar passes.
+    const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    const int32_t* indices = colIndices + vectorCols;
+    const int16_t* pairs = colWeights + 2 * vectorCols;
+    if constexpr (sizeof(T) == 1) {
+        kelvor::LinearRow_8u(upperRow, rest, indices, pairs, upper + vectorCols);
+        kelvor::LinearRow_8u(lowerRow, rest, indices, pairs, lower + vectorCols);
+        kelvor::LinearBlend_8u(dstRow + vectorCols, rest, wy, upper + vectorCols, lower + vectorCols);
+    } else {
+        kelvor::LinearRow_16u(upperRow, rest, indices, pairs, upper + vectorCols);
+        kelvor::LinearRow_16u(lowerRow, rest, indices, pairs, lower + vectorCols);
+        kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * vectorCols), rest, wy, upper + vectorCols,
+                                lower + vectorCols);
+    }
 }
 
 }  // namespace
