@@ -102,7 +102,9 @@ void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_
             rowPass(sourceRow(y + 1), dstCols, colIndices, colWeights, vector, lower);
             blendPass(dstRow, dstCols, rowWeights[i], upper, lower);
         } else {
-            pairPass(sourceRow(y), sourceRow(y + 1), dstRow, dstCols, rowWeights[i], colIndices, colWeights, vector,
+            LinearVector pair = vector;
+            pair.keepRows = i + 1 < dstRows && (rowOffsets[i + 1] == y || rowOffsets[i + 1] == y + 1);
+            pairPass(sourceRow(y), sourceRow(y + 1), dstRow, dstCols, rowWeights[i], colIndices, colWeights, pair,
                      upper, lower);
         }
         current = y;

@@ -15,6 +15,10 @@ namespace kelvor {
 struct LinearVector {
     LanePlan lanes;
     const int16_t* rightWeights = nullptr;
+    // For the pair pass: whether the next destination row reads the row buffers. Where it does
+    // not, the vector steps leave the planned columns of the buffers unwritten (the blend takes
+    // the row values from registers).
+    bool keepRows = true;
 };
 
 // The whole image: rows from rowOffsets/rowWeights, columns from colIndices/colWeights, two row

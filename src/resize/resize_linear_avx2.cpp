@@ -198,13 +198,16 @@ void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerR
                                          uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
+    const bool keep = v.keepRows;
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 2) {
         const LaneControls c = laneControls<Wide>(plan, g);
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
         const __m256i u = rowValues8<Wide, Contiguous>(upperRow, plan, g, c, b);
         const __m256i l = rowValues8<Wide, Contiguous>(lowerRow, plan, g, c, b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+        if (keep) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+        }
         const __m256i samples = blendValues<uint8_t>(u, l, weights);
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(samples, samples), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), _mm256_castsi256_si128(bytes));
@@ -217,11 +220,14 @@ void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lower
                                           const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
                                           unsigned char* dstRow) {
     const LaneCursor plan(v.lanes);
+    const bool keep = v.keepRows;
     for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 4) {
         const __m256i u = rowValues16<Wide, Contiguous>(upperRow, plan, g, colWeights + 2 * k);
         const __m256i l = rowValues16<Wide, Contiguous>(lowerRow, plan, g, colWeights + 2 * k);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+        if (keep) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + 2 * k), blendValues<uint16_t>(u, l, weights));
     }
 }

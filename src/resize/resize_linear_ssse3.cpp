@@ -127,6 +127,7 @@ void pairLanes(const unsigned char* upperRow, const unsigned char* lowerRow, ptr
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
     const bool whole = wy == kLinearWhole;
+    const bool keep = v.keepRows;
     const __m128i w8 = _mm_set1_epi16(int16_t(whole ? 0 : 2 * wy));
     const __m128i w16 = _mm_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
     for (ptrdiff_t k = 0; k < vectorCols; k += 16) {
@@ -134,10 +135,12 @@ void pairLanes(const unsigned char* upperRow, const unsigned char* lowerRow, ptr
         const __m128i l0 = rowValues<T, Wide>(lowerRow, plan, k, colWeights, rightWeights);
         const __m128i u1 = rowValues<T, Wide>(upperRow, plan, k + 8, colWeights, rightWeights);
         const __m128i l1 = rowValues<T, Wide>(lowerRow, plan, k + 8, colWeights, rightWeights);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k), u0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k), l0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k + 8), u1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k + 8), l1);
+        if (keep) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k), u0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k), l0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k + 8), u1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k + 8), l1);
+        }
         if constexpr (sizeof(T) == 1) {
             const __m128i bytes = _mm_packus_epi16(blend8u(u0, l0, whole, w8), blend8u(u1, l1, whole, w8));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), bytes);
