@@ -191,26 +191,66 @@ void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t
 }
 
 // Both rows of a destination row whose pair of source rows is new, and its blend: each step's
-// row values go to the buffers and, still in registers, into the blend.
-template <bool Wide, bool Contiguous>
-void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow,
-                                         ptrdiff_t vectorCols, const LinearVector& v, const BlendWeights& weights,
-                                         uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
+// row values go to the buffers (where the next row reads them) and, still in registers, into
+// the blend. 8u: thirty-two columns per step where the row has them, so that the blended samples
+// leave in one pack and one 32-byte store; the exchange of rows at weight 16384 and the buffer
+// stores are decided once per row.
+template <bool Wide, bool Contiguous, bool Keep, bool Exchange>
+KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsigned char* lowerRow,
+                                       const LaneCursor& plan, const int16_t* rightWeights, ptrdiff_t k, ptrdiff_t g,
+                                       __m256i w, uint16_t* upper, uint16_t* lower) {
+    const LaneControls c = laneControls<Wide>(plan, g);
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
+    __m256i u = rowValues8<Wide, Contiguous>(upperRow, plan, g, c, b);
+    const __m256i l = rowValues8<Wide, Contiguous>(lowerRow, plan, g, c, b);
+    if constexpr (Keep) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
+    }
+    if constexpr (Exchange) u = l;
+    const __m256i d = _mm256_sub_epi16(l, u);
+    const __m256i q = _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
+    return _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(u, _mm256_set1_epi16(32)), q), 6);
+}
+
+template <bool Wide, bool Contiguous, bool Keep, bool Exchange>
+void pairRows8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+               const LinearVector& v, __m256i w, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
-    const bool keep = v.keepRows;
-    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += 16, g += 2) {
-        const LaneControls c = laneControls<Wide>(plan, g);
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
-        const __m256i u = rowValues8<Wide, Contiguous>(upperRow, plan, g, c, b);
-        const __m256i l = rowValues8<Wide, Contiguous>(lowerRow, plan, g, c, b);
-        if (keep) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
-        }
-        const __m256i samples = blendValues<uint8_t>(u, l, weights);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(samples, samples), 0xD8);
+    ptrdiff_t k = 0;
+    for (; vectorCols - k >= 32; k += 32) {
+        const ptrdiff_t g = k / 8;
+        const __m256i s0 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, g,
+                                                                      w, upper, lower);
+        const __m256i s1 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 16,
+                                                                      g + 2, w, upper, lower);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k), bytes);
+    }
+    if (k < vectorCols) {
+        const __m256i s = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, k / 8,
+                                                                     w, upper, lower);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), _mm256_castsi256_si128(bytes));
+    }
+}
+
+template <bool Wide, bool Contiguous>
+void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+                      const LinearVector& v, const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
+                      uint8_t* dstRow) {
+    const __m256i w = weights.weights;
+    if (v.keepRows) {
+        if (weights.exchange)
+            pairRows8<Wide, Contiguous, true, true>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
+        else
+            pairRows8<Wide, Contiguous, true, false>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
+    } else {
+        if (weights.exchange)
+            pairRows8<Wide, Contiguous, false, true>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
+        else
+            pairRows8<Wide, Contiguous, false, false>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
     }
 }
 
