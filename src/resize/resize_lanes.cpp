@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace kelvor {
 namespace {
@@ -60,6 +61,7 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
     const int64_t positionHi = layout.packed ? lastTap : 0;
     const int64_t windowLo = layout.packed ? 0 : layout.firstTap;
     const int64_t windowHi = layout.packed ? 0 : lastTap;
+    if (positionHi - positionLo > 1 || elementBytes < 1 || elementBytes > 2) return plan;  // no such layout in use
 
     auto* first = static_cast<uint8_t*>(storage);
     uint8_t* second = first + ptrdiff_t{groups} * kLaneBytes;
@@ -121,28 +123,35 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
     // Otherwise every group has its own window; an odd last group has one in any case.
     singleBases(contiguous ? groups - groups % 2 : 0);
 
-    const int64_t tapBytes = layout.packed ? layout.slotBytes / layout.taps : 0;
-    for (int32_t g = 0; g < groups; ++g) {
-        const int64_t firstColumn = int64_t{g} * layout.columns;
-        const int64_t start = base[g];
-        uint8_t* lo = first + ptrdiff_t{g} * kLaneBytes;
-        uint8_t* hi = second + ptrdiff_t{g} * kLaneBytes;
-        std::fill(lo, lo + kLaneBytes, kZeroByte);
-        std::fill(hi, hi + kLaneBytes, kZeroByte);
-        for (int32_t k = 0; k < layout.columns; ++k) {
-            for (int64_t t = positionLo; t <= positionHi; ++t) {
-                const int64_t at = (colIndices[firstColumn + k] + t) * e - start;
-                for (int32_t b = 0; b < elementBytes; ++b) {
-                    const int64_t position = at + b;
-                    const int64_t slot = k * layout.slotBytes + (t - positionLo) * tapBytes + b;
-                    if (position < kLaneBytes)
-                        lo[slot] = static_cast<uint8_t>(position);
-                    else
-                        hi[slot] = static_cast<uint8_t>(position - kLaneBytes);
-                }
+    const int32_t tapBytes = layout.packed ? layout.slotBytes / layout.taps : 0;
+    const int32_t taps = static_cast<int32_t>(positionHi - positionLo + 1);
+    // The control bytes, by a loop whose tap and byte counts are compile-time constants.
+    const auto controls = [&](auto tapCount, auto byteCount) {
+        for (int32_t g = 0; g < groups; ++g) {
+            const int64_t firstColumn = int64_t{g} * layout.columns;
+            uint8_t* lo = first + ptrdiff_t{g} * kLaneBytes;
+            uint8_t* hi = second + ptrdiff_t{g} * kLaneBytes;
+            std::fill(lo, lo + kLaneBytes, kZeroByte);
+            std::fill(hi, hi + kLaneBytes, kZeroByte);
+            for (int32_t k = 0; k < layout.columns; ++k) {
+                // Within the window: 0 .. window - 1 (the group's spread fits it).
+                const int32_t at = static_cast<int32_t>((colIndices[firstColumn + k] + positionLo) * e - base[g]);
+                for (int32_t t = 0; t < int32_t{tapCount}; ++t)
+                    for (int32_t b = 0; b < int32_t{byteCount}; ++b) {
+                        const int32_t position = at + t * int32_t{byteCount} + b;
+                        const int32_t slot = k * layout.slotBytes + t * tapBytes + b;
+                        lo[slot] = position < kLaneBytes ? static_cast<uint8_t>(position) : kZeroByte;
+                        hi[slot] = position < kLaneBytes ? kZeroByte : static_cast<uint8_t>(position - kLaneBytes);
+                    }
             }
         }
-    }
+    };
+    using One = std::integral_constant<int32_t, 1>;
+    using Two = std::integral_constant<int32_t, 2>;
+    if (taps == 1)
+        elementBytes == 1 ? controls(One{}, One{}) : controls(One{}, Two{});
+    else
+        elementBytes == 1 ? controls(Two{}, One{}) : controls(Two{}, Two{});
     plan.groups = groups;
     plan.columns = layout.columns;
     plan.contiguous = contiguous;

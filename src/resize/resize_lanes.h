@@ -36,8 +36,8 @@ struct LaneLayout {
     bool packed;        // all taps in one control (else one window per tap)
 };
 
-// Linear 8u: X and X + 1 from two windows, in 16-bit slots of eight columns.
-inline constexpr LaneLayout kLinearLanes8u{8, 2, 2, 0, false};
+// Linear 8u: the pair (X, X + 1) in 16-bit slots of eight columns.
+inline constexpr LaneLayout kLinearLanes8u{8, 2, 2, 0, true};
 // Linear 16u: the pair (X, X + 1) in 32-bit slots of four columns.
 inline constexpr LaneLayout kLinearLanes16u{4, 4, 2, 0, true};
 // Cubic: X - 1, X, X + 1, X + 2 from four windows, in 32-bit slots of four columns.

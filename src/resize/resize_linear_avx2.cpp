@@ -4,7 +4,10 @@
 //     (L a + R b + 128) >> 8 = 64 L + (((R - L) b + 128) >> 8),
 // since 16384 L is 64 L whole units of 256. The second term is the rounding high multiply of
 // 16-bit lanes: for x = 128 (R - L) (|x| <= 32640) and b <= 16384 it yields
-// floor((x b + 2^14) / 2^15) = floor(((R - L) b + 128) / 256) exactly.
+// floor((x b + 2^14) / 2^15) = floor(((R - L) b + 128) / 256) exactly. The lane plan puts each
+// column's pair (L, R) into one 16-bit slot, L in its low byte; the multiply-add of unsigned
+// bytes with the signed bytes (-64, 64) gives 64 (R - L) (at most 16320 in size, nothing
+// saturates), doubled to x, and with (64, 0) it gives 64 L.
 // 8u blends: with D = L - U (row values up to 16320) and w = wy below 16384, the scalar sample is
 //     (w L + (16384 - w) U + 2^19) >> 20 = (U + 32 + floor(w D / 2^14)) >> 6,
 // since 16384 U + w D + 2^19 = 2^14 m + r with the whole number m = U + 32 + q,
@@ -45,10 +48,10 @@ constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29, see the fil
 template <bool Wide, bool Contiguous>
 KELVOR_ALWAYS_INLINE __m256i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                              const LaneControls& c, __m256i b) {
-    const __m256i left = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 0);
-    const __m256i right = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 1);
-    const __m256i x = _mm256_slli_epi16(_mm256_sub_epi16(right, left), 7);
-    return _mm256_add_epi16(_mm256_slli_epi16(left, 6), _mm256_mulhrs_epi16(x, b));
+    const __m256i pairs = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 0);
+    const __m256i diff = _mm256_maddubs_epi16(pairs, _mm256_set1_epi16(int16_t(0x40C0)));  // bytes -64, 64
+    const __m256i left = _mm256_maddubs_epi16(pairs, _mm256_set1_epi16(0x0040));           // bytes 64, 0
+    return _mm256_add_epi16(left, _mm256_mulhrs_epi16(_mm256_add_epi16(diff, diff), b));
 }
 
 template <bool Wide, bool Contiguous>
@@ -219,6 +222,21 @@ void pairRows8(const unsigned char* upperRow, const unsigned char* lowerRow, ptr
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
     ptrdiff_t k = 0;
+    for (; vectorCols - k >= 64; k += 64) {
+        const ptrdiff_t g = k / 8;
+        const __m256i s0 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, g,
+                                                                      w, upper, lower);
+        const __m256i s1 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 16,
+                                                                      g + 2, w, upper, lower);
+        const __m256i s2 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 32,
+                                                                      g + 4, w, upper, lower);
+        const __m256i s3 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 48,
+                                                                      g + 6, w, upper, lower);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k + 32),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(s2, s3), 0xD8));
+    }
     for (; vectorCols - k >= 32; k += 32) {
         const ptrdiff_t g = k / 8;
         const __m256i s0 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, g,
