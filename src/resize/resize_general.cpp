@@ -126,7 +126,7 @@ Status runLinear(const ResizeJob& job) {
         unsigned char* extra = colWeights.as<unsigned char>() + alignedBytes(pairBytes);
         auto* right = reinterpret_cast<int16_t*>(extra);
         if (bytes)
-            for (int32_t j = 0; j < job.x.count; ++j) right[j] = colWeights.as<int16_t>()[2 * ptrdiff_t{j} + 1];
+            fillDoubledRightWeights(colWeights.as<int16_t>(), job.x.count, right);
         passes.rightWeights = right;
         passes.lanes = buildLanePlan(extra + rightBytes, colIndices.as<int32_t>(), job.x.count, bytes ? 1 : 2, layout);
     }

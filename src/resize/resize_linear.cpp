@@ -128,6 +128,13 @@ void ResizeLinear_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32
                  buffer0, buffer1, vector);
 }
 
+void fillDoubledRightWeights(const int16_t* colWeights, int32_t dstCols, int16_t* rightWeights) {
+    for (int32_t k = 0; k < dstCols; ++k) {
+        const int32_t b = colWeights[2 * ptrdiff_t{k} + 1];
+        rightWeights[k] = static_cast<int16_t>(b < kLinearWhole ? 2 * b : 32767);
+    }
+}
+
 void LinearRow_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
                   uint16_t* out) {
     linearRow(srcRow, dstCols, colIndices, colWeights, out);

@@ -3,11 +3,12 @@
 // 8u rows, sixteen columns per step: with (a, b) = (16384 - w, w), the scalar value is
 //     (L a + R b + 128) >> 8 = 64 L + (((R - L) b + 128) >> 8),
 // since 16384 L is 64 L whole units of 256. The second term is the rounding high multiply of
-// 16-bit lanes: for x = 128 (R - L) (|x| <= 32640) and b <= 16384 it yields
-// floor((x b + 2^14) / 2^15) = floor(((R - L) b + 128) / 256) exactly. The lane plan puts each
+// 16-bit lanes, mulhrs(x, y) = floor((x y + 2^14) / 2^15), of x = 64 (R - L) (|x| <= 16320)
+// and y = 2b: floor((128 (R - L) b + 2^14) / 2^15) = floor(((R - L) b + 128) / 256) exactly. At
+// b = 16384, whose double does not fit, y is 32767: mulhrs(x, 32767) = x + floor(1/2 - x / 2^15)
+// = x, since |x| / 2^15 < 1/2; the value is 64 R as it should be. The lane plan puts each
 // column's pair (L, R) into one 16-bit slot, L in its low byte; the multiply-add of unsigned
-// bytes with the signed bytes (-64, 64) gives 64 (R - L) (at most 16320 in size, nothing
-// saturates), doubled to x, and with (64, 0) it gives 64 L.
+// bytes with the signed bytes (-64, 64) gives x (nothing saturates), and with (64, 0) 64 L.
 // 8u blends: with D = L - U (row values up to 16320) and w = wy below 16384, the scalar sample is
 //     (w L + (16384 - w) U + 2^19) >> 20 = (U + 32 + floor(w D / 2^14)) >> 6,
 // since 16384 U + w D + 2^19 = 2^14 m + r with the whole number m = U + 32 + q,
@@ -44,14 +45,14 @@ namespace {
 constexpr int32_t kTopBit16 = 0x8000;
 constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29, see the file comment
 
-// Sixteen 8u row values (groups g and g + 1) with the controls c and right weights b.
+// Sixteen 8u row values (groups g and g + 1) with the controls c and doubled right weights b.
 template <bool Wide, bool Contiguous>
 KELVOR_ALWAYS_INLINE __m256i rowValues8(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
                                              const LaneControls& c, __m256i b) {
     const __m256i pairs = gatherLanePair<Wide, Contiguous>(srcRow, plan, g, c, 0);
     const __m256i diff = _mm256_maddubs_epi16(pairs, _mm256_set1_epi16(int16_t(0x40C0)));  // bytes -64, 64
     const __m256i left = _mm256_maddubs_epi16(pairs, _mm256_set1_epi16(0x0040));           // bytes 64, 0
-    return _mm256_add_epi16(left, _mm256_mulhrs_epi16(_mm256_add_epi16(diff, diff), b));
+    return _mm256_add_epi16(left, _mm256_mulhrs_epi16(diff, b));
 }
 
 template <bool Wide, bool Contiguous>
@@ -195,81 +196,85 @@ void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t
 
 // Both rows of a destination row whose pair of source rows is new, and its blend: each step's
 // row values go to the buffers (where the next row reads them) and, still in registers, into
-// the blend. 8u: thirty-two columns per step where the row has them, so that the blended samples
-// leave in one pack and one 32-byte store; the exchange of rows at weight 16384 and the buffer
-// stores are decided once per row.
-template <bool Wide, bool Contiguous, bool Keep, bool Exchange>
+// the blend. 8u: up to sixty-four columns per step where the row has them, so that the blended
+// samples leave in few packs and 32-byte stores; the buffer stores and the form of the blend are
+// decided once per row. The forms: at wy = 16384 the lower row alone ((L + 32) >> 6); below 8192
+// q = floor(wy D / 2^14) is the high multiply of D and 4 wy (which fits a signed lane), the same
+// product as that of 2D and 2 wy; otherwise the latter.
+enum class PairBlend { Exchange, Quarter, Doubled };
+
+template <bool Wide, bool Contiguous, bool Keep, PairBlend Form>
 KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsigned char* lowerRow,
                                        const LaneCursor& plan, const int16_t* rightWeights, ptrdiff_t k, ptrdiff_t g,
                                        __m256i w, uint16_t* upper, uint16_t* lower) {
     const LaneControls c = laneControls<Wide>(plan, g);
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rightWeights + k));
-    __m256i u = rowValues8<Wide, Contiguous>(upperRow, plan, g, c, b);
+    const __m256i u = rowValues8<Wide, Contiguous>(upperRow, plan, g, c, b);
     const __m256i l = rowValues8<Wide, Contiguous>(lowerRow, plan, g, c, b);
     if constexpr (Keep) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
     }
-    if constexpr (Exchange) u = l;
-    const __m256i d = _mm256_sub_epi16(l, u);
-    const __m256i q = _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
-    return _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(u, _mm256_set1_epi16(32)), q), 6);
+    const __m256i bias = _mm256_set1_epi16(32);
+    if constexpr (Form == PairBlend::Exchange) {
+        (void)w;
+        return _mm256_srai_epi16(_mm256_add_epi16(l, bias), 6);
+    } else {
+        const __m256i d = _mm256_sub_epi16(l, u);
+        const __m256i q = Form == PairBlend::Quarter ? _mm256_mulhi_epi16(d, w)
+                                                     : _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
+        return _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(u, bias), q), 6);
+    }
 }
 
-template <bool Wide, bool Contiguous, bool Keep, bool Exchange>
+template <bool Wide, bool Contiguous, bool Keep, PairBlend Form>
 void pairRows8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
                const LinearVector& v, __m256i w, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
-    ptrdiff_t k = 0;
-    for (; vectorCols - k >= 64; k += 64) {
-        const ptrdiff_t g = k / 8;
-        const __m256i s0 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, g,
-                                                                      w, upper, lower);
-        const __m256i s1 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 16,
-                                                                      g + 2, w, upper, lower);
-        const __m256i s2 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 32,
-                                                                      g + 4, w, upper, lower);
-        const __m256i s3 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 48,
-                                                                      g + 6, w, upper, lower);
+    const auto step = [&](ptrdiff_t k) {
+        return pairStep8<Wide, Contiguous, Keep, Form>(upperRow, lowerRow, plan, rightWeights, k, k / 8, w, upper,
+                                                       lower);
+    };
+    const auto store32 = [&](ptrdiff_t k, __m256i s0, __m256i s1) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xD8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k + 32),
-                            _mm256_permute4x64_epi64(_mm256_packus_epi16(s2, s3), 0xD8));
+    };
+    ptrdiff_t k = 0;
+    for (; vectorCols - k >= 64; k += 64) {
+        const __m256i s0 = step(k), s1 = step(k + 16), s2 = step(k + 32), s3 = step(k + 48);
+        store32(k, s0, s1);
+        store32(k + 32, s2, s3);
     }
-    for (; vectorCols - k >= 32; k += 32) {
-        const ptrdiff_t g = k / 8;
-        const __m256i s0 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, g,
-                                                                      w, upper, lower);
-        const __m256i s1 = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k + 16,
-                                                                      g + 2, w, upper, lower);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k), bytes);
-    }
+    for (; vectorCols - k >= 32; k += 32) store32(k, step(k), step(k + 16));
     if (k < vectorCols) {
-        const __m256i s = pairStep8<Wide, Contiguous, Keep, Exchange>(upperRow, lowerRow, plan, rightWeights, k, k / 8,
-                                                                     w, upper, lower);
+        const __m256i s = step(k);
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), _mm256_castsi256_si128(bytes));
     }
 }
 
+template <bool Wide, bool Contiguous, bool Keep>
+void pairRowsForm8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+                   const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
+    if (wy == kLinearWhole)
+        pairRows8<Wide, Contiguous, Keep, PairBlend::Exchange>(upperRow, lowerRow, vectorCols, v,
+                                                               _mm256_setzero_si256(), upper, lower, dstRow);
+    else if (wy < kLinearWhole / 2)
+        pairRows8<Wide, Contiguous, Keep, PairBlend::Quarter>(upperRow, lowerRow, vectorCols, v,
+                                                              _mm256_set1_epi16(int16_t(4 * wy)), upper, lower, dstRow);
+    else
+        pairRows8<Wide, Contiguous, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, v,
+                                                              _mm256_set1_epi16(int16_t(2 * wy)), upper, lower, dstRow);
+}
+
 template <bool Wide, bool Contiguous>
 void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
-                      const LinearVector& v, const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
-                      uint8_t* dstRow) {
-    const __m256i w = weights.weights;
-    if (v.keepRows) {
-        if (weights.exchange)
-            pairRows8<Wide, Contiguous, true, true>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
-        else
-            pairRows8<Wide, Contiguous, true, false>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
-    } else {
-        if (weights.exchange)
-            pairRows8<Wide, Contiguous, false, true>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
-        else
-            pairRows8<Wide, Contiguous, false, false>(upperRow, lowerRow, vectorCols, v, w, upper, lower, dstRow);
-    }
+                      const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
+    if (v.keepRows)
+        pairRowsForm8<Wide, Contiguous, true>(upperRow, lowerRow, vectorCols, v, wy, upper, lower, dstRow);
+    else
+        pairRowsForm8<Wide, Contiguous, false>(upperRow, lowerRow, vectorCols, v, wy, upper, lower, dstRow);
 }
 
 template <bool Wide, bool Contiguous>
@@ -292,10 +297,10 @@ void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lower
 
 template <typename T, bool Wide, bool Contiguous>
 void pairLanes(const unsigned char* u, const unsigned char* l, ptrdiff_t vectorCols,
-                                  const int16_t* colWeights, const LinearVector& v, const BlendWeights& weights,
+                                  const int16_t* colWeights, const LinearVector& v, int32_t wy, const BlendWeights& weights,
                                   uint16_t* upper, uint16_t* lower, unsigned char* out) {
     if constexpr (sizeof(T) == 1)
-        linearPairLanes8<Wide, Contiguous>(u, l, vectorCols, v, weights, upper, lower, out);
+        linearPairLanes8<Wide, Contiguous>(u, l, vectorCols, v, wy, upper, lower, out);
     else
         linearPairLanes16<Wide, Contiguous>(u, l, vectorCols, colWeights, v, weights, upper, lower, out);
 }
@@ -310,10 +315,10 @@ void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t d
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
     const BlendWeights weights = blendWeights<T>(wy);
     switch (laneForm(v.lanes)) {
-        case LaneForm::Narrow: pairLanes<T, false, false>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
-        case LaneForm::NarrowPairs: pairLanes<T, false, true>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
-        case LaneForm::Wide: pairLanes<T, true, false>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
-        case LaneForm::WidePairs: pairLanes<T, true, true>(u, l, vectorCols, colWeights, v, weights, upper, lower, out); break;
+        case LaneForm::Narrow: pairLanes<T, false, false>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
+        case LaneForm::NarrowPairs: pairLanes<T, false, true>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
+        case LaneForm::Wide: pairLanes<T, true, false>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
+        case LaneForm::WidePairs: pairLanes<T, true, true>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
     }
     // The columns after the last whole step, by the scalar passes.
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);

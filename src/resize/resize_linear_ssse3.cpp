@@ -27,7 +27,8 @@ namespace {
 
 constexpr int32_t kFlippedProducts = 32768 * kLinearWhole;  // 2^29: each sample taken minus 32768
 
-// Eight 8u row values of group g with the right weights b: 64 L + (((R - L) b + 128) >> 8), from
+// Eight 8u row values of group g with the doubled right weights b (fillDoubledRightWeights):
+// 64 L + (((R - L) b + 128) >> 8), from
 // the pairs (L, R) of the plan's 16-bit slots by two multiply-adds of unsigned with signed bytes
 // (-64, 64) and (64, 0).
 template <bool Wide>
@@ -35,7 +36,7 @@ KELVOR_ALWAYS_INLINE __m128i rowValues8(const unsigned char* srcRow, const LaneC
     const __m128i pairs = gatherLane<Wide>(srcRow, plan, g, 0);
     const __m128i diff = _mm_maddubs_epi16(pairs, _mm_set1_epi16(int16_t(0x40C0)));
     const __m128i left = _mm_maddubs_epi16(pairs, _mm_set1_epi16(0x0040));
-    return _mm_add_epi16(left, _mm_mulhrs_epi16(_mm_add_epi16(diff, diff), b));
+    return _mm_add_epi16(left, _mm_mulhrs_epi16(diff, b));
 }
 
 // Four 16u sums of group g: (left, right) minus 32768 each times the weight pairs, plus 2^29.

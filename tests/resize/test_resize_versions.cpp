@@ -66,7 +66,8 @@ Columns columnsFor(kelvor::ResizeMethod method, double factor, int32_t elementBy
         kelvor::cubicFactors(c.fractions.data(), n, c.s.data(), c.q.data(), c.r.data());
     } else if (method == kelvor::ResizeMethod::Linear) {
         kelvor::fillLinearCols(c.plan, kWidth - 1, c.indices.data(), c.pairs.data());
-        for (int32_t k = 0; k < n; ++k) c.right.push_back(c.pairs[2 * size_t(k) + 1]);
+        c.right.resize(size_t(n));
+        kelvor::fillDoubledRightWeights(c.pairs.data(), n, c.right.data());
     } else {
         kelvor::fillNearestTable(c.plan, kWidth, c.indices.data());
     }
@@ -115,7 +116,9 @@ template <typename T> void compareLinearRows(const ResizeKernels& v, int32_t* pl
             lv.lanes = c.lanes;
             lv.rightWeights = c.right.data();
             const int32_t n = int32_t(c.indices.size());
-            for (int32_t wy : {0, 1, 8191, 8192, 16383, 16384, int32_t(rng() % 16385)}) {
+            for (int32_t wy : {0, 1, 8191, 8192, 16383, 16384, int32_t(rng() % 16385)})
+            for (bool keep : {true, false}) {
+                lv.keepRows = keep;  // without it, only the destination row is defined
                 const size_t cols = c.indices.size();
                 std::vector<uint16_t> ua(cols), la(cols), ub(cols), lb(cols), ra(cols), rb(cols);
                 std::vector<T> da(cols), db(cols);
@@ -135,8 +138,10 @@ template <typename T> void compareLinearRows(const ResizeKernels& v, int32_t* pl
                                          c.pairs.data(), lv, ub.data(), lb.data());
                 }
                 ASSERT_EQ(ra, rb) << "row, factor " << f;
-                ASSERT_EQ(ua, ub) << "pair upper, factor " << f;
-                ASSERT_EQ(la, lb) << "pair lower, factor " << f;
+                if (keep) {
+                    ASSERT_EQ(ua, ub) << "pair upper, factor " << f;
+                    ASSERT_EQ(la, lb) << "pair lower, factor " << f;
+                }
                 ASSERT_EQ(da, db) << "pair blend, factor " << f << " wy " << wy;
             }
         }
