@@ -204,8 +204,8 @@ namespace {
 
 #if KELVOR_X86
 // Blends with 16-byte vectors: the AVX2 blend's operations (resize_cubic_avx2.cpp), two doubles
-// per register, each the scalar pass's IEEE operation in its order. 16u samples (0 .. 65535) go
-// through the signed pack minus 32768 and get their top bit back after it.
+// per register, each the scalar pass's IEEE operation in its order, with the clamp done by the
+// packs after the truncation (samples4, store8).
 struct RowFactors2 {
     __m128d s;
     __m128d q;
@@ -250,21 +250,27 @@ inline Window4 window4(const float* rowM1, const float* row0, const float* rowP1
             differences2(_mm_movehl_ps(m1, m1), _mm_movehl_ps(z0, z0), _mm_movehl_ps(p1, p1), _mm_movehl_ps(p2, p2))};
 }
 
-template <typename T> inline __m128i samples2(const Differences2& w, const RowFactors2& f) {
+// The value plus the slack, truncated toward zero, not yet clamped. The packs of store8 clamp:
+// truncating first and clamping the integer gives the sample that clamping first gives (a value
+// in (-1, 0) truncates to 0 either way), as long as the value fits a 32-bit lane. It does: the
+// buffers hold cubics of samples in 0 .. maximum, whose four weights at a position between the
+// outer nodes add up to at most 1.63 in size, so a blend of them stays below 1.63^2 * 65535
+// < 2^18 in size (a NaN, which cannot arise from finite rows, would give 0 both ways).
+inline __m128i truncated2(const Differences2& w, const RowFactors2& f) {
     __m128d v = _mm_add_pd(w.a, _mm_mul_pd(w.d3, f.r));
     v = _mm_add_pd(v, _mm_mul_pd(w.d2, f.q));
     v = _mm_add_pd(v, _mm_mul_pd(w.d1, f.s));
-    const __m128d n = _mm_add_pd(v, _mm_set1_pd(kSampleSlack));
-    const __m128d clamped = _mm_min_pd(_mm_max_pd(n, _mm_setzero_pd()), _mm_set1_pd(double(ResizePixel<T>::kMax)));
-    return _mm_cvttpd_epi32(clamped);  // two samples in the low 64 bits
+    return _mm_cvttpd_epi32(_mm_add_pd(v, _mm_set1_pd(kSampleSlack)));  // two results in the low 64 bits
 }
 
-// Four samples as 32-bit integers.
+// Four truncated values as 32-bit integers.
 template <typename T> inline __m128i samples4(const Window4& w, const RowFactors2& f) {
-    return _mm_unpacklo_epi64(samples2<T>(w.lo, f), samples2<T>(w.hi, f));
+    return _mm_unpacklo_epi64(truncated2(w.lo, f), truncated2(w.hi, f));
 }
 
-// Eight samples stored (8u: the low 8 bytes of the register).
+// Eight samples stored (8u: the low 8 bytes of the register), clamped by the saturating packs:
+// 8u through signed 16 bits to unsigned bytes; 16u minus 32768 through the signed pack, whose
+// saturation to -32768 .. 32767 is 0 .. 65535 once the top bit is flipped back.
 template <typename T> inline void store8(unsigned char* out, __m128i n0, __m128i n1) {
     if constexpr (sizeof(T) == 1) {
         const __m128i words = _mm_packs_epi32(n0, n1);

@@ -35,7 +35,8 @@ template <typename T>
 using CubicLanesFn = void(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
                           const CubicVector& vector, float* out);
 
-// Vertical passes (every column).
+// Vertical passes (every column). The cubic blends take window rows as the cubic row pass makes
+// them: finite, and below 2^18 in size (resize_cubic.cpp, truncated2, shows why).
 template <typename T>
 using LinearBlendFn = void(T* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower);
 template <typename T>
