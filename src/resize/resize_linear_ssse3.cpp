@@ -100,12 +100,21 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
 }
 
 // Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
-// stored (16u): the baseline blends' arithmetic (resize_linear.cpp).
-KELVOR_ALWAYS_INLINE __m128i blend8u(__m128i u, __m128i l, bool whole, __m128i w) {
-    if (whole) u = l;
-    const __m128i d = _mm_sub_epi16(l, u);
-    const __m128i q = _mm_mulhi_epi16(_mm_add_epi16(d, d), w);
-    return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(u, _mm_set1_epi16(32)), q), 6);
+// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the three forms
+// of the AVX2 pair pass (resize_linear_avx2.cpp): the lower row alone at wy = 16384, the high
+// multiply of D by 4 wy below 8192 and of 2D by 2 wy otherwise (the same products).
+enum class PairBlend { Exchange, Quarter, Doubled };
+
+template <PairBlend Form> KELVOR_ALWAYS_INLINE __m128i blend8u(__m128i u, __m128i l, __m128i w) {
+    const __m128i bias = _mm_set1_epi16(32);
+    if constexpr (Form == PairBlend::Exchange) {
+        (void)u, (void)w;
+        return _mm_srai_epi16(_mm_add_epi16(l, bias), 6);
+    } else {
+        const __m128i d = _mm_sub_epi16(l, u);
+        const __m128i q = Form == PairBlend::Quarter ? _mm_mulhi_epi16(d, w) : _mm_mulhi_epi16(_mm_add_epi16(d, d), w);
+        return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(u, bias), q), 6);
+    }
 }
 KELVOR_ALWAYS_INLINE __m128i blend16u(__m128i u, __m128i l, __m128i w) {
     using Pixel = ResizePixel<uint16_t>;
@@ -122,36 +131,62 @@ KELVOR_ALWAYS_INLINE __m128i blend16u(__m128i u, __m128i l, __m128i w) {
 }
 
 // Both rows of a new pair and their blend, sixteen columns per step: each step's row values go
-// to the buffers and, still in registers, into the blend.
-template <typename T, bool Wide>
-void pairLanes(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
-               const int16_t* colWeights, const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower,
-               unsigned char* dstRow) {
+// to the buffers (where the next row reads them) and, still in registers, into the blend.
+template <typename T, bool Wide, bool Keep, PairBlend Form>
+void pairRows(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+              const int16_t* colWeights, const LinearVector& v, __m128i w, uint16_t* upper, uint16_t* lower,
+              unsigned char* dstRow) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
-    const bool whole = wy == kLinearWhole;
-    const bool keep = v.keepRows;
-    const __m128i w8 = _mm_set1_epi16(int16_t(whole ? 0 : 2 * wy));
-    const __m128i w16 = _mm_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
     for (ptrdiff_t k = 0; k < vectorCols; k += 16) {
         const __m128i u0 = rowValues<T, Wide>(upperRow, plan, k, colWeights, rightWeights);
         const __m128i l0 = rowValues<T, Wide>(lowerRow, plan, k, colWeights, rightWeights);
         const __m128i u1 = rowValues<T, Wide>(upperRow, plan, k + 8, colWeights, rightWeights);
         const __m128i l1 = rowValues<T, Wide>(lowerRow, plan, k + 8, colWeights, rightWeights);
-        if (keep) {
+        if constexpr (Keep) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k), u0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k), l0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + k + 8), u1);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + k + 8), l1);
         }
         if constexpr (sizeof(T) == 1) {
-            const __m128i bytes = _mm_packus_epi16(blend8u(u0, l0, whole, w8), blend8u(u1, l1, whole, w8));
+            const __m128i bytes = _mm_packus_epi16(blend8u<Form>(u0, l0, w), blend8u<Form>(u1, l1, w));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), bytes);
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 2 * k), blend16u(u0, l0, w16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 2 * k + 16), blend16u(u1, l1, w16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 2 * k), blend16u(u0, l0, w));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 2 * k + 16), blend16u(u1, l1, w));
         }
     }
+}
+
+template <typename T, bool Wide, bool Keep>
+void pairRowsForm(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+                  const int16_t* colWeights, const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower,
+                  unsigned char* dstRow) {
+    if constexpr (sizeof(T) == 2) {
+        const __m128i w = _mm_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
+        pairRows<T, Wide, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, colWeights, v, w, upper, lower,
+                                                    dstRow);
+    } else if (wy == kLinearWhole) {
+        pairRows<T, Wide, Keep, PairBlend::Exchange>(upperRow, lowerRow, vectorCols, colWeights, v,
+                                                     _mm_setzero_si128(), upper, lower, dstRow);
+    } else if (wy < kLinearWhole / 2) {
+        pairRows<T, Wide, Keep, PairBlend::Quarter>(upperRow, lowerRow, vectorCols, colWeights, v,
+                                                    _mm_set1_epi16(int16_t(4 * wy)), upper, lower, dstRow);
+    } else {
+        pairRows<T, Wide, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, colWeights, v,
+                                                    _mm_set1_epi16(int16_t(2 * wy)), upper, lower, dstRow);
+    }
+}
+
+template <typename T, bool Wide>
+void pairLanes(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
+               const int16_t* colWeights, const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower,
+               unsigned char* dstRow) {
+    if (v.keepRows)
+        pairRowsForm<T, Wide, true>(upperRow, lowerRow, vectorCols, colWeights, v, wy, upper, lower, dstRow);
+    else
+        pairRowsForm<T, Wide, false>(upperRow, lowerRow, vectorCols, colWeights, v, wy, upper, lower, dstRow);
 }
 
 template <typename T>
