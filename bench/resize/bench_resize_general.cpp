@@ -1,8 +1,8 @@
 // The resize exports on a 1920x1080 source with the general engine's three methods and
-// super-sampling, shrinking
-// (0.5, 0.37) and enlarging (2.0), 8u and 16u, once per column of the kernel tables this
-// processor allows (baseline, ssse3, avx2: the tables are set to that column for the run). Buffers come from the library's own aligned
-// allocator, so rows start on 32-byte boundaries as a caller's nuqiMalloc images would.
+// super-sampling, shrinking (0.5, 0.37) and enlarging (2.0), 8u and 16u, once per column of the
+// kernel tables this processor allows (baseline, ssse3, avx2: the tables are set to that column
+// for the run). Buffers come from the library's own aligned allocator, so rows start on 32-byte
+// boundaries as a caller's nuqiMalloc images would.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
