@@ -7,7 +7,9 @@
 
 namespace kelvor {
 
-constinit ResizeKernels resizeKernels = {
+namespace {
+
+constexpr ResizeKernels kBaselineKernels = {
     false,
     baseline::NearestLanes_8u,     baseline::NearestLanes_16u,     baseline::LinearLanes_8u,
     baseline::LinearLanes_16u,     baseline::LinearPairLanes_8u,   baseline::LinearPairLanes_16u,
@@ -15,6 +17,10 @@ constinit ResizeKernels resizeKernels = {
     baseline::CubicLanes_16u,      baseline::CubicBlend_8u,        baseline::CubicBlend_16u,
     baseline::CubicBlendRows_8u,   baseline::CubicBlendRows_16u,
 };
+
+}  // namespace
+
+constinit ResizeKernels resizeKernels = kBaselineKernels;
 
 ResizeKernels resizeKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
@@ -25,12 +31,7 @@ ResizeKernels resizeKernelsFor(const IsaSupport& isa) {
                 avx2::CubicLanes_8u,     avx2::CubicLanes_16u,     avx2::CubicBlend_8u,     avx2::CubicBlend_16u,
                 avx2::CubicBlendRows_8u, avx2::CubicBlendRows_16u};
 #endif
-    ResizeKernels k = {false,
-         baseline::NearestLanes_8u,   baseline::NearestLanes_16u,   baseline::LinearLanes_8u,
-         baseline::LinearLanes_16u,   baseline::LinearPairLanes_8u, baseline::LinearPairLanes_16u,
-         baseline::LinearBlend_8u,    baseline::LinearBlend_16u,    baseline::CubicLanes_8u,
-         baseline::CubicLanes_16u,    baseline::CubicBlend_8u,      baseline::CubicBlend_16u,
-         baseline::CubicBlendRows_8u, baseline::CubicBlendRows_16u};
+    ResizeKernels k = kBaselineKernels;
 #if KELVOR_X86
     // The byte shuffle lets the row passes read a lane group's samples from one window load.
     if (isa.ssse3) {
