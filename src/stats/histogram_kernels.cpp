@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "frame/image_access.h"
-#include "stats/row_reduce.h"
+#include "stats/row_blocks.h"
+#include "stats/stats_kernel_table.h"
 
 namespace kelvor {
 namespace {
@@ -33,17 +34,18 @@ constexpr ptrdiff_t kLinearBlock = 64;
 }  // namespace
 
 // Loops interchanged against "for each pixel, for each bin": for each row, each bin counts the
-// row's pixels in its interval with one vector reduction, so a row is read from the first-level
-// cache once per bin. An empty bin (lower boundary not below the upper one) is skipped. After
+// row's pixels in its interval with one vector reduction (the kernel table's countInSpan16s),
+// so a row is read from the first-level cache once per bin. An empty bin (lower boundary not below the upper one) is skipped. After
 // clamping a < b implies a <= 32767, and b - 1 - a lies in 0 .. 65535.
 void HistogramDirect_16s(const int16_t* src, int32_t step, ImageSize roi, const int32_t* levels,
                          int32_t levelCount, uint32_t* hist) {
+    CountInSpan16sFn* const countInSpan = statsKernels.countInSpan16s;
     for (int32_t y = 0; y < roi.height; ++y) {
         const int16_t* row = rowAt(src, y, step);
         for (int32_t k = 0; k + 1 < levelCount; ++k) {
             const int32_t a = clampBoundary(levels[k]);
             const int32_t b = clampBoundary(levels[k + 1]);
-            if (a < b) hist[k] += countInSpanOfRow_16s(row, roi.width, int16_t(a), uint16_t(b - 1 - a));
+            if (a < b) hist[k] += countInSpan(row, size_t(roi.width), int16_t(a), uint16_t(b - 1 - a));
         }
     }
 }

@@ -1,0 +1,184 @@
+// The baseline versions of the row reductions (stats_rows.h): SSE2 on x86, the plain block loops
+// of row_reduce.h elsewhere. SSE2 has unsigned byte minimum and maximum (pminub, pmaxub) but no
+// unsigned 16-bit comparison, which the 16-bit count makes from a signed one on values with the
+// sign bit flipped.
+//
+// Each reduction keeps two accumulators per result and reads four vectors per step, so the
+// chains of dependent minima, maxima or additions never wait on each other; the accumulators
+// are folded once per row. A row's last, partial vector is the vector that ends at the row's
+// end: the extremes take it whole (an element seen twice changes neither), the counts keep only
+// its lanes not yet counted (kTailLanes).
+#include <cstddef>
+#include <cstdint>
+
+#include "stats/row_reduce.h"
+#include "stats/stats_rows.h"
+
+#if KELVOR_X86
+#include <emmintrin.h>
+#endif
+
+namespace kelvor {
+
+alignas(64) constinit const unsigned char kTailLanes[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+namespace baseline {
+
+#if KELVOR_X86
+namespace {
+
+using V = __m128i;
+
+V load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
+
+// The 16 lanes folded to one: each step halves the lanes that still matter.
+template <typename Op> uint8_t foldBytes(V v, Op op) {
+    v = op(v, _mm_srli_si128(v, 8));
+    v = op(v, _mm_srli_si128(v, 4));
+    v = op(v, _mm_srli_si128(v, 2));
+    v = op(v, _mm_srli_si128(v, 1));
+    return uint8_t(_mm_cvtsi128_si32(v));
+}
+
+// Runs op(accumulator index 0 or 1, vector) over row[0 .. n) for n >= 16, the last vector
+// ending at the row's end.
+template <typename Step> void overBytes(const uint8_t* row, size_t n, Step step) {
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        step(0, load(row + i));
+        step(1, load(row + i + 16));
+        step(0, load(row + i + 32));
+        step(1, load(row + i + 48));
+    }
+    for (; i + 16 <= n; i += 16) step(0, load(row + i));
+    if (i < n) step(1, load(row + n - 16));
+}
+
+V minBytes(V a, V b) { return _mm_min_epu8(a, b); }
+V maxBytes(V a, V b) { return _mm_max_epu8(a, b); }
+
+// Vectors per flush of the byte counters: two accumulators take four vectors per step, so each
+// counter gains at most 2 per step and stays below 256 over 127 steps.
+constexpr size_t kCountSteps8 = 127;
+// 16-bit counters: flushed long before they could reach 32767.
+constexpr size_t kCountSteps16 = 4096;
+
+}  // namespace
+
+uint8_t minOfRow(const uint8_t* row, size_t n, uint8_t lo) {
+    if (n < 16) return kelvor::minOfRow_8u(row, ptrdiff_t(n), lo);
+    V acc[2] = {_mm_set1_epi8(char(lo)), _mm_set1_epi8(char(lo))};
+    overBytes(row, n, [&](int k, V v) { acc[k] = minBytes(acc[k], v); });
+    return foldBytes(minBytes(acc[0], acc[1]), minBytes);
+}
+
+uint8_t maxOfRow(const uint8_t* row, size_t n, uint8_t hi) {
+    if (n < 16) return kelvor::maxOfRow_8u(row, ptrdiff_t(n), hi);
+    V acc[2] = {_mm_set1_epi8(char(hi)), _mm_set1_epi8(char(hi))};
+    overBytes(row, n, [&](int k, V v) { acc[k] = maxBytes(acc[k], v); });
+    return foldBytes(maxBytes(acc[0], acc[1]), maxBytes);
+}
+
+Extremes8u minMaxOfRow(const uint8_t* row, size_t n, Extremes8u e) {
+    if (n < 16) {
+        kelvor::minMaxOfRow_8u(row, ptrdiff_t(n), e.lo, e.hi);
+        return e;
+    }
+    V lo[2] = {_mm_set1_epi8(char(e.lo)), _mm_set1_epi8(char(e.lo))};
+    V hi[2] = {_mm_set1_epi8(char(e.hi)), _mm_set1_epi8(char(e.hi))};
+    overBytes(row, n, [&](int k, V v) {
+        lo[k] = minBytes(lo[k], v);
+        hi[k] = maxBytes(hi[k], v);
+    });
+    return {foldBytes(minBytes(lo[0], lo[1]), minBytes), foldBytes(maxBytes(hi[0], hi[1]), maxBytes)};
+}
+
+// Per vector: 0xFF in the lanes inside the span (v - base <= span, unsigned: the minimum with
+// span is the value itself), subtracted from a byte counter; the counters are summed into two
+// 64-bit lanes (psadbw) before they can wrap.
+uint32_t countInSpan8u(const uint8_t* row, size_t n, uint8_t base, uint8_t span) {
+    if (n < 16) return kelvor::countInSpanOfRow_8u(row, ptrdiff_t(n), base, span);
+    const V b = _mm_set1_epi8(char(base));
+    const V s = _mm_set1_epi8(char(span));
+    auto inside = [&](V v) {
+        const V d = _mm_sub_epi8(v, b);
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, s), d);
+    };
+    V sums = _mm_setzero_si128();
+    size_t i = 0;
+    while (i + 64 <= n) {
+        V c0 = _mm_setzero_si128(), c1 = _mm_setzero_si128();
+        for (size_t k = 0; k < kCountSteps8 && i + 64 <= n; ++k, i += 64) {
+            c0 = _mm_sub_epi8(c0, inside(load(row + i)));
+            c1 = _mm_sub_epi8(c1, inside(load(row + i + 16)));
+            c0 = _mm_sub_epi8(c0, inside(load(row + i + 32)));
+            c1 = _mm_sub_epi8(c1, inside(load(row + i + 48)));
+        }
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(c0, _mm_setzero_si128()));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(c1, _mm_setzero_si128()));
+    }
+    V c = _mm_setzero_si128();  // at most 4 more vectors
+    for (; i + 16 <= n; i += 16) c = _mm_sub_epi8(c, inside(load(row + i)));
+    if (i < n) c = _mm_sub_epi8(c, _mm_and_si128(inside(load(row + n - 16)), load(kTailLanes + 16 + (n - i))));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(c, _mm_setzero_si128()));
+    // Each 64-bit lane holds at most n, below 2^31.
+    return uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Per vector of eight elements: the lanes outside the span (v - base > span, compared as
+// signed values after flipping both sign bits) are counted, and the count inside is the number
+// of lanes looked at minus those. 16-bit counters are widened to 32 bits (pmaddwd with ones)
+// before they can reach 32767.
+uint32_t countInSpan16s(const void* rowStart, size_t n, int16_t base, uint16_t span) {
+    const auto* row = static_cast<const unsigned char*>(rowStart);
+    if (n < 8) return kelvor::countInSpanOfRow_16s(row, ptrdiff_t(n), base, span);
+    const V b = _mm_set1_epi16(base);
+    const V flip = _mm_set1_epi16(int16_t(0x8000));
+    const V s = _mm_xor_si128(_mm_set1_epi16(int16_t(span)), flip);
+    const V ones = _mm_set1_epi16(1);
+    auto outside = [&](V v) { return _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(v, b), flip), s); };
+    V sums = _mm_setzero_si128();  // four 32-bit lanes
+    size_t i = 0;                  // elements
+    while (i + 32 <= n) {
+        V c0 = _mm_setzero_si128(), c1 = _mm_setzero_si128();
+        for (size_t k = 0; k < kCountSteps16 && i + 32 <= n; ++k, i += 32) {
+            c0 = _mm_sub_epi16(c0, outside(load(row + 2 * i)));
+            c1 = _mm_sub_epi16(c1, outside(load(row + 2 * i + 16)));
+            c0 = _mm_sub_epi16(c0, outside(load(row + 2 * i + 32)));
+            c1 = _mm_sub_epi16(c1, outside(load(row + 2 * i + 48)));
+        }
+        sums = _mm_add_epi32(sums, _mm_madd_epi16(_mm_add_epi16(c0, c1), ones));
+    }
+    V c = _mm_setzero_si128();  // at most 4 more vectors
+    for (; i + 8 <= n; i += 8) c = _mm_sub_epi16(c, outside(load(row + 2 * i)));
+    if (i < n) c = _mm_sub_epi16(c, _mm_and_si128(outside(load(row + 2 * (n - 8))), load(kTailLanes + 16 + 2 * (n - i))));
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(c, ones));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+    // Every element was looked at once.
+    return uint32_t(n) - uint32_t(_mm_cvtsi128_si32(sums));
+}
+
+#else  // the plain block loops, which the compiler vectorises for the processor's own vectors
+
+uint8_t minOfRow(const uint8_t* row, size_t n, uint8_t lo) { return kelvor::minOfRow_8u(row, ptrdiff_t(n), lo); }
+uint8_t maxOfRow(const uint8_t* row, size_t n, uint8_t hi) { return kelvor::maxOfRow_8u(row, ptrdiff_t(n), hi); }
+Extremes8u minMaxOfRow(const uint8_t* row, size_t n, Extremes8u e) {
+    kelvor::minMaxOfRow_8u(row, ptrdiff_t(n), e.lo, e.hi);
+    return e;
+}
+uint32_t countInSpan8u(const uint8_t* row, size_t n, uint8_t base, uint8_t span) {
+    return kelvor::countInSpanOfRow_8u(row, ptrdiff_t(n), base, span);
+}
+uint32_t countInSpan16s(const void* row, size_t n, int16_t base, uint16_t span) {
+    return kelvor::countInSpanOfRow_16s(row, ptrdiff_t(n), base, span);
+}
+
+#endif
+
+}  // namespace baseline
+}  // namespace kelvor
