@@ -33,6 +33,14 @@ FillRunFn fillRun;
 FillRunFn fillLargeRun;
 }  // namespace baseline
 
+#if KELVOR_X86
+// Byte shuffles (pshufb) for the extraction; the fill has nothing to gain from them.
+namespace ssse3 {
+ExtractRowFn extractRow;
+ExtractRowFn extractRowStreaming;
+}  // namespace ssse3
+#endif
+
 #if KELVOR_AVX2_BUILT
 namespace avx2 {
 ExtractRowFn extractRow;

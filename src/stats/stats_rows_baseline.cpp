@@ -5,9 +5,10 @@
 //
 // Each reduction keeps two accumulators per result and reads four vectors per step, so the
 // chains of dependent minima, maxima or additions never wait on each other; the accumulators
-// are folded once per row. A row's last, partial vector is the vector that ends at the row's
-// end: the extremes take it whole (an element seen twice changes neither), the counts keep only
-// its lanes not yet counted (kTailLanes).
+// are folded once per row. The byte reductions read aligned vectors between a first vector at
+// the row's start and a last one that ends at the row's end: the extremes take those whole (an
+// element seen twice changes neither), the counts keep only their lanes not counted otherwise
+// (kTailLanes).
 #include <cstddef>
 #include <cstdint>
 
@@ -44,17 +45,27 @@ template <typename Op> uint8_t foldBytes(V v, Op op) {
     return uint8_t(_mm_cvtsi128_si32(v));
 }
 
-// Runs op(accumulator index 0 or 1, vector) over row[0 .. n) for n >= 16, the last vector
-// ending at the row's end.
+// Offset of the first 16-byte boundary after row[0]: 1 .. 16.
+size_t firstBoundary(const void* row) { return 16 - (reinterpret_cast<uintptr_t>(row) & 15); }
+
+// An aligned vector, which SSE2 instructions take as a memory operand (they fault on an
+// unaligned one), so each vector costs one instruction instead of a load and the operation.
+V loadAligned(const void* p) { return _mm_load_si128(static_cast<const V*>(p)); }
+
+// Runs step(accumulator 0 or 1, vector) over row[0 .. n) for n >= 16: the vector at row[0],
+// aligned vectors from the first 16-byte boundary on, and the vector that ends at the row's
+// end. The extremes take the bytes the first and the last vector share with the others twice,
+// which changes neither.
 template <typename Step> void overBytes(const uint8_t* row, size_t n, Step step) {
-    size_t i = 0;
+    step(0, load(row));
+    size_t i = firstBoundary(row);
     for (; i + 64 <= n; i += 64) {
-        step(0, load(row + i));
-        step(1, load(row + i + 16));
-        step(0, load(row + i + 32));
-        step(1, load(row + i + 48));
+        step(0, loadAligned(row + i));
+        step(1, loadAligned(row + i + 16));
+        step(0, loadAligned(row + i + 32));
+        step(1, loadAligned(row + i + 48));
     }
-    for (; i + 16 <= n; i += 16) step(0, load(row + i));
+    for (; i + 16 <= n; i += 16) step(0, loadAligned(row + i));
     if (i < n) step(1, load(row + n - 16));
 }
 
@@ -108,21 +119,24 @@ uint32_t countInSpan8u(const uint8_t* row, size_t n, uint8_t base, uint8_t span)
         const V d = _mm_sub_epi8(v, b);
         return _mm_cmpeq_epi8(_mm_min_epu8(d, s), d);
     };
+    // The vector at row[0] counts only its lanes before the first boundary, the aligned vectors
+    // all of theirs, the vector that ends at the row's end only those after the last of them.
+    size_t i = firstBoundary(row);
+    V c = _mm_sub_epi8(_mm_setzero_si128(), _mm_andnot_si128(load(kTailLanes + 16 + (16 - i)), inside(load(row))));
     V sums = _mm_setzero_si128();
-    size_t i = 0;
     while (i + 64 <= n) {
         V c0 = _mm_setzero_si128(), c1 = _mm_setzero_si128();
         for (size_t k = 0; k < kCountSteps8 && i + 64 <= n; ++k, i += 64) {
-            c0 = _mm_sub_epi8(c0, inside(load(row + i)));
-            c1 = _mm_sub_epi8(c1, inside(load(row + i + 16)));
-            c0 = _mm_sub_epi8(c0, inside(load(row + i + 32)));
-            c1 = _mm_sub_epi8(c1, inside(load(row + i + 48)));
+            c0 = _mm_sub_epi8(c0, inside(loadAligned(row + i)));
+            c1 = _mm_sub_epi8(c1, inside(loadAligned(row + i + 16)));
+            c0 = _mm_sub_epi8(c0, inside(loadAligned(row + i + 32)));
+            c1 = _mm_sub_epi8(c1, inside(loadAligned(row + i + 48)));
         }
         sums = _mm_add_epi64(sums, _mm_sad_epu8(c0, _mm_setzero_si128()));
         sums = _mm_add_epi64(sums, _mm_sad_epu8(c1, _mm_setzero_si128()));
     }
-    V c = _mm_setzero_si128();  // at most 4 more vectors
-    for (; i + 16 <= n; i += 16) c = _mm_sub_epi8(c, inside(load(row + i)));
+    // c: the first vector and at most 4 more
+    for (; i + 16 <= n; i += 16) c = _mm_sub_epi8(c, inside(loadAligned(row + i)));
     if (i < n) c = _mm_sub_epi8(c, _mm_and_si128(inside(load(row + n - 16)), load(kTailLanes + 16 + (n - i))));
     sums = _mm_add_epi64(sums, _mm_sad_epu8(c, _mm_setzero_si128()));
     // Each 64-bit lane holds at most n, below 2^31.
