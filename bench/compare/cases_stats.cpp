@@ -119,7 +119,7 @@ CaseRun histogramCase(ImageSize size) {
 
 void addStatsCases(std::vector<CaseDef>& cases) {
     cases.push_back({"min+max 8u", "cv::minMaxLoc", false, minMaxCase});
-    cases.push_back({"min and max 8u (no 0 or 255, so no early end)", "cv::minMaxIdx", false, minMaxIdxCase});
+    cases.push_back({"min and max 8u, no 0 or 255 (no early end)", "cv::minMaxIdx", false, minMaxIdxCase});
     cases.push_back({"count in range 8u", "cv::inRange+countNonZero", false, countCase});
     cases.push_back({"histogram 16s, 256 uneven levels", "cv::calcHist 65536 bins, folded", false, histogramCase});
 }

@@ -33,17 +33,17 @@ PickMasks pickMasks() {
     return {_mm256_broadcastsi128_si256(a), _mm256_broadcastsi128_si256(b), _mm256_broadcastsi128_si256(c)};
 }
 
-__m256i loadPieces(const unsigned char* lo, const unsigned char* hi) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-}
+__m256i load32(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-// Destination bytes 0 .. 31 of the pixels from p on. Reads p[0 .. 95]: two bytes more than the
-// 32nd pixel needs, so a block runs only while a pixel follows it.
+// Destination bytes 0 .. 31 of the pixels from p on. Three 32-byte loads hold the pieces as
+// c0 c1, c2 c3 and c4 c5; two blends and one lane permutation regroup them as c0 c3, c1 c4 and
+// c2 c5. Reads p[0 .. 95]: two bytes more than the 32nd pixel needs, so a block runs only while
+// a pixel follows it.
 __m256i pick32(const unsigned char* p, const PickMasks& m) {
-    const __m256i first = loadPieces(p, p + 48);
-    const __m256i second = loadPieces(p + 16, p + 64);
-    const __m256i third = loadPieces(p + 32, p + 80);
+    const __m256i a = load32(p), b = load32(p + 32), c = load32(p + 64);
+    const __m256i first = _mm256_blend_epi32(a, b, 0xF0);
+    const __m256i second = _mm256_permute2x128_si256(a, c, 0x21);
+    const __m256i third = _mm256_blend_epi32(b, c, 0xF0);
     return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(first, m.first), _mm256_shuffle_epi8(second, m.second)),
                            _mm256_shuffle_epi8(third, m.third));
 }
