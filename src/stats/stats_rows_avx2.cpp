@@ -1,7 +1,6 @@
 // The AVX2 versions of the row reductions (stats_rows.h), built with the instruction-set
 // versions only; every header comes before the region (frame/kernel_versions.h). They are the
-// baseline's loops on 32-byte vectors with four vectors (128 bytes) per step; AVX2 also has the
-// unsigned 16-bit minimum, so the 16-bit count compares directly.
+// baseline's loops on 32-byte vectors with four vectors (128 bytes) per step.
 #include "frame/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
@@ -108,36 +107,34 @@ uint32_t countInSpan8u(const uint8_t* row, size_t n, uint8_t base, uint8_t span)
         for (size_t i = 0; i < n; ++i) c += uint32_t(uint8_t(row[i] - base) <= span);
         return c;
     }
-    const V b = _mm256_set1_epi8(char(base));
-    const V s = _mm256_set1_epi8(char(span));
-    auto inside = [&](V v) {
-        const V d = _mm256_sub_epi8(v, b);
-        return _mm256_cmpeq_epi8(_mm256_min_epu8(d, s), d);
-    };
+    // Lanes outside the span, as in the baseline: v - base + 128 > span + 128 as signed bytes.
+    const V shift = _mm256_set1_epi8(char(uint8_t(128 - base)));
+    const V limit = _mm256_set1_epi8(char(uint8_t(span ^ 0x80)));
+    auto outside = [&](V v) { return _mm256_cmpgt_epi8(_mm256_add_epi8(v, shift), limit); };
     const V zero = _mm256_setzero_si256();
     V sums = zero;  // four 64-bit lanes
     size_t i = 0;
     while (i + 128 <= n) {
         V c0 = zero, c1 = zero;
         for (size_t k = 0; k < kCountSteps8 && i + 128 <= n; ++k, i += 128) {
-            c0 = _mm256_sub_epi8(c0, inside(load(row + i)));
-            c1 = _mm256_sub_epi8(c1, inside(load(row + i + 32)));
-            c0 = _mm256_sub_epi8(c0, inside(load(row + i + 64)));
-            c1 = _mm256_sub_epi8(c1, inside(load(row + i + 96)));
+            c0 = _mm256_sub_epi8(c0, outside(load(row + i)));
+            c1 = _mm256_sub_epi8(c1, outside(load(row + i + 32)));
+            c0 = _mm256_sub_epi8(c0, outside(load(row + i + 64)));
+            c1 = _mm256_sub_epi8(c1, outside(load(row + i + 96)));
         }
         sums = _mm256_add_epi64(sums, _mm256_sad_epu8(c0, zero));
         sums = _mm256_add_epi64(sums, _mm256_sad_epu8(c1, zero));
     }
     V c = zero;  // at most 4 more vectors
-    for (; i + 32 <= n; i += 32) c = _mm256_sub_epi8(c, inside(load(row + i)));
-    if (i < n) c = _mm256_sub_epi8(c, _mm256_and_si256(inside(load(row + n - 32)), load(kTailLanes + (n - i))));
+    for (; i + 32 <= n; i += 32) c = _mm256_sub_epi8(c, outside(load(row + i)));
+    if (i < n) c = _mm256_sub_epi8(c, _mm256_and_si256(outside(load(row + n - 32)), load(kTailLanes + (n - i))));
     sums = _mm256_add_epi64(sums, _mm256_sad_epu8(c, zero));
     const H half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    // Each 64-bit lane holds at most n, below 2^31.
-    return uint32_t(_mm_cvtsi128_si32(half)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(half, 8)));
+    // Each 64-bit lane holds at most n, below 2^31; every element was looked at once.
+    return uint32_t(n) - (uint32_t(_mm_cvtsi128_si32(half)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(half, 8))));
 }
 
-// Inside lanes are those whose difference from base is its own minimum with span (unsigned).
+// Lanes outside the span as in the baseline: v + (0x8000 - base) > span ^ 0x8000 as signed values.
 uint32_t countInSpan16s(const void* rowStart, size_t n, int16_t base, uint16_t span) {
     const auto* row = static_cast<const unsigned char*>(rowStart);
     if (n < 16) {
@@ -149,35 +146,32 @@ uint32_t countInSpan16s(const void* rowStart, size_t n, int16_t base, uint16_t s
         }
         return c;
     }
-    const V b = _mm256_set1_epi16(base);
-    const V s = _mm256_set1_epi16(int16_t(span));
+    const V shift = _mm256_set1_epi16(int16_t(uint16_t(0x8000u - uint16_t(base))));
+    const V limit = _mm256_set1_epi16(int16_t(uint16_t(span ^ 0x8000u)));
     const V ones = _mm256_set1_epi16(1);
-    auto inside = [&](V v) {
-        const V d = _mm256_sub_epi16(v, b);
-        return _mm256_cmpeq_epi16(_mm256_min_epu16(d, s), d);
-    };
+    auto outside = [&](V v) { return _mm256_cmpgt_epi16(_mm256_add_epi16(v, shift), limit); };
     const V zero = _mm256_setzero_si256();
     V sums = zero;  // eight 32-bit lanes
     size_t i = 0;   // elements
     while (i + 64 <= n) {
         V c0 = zero, c1 = zero;
         for (size_t k = 0; k < kCountSteps16 && i + 64 <= n; ++k, i += 64) {
-            c0 = _mm256_sub_epi16(c0, inside(load(row + 2 * i)));
-            c1 = _mm256_sub_epi16(c1, inside(load(row + 2 * i + 32)));
-            c0 = _mm256_sub_epi16(c0, inside(load(row + 2 * i + 64)));
-            c1 = _mm256_sub_epi16(c1, inside(load(row + 2 * i + 96)));
+            c0 = _mm256_sub_epi16(c0, outside(load(row + 2 * i)));
+            c1 = _mm256_sub_epi16(c1, outside(load(row + 2 * i + 32)));
+            c0 = _mm256_sub_epi16(c0, outside(load(row + 2 * i + 64)));
+            c1 = _mm256_sub_epi16(c1, outside(load(row + 2 * i + 96)));
         }
         sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_add_epi16(c0, c1), ones));
     }
     V c = zero;  // at most 4 more vectors
-    for (; i + 16 <= n; i += 16) c = _mm256_sub_epi16(c, inside(load(row + 2 * i)));
+    for (; i + 16 <= n; i += 16) c = _mm256_sub_epi16(c, outside(load(row + 2 * i)));
     if (i < n)
-        c = _mm256_sub_epi16(c, _mm256_and_si256(inside(load(row + 2 * (n - 16))), load(kTailLanes + 2 * (n - i))));
+        c = _mm256_sub_epi16(c, _mm256_and_si256(outside(load(row + 2 * (n - 16))), load(kTailLanes + 2 * (n - i))));
     sums = _mm256_add_epi32(sums, _mm256_madd_epi16(c, ones));
     H half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     half = _mm_add_epi32(half, _mm_srli_si128(half, 8));
     half = _mm_add_epi32(half, _mm_srli_si128(half, 4));
-    return uint32_t(_mm_cvtsi128_si32(half));
+    return uint32_t(n) - uint32_t(_mm_cvtsi128_si32(half));
 }
 
 }  // namespace kelvor::avx2

@@ -1,7 +1,7 @@
 // The baseline versions of the row reductions (stats_rows.h): SSE2 on x86, the plain block loops
 // of row_reduce.h elsewhere. SSE2 has unsigned byte minimum and maximum (pminub, pmaxub) but no
 // unsigned 16-bit comparison, which the 16-bit count makes from a signed one on values with the
-// sign bit flipped.
+// sign bit flipped (so do the byte counts, where that saves an operation).
 //
 // Each reduction keeps two accumulators per result and reads four vectors per step, so the
 // chains of dependent minima, maxima or additions never wait on each other; the accumulators
@@ -108,53 +108,52 @@ Extremes8u minMaxOfRow(const uint8_t* row, size_t n, Extremes8u e) {
     return {foldBytes(minBytes(lo[0], lo[1]), minBytes), foldBytes(maxBytes(hi[0], hi[1]), maxBytes)};
 }
 
-// Per vector: 0xFF in the lanes inside the span (v - base <= span, unsigned: the minimum with
-// span is the value itself), subtracted from a byte counter; the counters are summed into two
-// 64-bit lanes (psadbw) before they can wrap.
+// A value v lies outside the span when v - base > span as unsigned bytes. Adding 128 flips the
+// sign bit, so that is (v - base + 128) > (span + 128) as signed bytes, and v - base + 128 is one
+// addition of the constant 128 - base (all modulo 256): per vector one addition and one signed
+// comparison give 0xFF in the lanes outside, which a byte counter subtracts. The counters are
+// summed into two 64-bit lanes (psadbw) before they can wrap, and the count inside is n minus
+// those outside, since every element is looked at once.
 uint32_t countInSpan8u(const uint8_t* row, size_t n, uint8_t base, uint8_t span) {
     if (n < 16) return kelvor::countInSpanOfRow_8u(row, ptrdiff_t(n), base, span);
-    const V b = _mm_set1_epi8(char(base));
-    const V s = _mm_set1_epi8(char(span));
-    auto inside = [&](V v) {
-        const V d = _mm_sub_epi8(v, b);
-        return _mm_cmpeq_epi8(_mm_min_epu8(d, s), d);
-    };
+    const V shift = _mm_set1_epi8(char(uint8_t(128 - base)));
+    const V limit = _mm_set1_epi8(char(uint8_t(span ^ 0x80)));
+    auto outside = [&](V v) { return _mm_cmpgt_epi8(_mm_add_epi8(v, shift), limit); };
     // The vector at row[0] counts only its lanes before the first boundary, the aligned vectors
     // all of theirs, the vector that ends at the row's end only those after the last of them.
     size_t i = firstBoundary(row);
-    V c = _mm_sub_epi8(_mm_setzero_si128(), _mm_andnot_si128(load(kTailLanes + 16 + (16 - i)), inside(load(row))));
+    V c = _mm_sub_epi8(_mm_setzero_si128(), _mm_andnot_si128(load(kTailLanes + 16 + (16 - i)), outside(load(row))));
     V sums = _mm_setzero_si128();
     while (i + 64 <= n) {
         V c0 = _mm_setzero_si128(), c1 = _mm_setzero_si128();
         for (size_t k = 0; k < kCountSteps8 && i + 64 <= n; ++k, i += 64) {
-            c0 = _mm_sub_epi8(c0, inside(loadAligned(row + i)));
-            c1 = _mm_sub_epi8(c1, inside(loadAligned(row + i + 16)));
-            c0 = _mm_sub_epi8(c0, inside(loadAligned(row + i + 32)));
-            c1 = _mm_sub_epi8(c1, inside(loadAligned(row + i + 48)));
+            c0 = _mm_sub_epi8(c0, outside(loadAligned(row + i)));
+            c1 = _mm_sub_epi8(c1, outside(loadAligned(row + i + 16)));
+            c0 = _mm_sub_epi8(c0, outside(loadAligned(row + i + 32)));
+            c1 = _mm_sub_epi8(c1, outside(loadAligned(row + i + 48)));
         }
         sums = _mm_add_epi64(sums, _mm_sad_epu8(c0, _mm_setzero_si128()));
         sums = _mm_add_epi64(sums, _mm_sad_epu8(c1, _mm_setzero_si128()));
     }
     // c: the first vector and at most 4 more
-    for (; i + 16 <= n; i += 16) c = _mm_sub_epi8(c, inside(loadAligned(row + i)));
-    if (i < n) c = _mm_sub_epi8(c, _mm_and_si128(inside(load(row + n - 16)), load(kTailLanes + 16 + (n - i))));
+    for (; i + 16 <= n; i += 16) c = _mm_sub_epi8(c, outside(loadAligned(row + i)));
+    if (i < n) c = _mm_sub_epi8(c, _mm_and_si128(outside(load(row + n - 16)), load(kTailLanes + 16 + (n - i))));
     sums = _mm_add_epi64(sums, _mm_sad_epu8(c, _mm_setzero_si128()));
     // Each 64-bit lane holds at most n, below 2^31.
-    return uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    const uint32_t out = uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    return uint32_t(n) - out;
 }
 
-// Per vector of eight elements: the lanes outside the span (v - base > span, compared as
-// signed values after flipping both sign bits) are counted, and the count inside is the number
-// of lanes looked at minus those. 16-bit counters are widened to 32 bits (pmaddwd with ones)
-// before they can reach 32767.
+// The same over eight 16-bit elements per vector: adding 0x8000 - base gives (v - base) with the
+// sign bit flipped, compared as signed with span ^ 0x8000. 16-bit counters are widened to 32
+// bits (pmaddwd with ones) before they can reach 32767.
 uint32_t countInSpan16s(const void* rowStart, size_t n, int16_t base, uint16_t span) {
     const auto* row = static_cast<const unsigned char*>(rowStart);
     if (n < 8) return kelvor::countInSpanOfRow_16s(row, ptrdiff_t(n), base, span);
-    const V b = _mm_set1_epi16(base);
-    const V flip = _mm_set1_epi16(int16_t(0x8000));
-    const V s = _mm_xor_si128(_mm_set1_epi16(int16_t(span)), flip);
+    const V shift = _mm_set1_epi16(int16_t(uint16_t(0x8000u - uint16_t(base))));
+    const V limit = _mm_set1_epi16(int16_t(uint16_t(span ^ 0x8000u)));
     const V ones = _mm_set1_epi16(1);
-    auto outside = [&](V v) { return _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(v, b), flip), s); };
+    auto outside = [&](V v) { return _mm_cmpgt_epi16(_mm_add_epi16(v, shift), limit); };
     V sums = _mm_setzero_si128();  // four 32-bit lanes
     size_t i = 0;                  // elements
     while (i + 32 <= n) {
