@@ -1,7 +1,8 @@
 // The baseline versions of the extraction and fill rows (movement_rows.h): SSE2 on x86, plain
 // C++ elsewhere. SSE2 has no byte shuffle, so the extraction picks bytes out of 64-bit words
-// with shifts and masks, which the compiler turns into vector shifts; the streaming versions
-// store 16 bytes at a time past the caches (movntdq, part of SSE2).
+// with shifts and masks, which the compiler turns into vector shifts (the ssse3 versions shuffle
+// bytes instead); the streaming fill stores 16 bytes at a time past the caches (movntdq, part
+// of SSE2).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -68,35 +69,11 @@ void extractRow(const unsigned char* src, unsigned char* dst, size_t width) {
     for (; x < width; ++x) dst[x] = src[3 * x];
 }
 
-// From the first 16-byte boundary of the destination on, blocks are stored 16 bytes at a time
-// past the caches; the bytes before it and the row's end (at least its last pixel) go through
-// extractRow.
-void extractRowStreaming(const unsigned char* src, unsigned char* dst, size_t width) {
-#if KELVOR_X86
-    const size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
-    if (head + kBlock >= width) {
-        extractRow(src, dst, width);
-        return;
-    }
-    extractRow(src, dst, head);
-    size_t x = head;
-    for (; x + kBlock < width; x += kBlock) {
-        uint64_t out[kBlock / 8];
-        pickBlock(src + 3 * x, out);
-        for (size_t i = 0; i < kBlock / 16; ++i)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x + 16 * i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 2 * i)));
-    }
-    for (; x + 16 < width; x += 16) {
-        const uint64_t out[2] = {pickGroup(src + 3 * x), pickGroup(src + 3 * x + 24)};
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
-    }
-    _mm_sfence();
-    extractRow(src + 3 * x, dst + x, width - x);
-#else
-    extractRow(src, dst, width);
-#endif
-}
+// The shifts and masks above produce the destination more slowly than the memory takes it
+// (about 4.7 GB/s of destination bytes at 7680x4320 on the development machine, a third of what
+// the shuffle versions reach), so storing past the caches saves nothing here: streaming these
+// blocks measured 3.7 GB/s. Large regions use the cached row.
+void extractRowStreaming(const unsigned char* src, unsigned char* dst, size_t width) { extractRow(src, dst, width); }
 
 void fillRun(unsigned char* dst, size_t count, uint32_t bits) { FillElems<uint32_t>(dst, count, bits); }
 
