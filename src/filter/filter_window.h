@@ -5,8 +5,8 @@
 // both directions). That order is the order of the additions into each pixel's sum, which
 // matters for the 16-bit filter's double-precision sums.
 //
-// The AVX2 versions of the row functions add their own run paths (NOTES.md); this walk is the
-// baseline and serves their remainders.
+// It is the portable version of the row functions (filter_kernel_table.h) and serves the
+// remainders of the vector versions, which keep the same order in every lane (NOTES.md).
 //
 // Speed comes from doing several adjacent destination pixels per pass over the kernel: each
 // coefficient is loaded once and applied to a run of N pixels held in a local array of sums.
@@ -20,7 +20,6 @@
 #include <cstdint>
 
 #include "frame/image_access.h"
-#include "frame/isa_clones.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {
@@ -42,14 +41,14 @@ template <> struct FilterTraits<Nuqi8u> {
         int16_t lo;
         uint16_t hi;
     };
-    KELVOR_ISA_INLINE static Coef coef(int32_t k) {
+    static Coef coef(int32_t k) {
         const uint32_t u = static_cast<uint32_t>(k);
         const auto lo = static_cast<int16_t>(u);  // modular since C++20
         return {lo, static_cast<uint16_t>((u - static_cast<uint32_t>(int32_t{lo})) >> 16)};
     }
     // Adds s * k to the N sums, for the N bytes from p on. Most kernels have coefficients within
     // int16_t (hi = 0): those skip the high half. The choice is made once per coefficient.
-    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         if (k.hi == 0) {
             for (int l = 0; l < N; ++l) sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
         } else {
@@ -63,16 +62,31 @@ template <> struct FilterTraits<Nuqi8u> {
 };
 
 // 16-bit: double sums of double products (a 16-bit value times a single-precision coefficient
-// is exact in double; only the additions round).
+// has at most 16 + 24 significant bits, so it is exact in double; only the additions round).
 template <> struct FilterTraits<Nuqi16s> {
     using Sum = double;
     using Coef = float;
-    KELVOR_ISA_INLINE static Coef coef(float k) { return k; }
-    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    static Coef coef(float k) { return k; }
+    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         for (int l = 0; l < N; ++l)
             sum[l] += static_cast<double>(loadElem<Nuqi16s>(p, l)) * static_cast<double>(k);
     }
 };
+
+// The vector versions of the 8-bit filter and the exact 16-bit path multiply-add pairs of 16-bit
+// lanes: a 32-bit lane holding (S(c + x), S(c + x + 1)) times the lane (K0, K1) gives
+// S(c + x) * K0 + S(c + x + 1) * K1. This is the coefficient lane, K0 in the low half.
+inline int32_t coefficientPair(int32_t first, int32_t second) {
+    return static_cast<int32_t>(uint32_t{static_cast<uint16_t>(first)} |
+                                (uint32_t{static_cast<uint16_t>(second)} << 16));
+}
+
+// Whether every one of the count coefficients fits a signed 16-bit lane.
+inline bool coefficientsFitInt16(const Nuqi32s* kernel, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+        if (kernel[i] < -32768 || kernel[i] > 32767) return false;
+    return true;
+}
 
 // Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
 // 32-bit kernel size and anchor are exact.
@@ -84,7 +98,7 @@ struct FilterWindow {
 // Window sums of N adjacent destination pixels. `window` is the byte address of the window's
 // top-left source pixel for the first of them; kernel holds kW x kH coefficients row-major.
 template <typename Pixel, int N, typename KernelElem>
-KELVOR_ISA_INLINE void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+inline void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                        typename FilterTraits<Pixel>::Sum (&sum)[N]) {
     using Traits = FilterTraits<Pixel>;
     constexpr ptrdiff_t e = sizeof(Pixel);
@@ -100,7 +114,7 @@ KELVOR_ISA_INLINE void windowSums(const unsigned char* window, const FilterWindo
 
 // N destination pixels from their sums.
 template <typename Pixel, int N, typename KernelElem, typename Finish>
-KELVOR_ISA_INLINE void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+inline void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                       unsigned char* out, const Finish& finish) {
     typename FilterTraits<Pixel>::Sum sum[N];
     windowSums<Pixel, N>(window, w, kernel, sum);
@@ -110,7 +124,7 @@ KELVOR_ISA_INLINE void filterRun(const unsigned char* window, const FilterWindow
 // One destination row of `width` pixels: runs of Run pixels, then of four, then single pixels
 // for the rest. `window` addresses the top-left window pixel of the row's first pixel.
 template <typename Pixel, int Run, typename KernelElem, typename Finish>
-KELVOR_ISA_INLINE void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+inline void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                       unsigned char* out, int32_t width, const Finish& finish) {
     constexpr ptrdiff_t e = sizeof(Pixel);
     int32_t x = 0;

@@ -1,0 +1,53 @@
+// The AVX2+FMA version of the 16-bit filter's double sums (filter_kernel_table.h): the AVX2
+// version with each multiplication and addition fused into one instruction.
+//
+// Why a fused multiply-add gives the same bits here. Each product is v * c for a 16-bit pixel v
+// (an integer, |v| <= 2^15: at most 16 significant bits) and a coefficient c that is a float (at
+// most 24 significant bits). Their product is an integer multiple of c's last bit with at most
+// 16 + 24 = 40 significant bits, which double's 53 hold: v * c is exact in double, whatever the
+// exponents. The separate code computes round(s + round(v * c)) = round(s + v * c); the fused
+// instruction computes round(s + v * c) with a single rounding of the same exact value. The
+// two agree for every s, v and c, overflow and underflow included: the exact product is never
+// near either (|v * c| lies within 2^15 * 2^128 and is 0 or at least 2^-149, a multiple of c's
+// last bit that double represents exactly), so only the final addition can round, in both.
+//
+// Only the kernel code is compiled inside the AVX2+FMA region; every header comes before it
+// (frame/kernel_versions.h says why).
+#include "frame/kernel_versions.h"
+
+#if KELVOR_AVX2_BUILT
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filter/filter_finish.h"
+#include "filter/filter_kernel_table.h"
+#include "filter/filter_window.h"
+#include "frame/image_access.h"
+
+KELVOR_BEGIN_AVX2_FMA
+
+namespace kelvor::avx2fma {
+namespace {
+
+// sum + value * coef with one rounding: exact product (see above), so the same as the
+// separate multiplication and addition.
+struct FusedMulAdd {
+    static __m256d apply(__m256d sum, __m256d value, __m256d coef) { return _mm256_fmadd_pd(value, coef, sum); }
+};
+
+#include "filter/filter_double_sums_avx.h"
+
+}  // namespace
+
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
+                   int32_t width) {
+    rows16sDoubleWith<FusedMulAdd>(window, w, kernel, out, width);
+}
+
+}  // namespace kelvor::avx2fma
+
+KELVOR_END_ISA
+
+#endif
