@@ -42,8 +42,8 @@ Status Filter_16s_C1R(const Nuqi16s* src, int32_t srcStep, Nuqi16s* dst, int32_t
     kelvor::ScratchBuffer scaled(kelvor::alignedAlloc32(count));
     if (!scaled) return StatusMemoryError;
     kelvor::scaleFilterKernel(kernel, count, reciprocal, scaled.as<float>());
-    return kelvor::FilterConvolve_16s32f(src, srcStep, dst, dstStep, roiSize, scaled.as<float>(), kernelSize,
-                                         anchor);
+    return kelvor::FilterConvolve_16s32f(src, srcStep, dst, dstStep, roiSize, scaled.as<float>(), kernel,
+                                         static_cast<float>(reciprocal), kernelSize, anchor);
 }
 
 }  // namespace generic

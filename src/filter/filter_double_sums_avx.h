@@ -72,31 +72,106 @@ void doubleRun32(const unsigned char* window, const FilterWindow& w, const doubl
     }
 }
 
+// Two destination rows at once, sixteen pixels each, in eight registers: window rows 0 .. kH
+// of the pair are converted one after the other, and each converted value vector serves both
+// rows (window row r is row r of the upper destination row's window and row r - 1 of the lower
+// one's), so a coefficient costs half a load per multiply-add instead of one. Each sum still
+// takes its window's rows top to bottom and every row left to right.
+constexpr int kPairRun16s = 16;
+
 template <typename MulAdd, int KW>
-int32_t doubleRuns(const unsigned char* window, const FilterWindow& w, const double* coefs, unsigned char* out,
-                   int32_t width) {
-    int32_t x = 0;
-    for (; width - x >= kRun16s; x += kRun16s)
-        doubleRun32<MulAdd, KW>(window + 2 * ptrdiff_t(x), w, coefs, out + 2 * ptrdiff_t(x));
-    return x;
+void doublePairRun16(const unsigned char* window, const FilterWindow& w, const double* coefs, unsigned char* out,
+                     ptrdiff_t outStep) {
+    const int64_t kW = KW ? KW : w.kW;
+    alignas(32) double values[2][kValuesLength];
+    const ptrdiff_t count = ptrdiff_t(kPairRun16s + kW - 1);
+    __m256d u0 = _mm256_setzero_pd(), u1 = u0, u2 = u0, u3 = u0, l0 = u0, l1 = u0, l2 = u0, l3 = u0;
+    convertRow16s(window, count, values[0]);
+    for (int64_t r = 0; r <= w.kH; ++r) {
+        if (r < w.kH) convertRow16s(window + ptrdiff_t(r + 1) * w.srcStep, count, values[(r + 1) & 1]);
+        const double* row = values[r & 1];
+        const double* upper = coefs + ptrdiff_t(r) * ptrdiff_t(kW);
+        const double* lower = upper - kW;
+        if (r == 0 || r == w.kH) {
+            // The upper row's first window row, or the lower row's last: one of the two.
+            const bool top = r == 0;
+            const double* k = top ? upper : lower;
+            __m256d a0 = top ? u0 : l0, a1 = top ? u1 : l1, a2 = top ? u2 : l2, a3 = top ? u3 : l3;
+            for (int64_t c = 0; c < kW; ++c) {
+                const __m256d coef = _mm256_broadcast_sd(k + c);
+                a0 = MulAdd::apply(a0, _mm256_loadu_pd(row + c + 0), coef);
+                a1 = MulAdd::apply(a1, _mm256_loadu_pd(row + c + 4), coef);
+                a2 = MulAdd::apply(a2, _mm256_loadu_pd(row + c + 8), coef);
+                a3 = MulAdd::apply(a3, _mm256_loadu_pd(row + c + 12), coef);
+            }
+            if (top)
+                u0 = a0, u1 = a1, u2 = a2, u3 = a3;
+            else
+                l0 = a0, l1 = a1, l2 = a2, l3 = a3;
+            continue;
+        }
+        for (int64_t c = 0; c < kW; ++c) {
+            const __m256d cu = _mm256_broadcast_sd(upper + c), cl = _mm256_broadcast_sd(lower + c);
+            const __m256d v0 = _mm256_loadu_pd(row + c + 0), v1 = _mm256_loadu_pd(row + c + 4);
+            const __m256d v2 = _mm256_loadu_pd(row + c + 8), v3 = _mm256_loadu_pd(row + c + 12);
+            u0 = MulAdd::apply(u0, v0, cu);
+            u1 = MulAdd::apply(u1, v1, cu);
+            u2 = MulAdd::apply(u2, v2, cu);
+            u3 = MulAdd::apply(u3, v3, cu);
+            l0 = MulAdd::apply(l0, v0, cl);
+            l1 = MulAdd::apply(l1, v1, cl);
+            l2 = MulAdd::apply(l2, v2, cl);
+            l3 = MulAdd::apply(l3, v3, cl);
+        }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(finishFour16s(u0), finishFour16s(u1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_packs_epi32(finishFour16s(u2), finishFour16s(u3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + outStep), _mm_packs_epi32(finishFour16s(l0), finishFour16s(l1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + outStep + 16),
+                     _mm_packs_epi32(finishFour16s(l2), finishFour16s(l3)));
+}
+
+// Rows y .. y + height - 1 of the call: pairs of rows in runs of 16, a last single row in runs
+// of 32, each row's rest through the baseline version (which gives the same bytes).
+template <typename MulAdd, int KW>
+void doubleRows(const unsigned char* window, const FilterWindow& w, const double* coefs, const float* kernel,
+                unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+    int32_t y = 0;
+    for (; height - y >= 2; y += 2) {
+        const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
+        unsigned char* o = out + ptrdiff_t(y) * outStep;
+        int32_t x = 0;
+        for (; width - x >= kPairRun16s; x += kPairRun16s)
+            doublePairRun16<MulAdd, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x), outStep);
+        baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x, 2);
+    }
+    if (y < height) {
+        const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
+        unsigned char* o = out + ptrdiff_t(y) * outStep;
+        int32_t x = 0;
+        for (; width - x >= kRun16s; x += kRun16s)
+            doubleRun32<MulAdd, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x));
+        baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x, 1);
+    }
 }
 
 template <typename MulAdd>
 void rows16sDoubleWith(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                       int32_t width) {
-    int32_t x = 0;
-    if (w.kW <= kConvertedKernelWidth && w.kW * w.kH <= kConvertedCoefficients) {
-        // Each float coefficient as a double (exact), mirrored into the window order.
-        alignas(32) double coefs[kConvertedCoefficients];
-        for (int64_t i = 0; i < w.kH; ++i)
-            for (int64_t c = 0; c < w.kW; ++c)
-                coefs[i * w.kW + c] = static_cast<double>(kernel[(w.kH - 1 - i) * w.kW + (w.kW - 1 - c)]);
-        x = w.kW == 3   ? doubleRuns<MulAdd, 3>(window, w, coefs, out, width)
-            : w.kW == 5 ? doubleRuns<MulAdd, 5>(window, w, coefs, out, width)
-            : w.kW == 7 ? doubleRuns<MulAdd, 7>(window, w, coefs, out, width)
-                        : doubleRuns<MulAdd, 0>(window, w, coefs, out, width);
+                       ptrdiff_t outStep, int32_t width, int32_t height) {
+    if (w.kW > kConvertedKernelWidth || w.kW * w.kH > kConvertedCoefficients) {
+        // Kernels too large to convert: the baseline version.
+        baseline::rows16sDouble(window, w, kernel, out, outStep, width, height);
+        return;
     }
-    // The rest (and kernels too large to convert) through the baseline version, which gives the
-    // same bytes.
-    baseline::rows16sDouble(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x);
+    // Each float coefficient as a double (exact), mirrored into the window order.
+    alignas(32) double coefs[kConvertedCoefficients];
+    for (int64_t i = 0; i < w.kH; ++i)
+        for (int64_t c = 0; c < w.kW; ++c)
+            coefs[i * w.kW + c] = static_cast<double>(kernel[(w.kH - 1 - i) * w.kW + (w.kW - 1 - c)]);
+    switch (w.kW) {
+        case 3: doubleRows<MulAdd, 3>(window, w, coefs, kernel, out, outStep, width, height); break;
+        case 5: doubleRows<MulAdd, 5>(window, w, coefs, kernel, out, outStep, width, height); break;
+        case 7: doubleRows<MulAdd, 7>(window, w, coefs, kernel, out, outStep, width, height); break;
+        default: doubleRows<MulAdd, 0>(window, w, coefs, kernel, out, outStep, width, height); break;
+    }
 }

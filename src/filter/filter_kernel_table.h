@@ -3,10 +3,12 @@
 // version of an entry gives the same bytes for every input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "filter/filter_divisor_plan.h"
 #include "filter/filter_exact_plan.h"
+#include "filter/filter_split_plan.h"
 #include "filter/filter_window.h"
 #include "frame/isa_support.h"
 #include "kelvorfuncs.h"
@@ -22,16 +24,23 @@ using Filter8uRowFn = void(const unsigned char* window, const FilterWindow& w, c
 // filter_exact_plan.h); `kernel` holds the same coefficients as floats.
 using Filter16sExactRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                                  const FilterExactPlan& exact, unsigned char* out, int32_t width);
-// One destination row of the 16-bit filter with double sums over float coefficients.
-using Filter16sRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
-                            unsigned char* out, int32_t width);
+// The same for coefficients with an integer kernel plus correction form (`split`,
+// filter_split_plan.h).
+using Filter16sSplitRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                                 const FilterSplitPlan& split, unsigned char* out, int32_t width);
+// `height` destination rows of `width` pixels of the 16-bit filter with double sums over float
+// coefficients, `outStep` bytes apart; row y's window starts y * w.srcStep bytes after `window`.
+// (The versions share each converted source row between two destination rows.)
+using Filter16sRowsFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                             unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height);
 
 struct FilterKernels {
     Filter8uRowFn* rows8uOne;
     Filter8uRowFn* rows8uShift;
     Filter8uRowFn* rows8uReciprocal;
     Filter16sExactRowFn* rows16sExact;
-    Filter16sRowFn* rows16sDouble;
+    Filter16sSplitRowFn* rows16sSplit;
+    Filter16sRowsFn* rows16sDouble;
 };
 
 // The versions. The baseline is SSE2 on x86 and the shared walk elsewhere; AVX2+FMA has only
@@ -39,15 +48,17 @@ struct FilterKernels {
 namespace baseline {
 Filter8uRowFn rows8uOne, rows8uShift, rows8uReciprocal;
 Filter16sExactRowFn rows16sExact;
-Filter16sRowFn rows16sDouble;
+Filter16sSplitRowFn rows16sSplit;
+Filter16sRowsFn rows16sDouble;
 }  // namespace baseline
 namespace avx2 {
 Filter8uRowFn rows8uOne, rows8uShift, rows8uReciprocal;
 Filter16sExactRowFn rows16sExact;
-Filter16sRowFn rows16sDouble;
+Filter16sSplitRowFn rows16sSplit;
+Filter16sRowsFn rows16sDouble;
 }  // namespace avx2
 namespace avx2fma {
-Filter16sRowFn rows16sDouble;
+Filter16sRowsFn rows16sDouble;
 }  // namespace avx2fma
 
 // The versions `isa` allows, best first (pure: tests call it for every column).

@@ -8,6 +8,7 @@
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,25 +38,26 @@ struct Sums8u {
     __m256i s[4];
 };
 
-Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel) {
+Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
     const __m128i zero = _mm_setzero_si128();
     __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+    const int64_t perRow = pairLanesPerRow(w.kW);
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const Nuqi32s* k = kernel + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
-        const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int32_t k0, int32_t k1) {
-            const __m256i coef = _mm256_set1_epi32(coefficientPair(k0, k1));
+        const int32_t* lane = lanes + i * perRow;
+        const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int32_t pair) {
+            const __m256i coef = _mm256_set1_epi32(pair);
             s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a0, b0)), coef));
             s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a0, b0)), coef));
             s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a1, b1)), coef));
             s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a1, b1)), coef));
         };
-        int64_t c = 0;
-        for (; c + 1 < w.kW; c += 2) {
-            const unsigned char* p = row + c;
-            add(load16(p), load16(p + 1), load16(p + 16), load16(p + 17), k[w.kW - 1 - c], k[w.kW - 2 - c]);
+        int64_t p = 0;
+        for (; 2 * p + 1 < w.kW; ++p) {
+            const unsigned char* q = row + 2 * p;
+            add(load16(q), load16(q + 1), load16(q + 16), load16(q + 17), lane[p]);
         }
-        if (c < w.kW) add(load16(row + c), zero, load16(row + c + 16), zero, k[w.kW - 1 - c], 0);
+        if (2 * p < w.kW) add(load16(row + 2 * p), zero, load16(row + 2 * p + 16), zero, lane[p]);
     }
     return {{s0, s1, s2, s3}};
 }
@@ -99,9 +101,11 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
             int32_t width, const FilterDivisorPlan& plan, Filter8uRowFn* rest) {
     const Vector finish(plan);
     int32_t x = 0;
-    if (coefficientsFitInt16(kernel, w.kW * w.kH)) {
+    alignas(32) int32_t lanes[kMaxPairLanes];
+    if (w.kH * pairLanesPerRow(w.kW) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
+        pairLanes(kernel, w.kW, w.kH, lanes);
         for (; width - x >= kRun; x += kRun) {
-            const Sums8u t = sums8u(window + x, w, kernel);
+            const Sums8u t = sums8u(window + x, w, lanes);
             // The packs work within 128-bit halves: the bytes come out as the 32-bit groups of
             // pixels 0-3, 8-11, 16-19, 24-27 | 4-7, 12-15, 20-23, 28-31; one permutation orders them.
             const __m256i lo = _mm256_packs_epi32(finish(t.s[0]), finish(t.s[1]));
@@ -130,32 +134,70 @@ __m256i finishExact(__m256i t, const FilterExactPlan& plan) {
     return _mm256_sll_epi32(clamped, _mm_cvtsi32_si128(plan.exponent < 16 ? plan.exponent : 16));
 }
 
-void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, unsigned char* out) {
+// The sums of 32 pixels against one coefficient lane table or two at once (Split), as the
+// baseline's sums16 does for sixteen. k[0], k[1] hold pixels 0-3, 8-11 | 4-7, 12-15 and k[2],
+// k[3] the same of pixels 16-31; inOrder() puts them in pixel order.
+struct Sums32 {
+    __m256i k[4];
+    __m256i e[4];
+};
+
+template <bool Split, int KW>
+Sums32 sums32(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
+    __m256i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
+    const int64_t kW = KW ? KW : w.kW;
+    const int64_t perRow = pairLanesPerRow(kW);
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const int16_t* m = plan.coefficient + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
-        const auto add = [&](__m256i a0, __m256i b0, __m256i a1, __m256i b1, int32_t m0, int32_t m1) {
-            const __m256i coef = _mm256_set1_epi32(coefficientPair(m0, m1));
-            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), coef));
-            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), coef));
-            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), coef));
-            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), coef));
+        const int32_t* kl = kLanes + i * perRow;
+        const int32_t* el = eLanes + i * perRow;
+        const auto add = [&](__m256i a0, __m256i b0, __m256i a1, __m256i b1, int64_t p) {
+            const __m256i p0 = _mm256_unpacklo_epi16(a0, b0), p1 = _mm256_unpackhi_epi16(a0, b0);
+            const __m256i p2 = _mm256_unpacklo_epi16(a1, b1), p3 = _mm256_unpackhi_epi16(a1, b1);
+            const __m256i ck = _mm256_set1_epi32(kl[p]);
+            k0 = _mm256_add_epi32(k0, _mm256_madd_epi16(p0, ck));
+            k1 = _mm256_add_epi32(k1, _mm256_madd_epi16(p1, ck));
+            k2 = _mm256_add_epi32(k2, _mm256_madd_epi16(p2, ck));
+            k3 = _mm256_add_epi32(k3, _mm256_madd_epi16(p3, ck));
+            if (Split) {
+                const __m256i ce = _mm256_set1_epi32(el[p]);
+                e0 = _mm256_add_epi32(e0, _mm256_madd_epi16(p0, ce));
+                e1 = _mm256_add_epi32(e1, _mm256_madd_epi16(p1, ce));
+                e2 = _mm256_add_epi32(e2, _mm256_madd_epi16(p2, ce));
+                e3 = _mm256_add_epi32(e3, _mm256_madd_epi16(p3, ce));
+            }
         };
-        int64_t c = 0;
-        for (; c + 1 < w.kW; c += 2) {
-            const unsigned char* p = row + 2 * c;
-            add(load32(p), load32(p + 2), load32(p + 32), load32(p + 34), m[w.kW - 1 - c], m[w.kW - 2 - c]);
+        int64_t p = 0;
+        for (; 2 * p + 1 < kW; ++p) {
+            const unsigned char* q = row + 4 * p;
+            add(load32(q), load32(q + 2), load32(q + 32), load32(q + 34), p);
         }
-        if (c < w.kW) add(load32(row + 2 * c), zero, load32(row + 2 * c + 32), zero, m[w.kW - 1 - c], 0);
+        if (2 * p < kW) add(load32(row + 4 * p), zero, load32(row + 4 * p + 32), zero, p);
     }
-    const __m256i t0 = _mm256_permute2x128_si256(lo0, hi0, 0x20), t1 = _mm256_permute2x128_si256(lo0, hi0, 0x31);
-    const __m256i t2 = _mm256_permute2x128_si256(lo1, hi1, 0x20), t3 = _mm256_permute2x128_si256(lo1, hi1, 0x31);
+    return {{k0, k1, k2, k3}, {e0, e1, e2, e3}};
+}
+
+// Pixels 8g .. 8g + 7 of the 32 from the lanes of two registers (see Sums32).
+__m256i inOrder(const __m256i (&s)[4], int g) {
+    switch (g) {
+        case 0: return _mm256_permute2x128_si256(s[0], s[1], 0x20);
+        case 1: return _mm256_permute2x128_si256(s[0], s[1], 0x31);
+        case 2: return _mm256_permute2x128_si256(s[2], s[3], 0x20);
+        default: return _mm256_permute2x128_si256(s[2], s[3], 0x31);
+    }
+}
+
+template <int KW>
+void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, const int32_t* lanes,
+              unsigned char* out) {
+    const Sums32 t = sums32<false, KW>(window, w, lanes, lanes);
     // The signed saturating pack interleaves 128-bit halves; the 64-bit permutation restores the
     // pixel order.
-    const __m256i r01 = _mm256_permute4x64_epi64(_mm256_packs_epi32(finishExact(t0, plan), finishExact(t1, plan)), 0xD8);
-    const __m256i r23 = _mm256_permute4x64_epi64(_mm256_packs_epi32(finishExact(t2, plan), finishExact(t3, plan)), 0xD8);
+    const __m256i r01 = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(finishExact(inOrder(t.k, 0), plan), finishExact(inOrder(t.k, 1), plan)), 0xD8);
+    const __m256i r23 = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(finishExact(inOrder(t.k, 2), plan), finishExact(inOrder(t.k, 3), plan)), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r01);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), r23);
 }
@@ -170,6 +212,48 @@ struct SeparateMulAdd {
 
 #include "filter/filter_double_sums_avx.h"
 
+// ---- 16-bit, integer kernel plus correction ----------------------------------------------
+// As the baseline's splitRun, for 32 pixels: the sums S1 (kernel K) and S2 (correction E) from
+// the same interleaved pairs as exactRun, put in pixel order by the same permutations, then
+// a = (S1 * R + S2) * 2^q in double (exact at every step) and the double rule.
+void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
+              const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
+    // The kernel width stays a variable here: fixed widths unroll into more live registers
+    // than the sixteen there are, and run slower.
+    const Sums32 t = sums32<true, 0>(window, w, kLanes, eLanes);
+    const __m256d scale = _mm256_set1_pd(plan.scale), unit = _mm256_set1_pd(std::ldexp(1.0, plan.unitExponent));
+    const auto four = [&](__m128i s1, __m128i s2) {
+        const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s1), scale), _mm256_cvtepi32_pd(s2));
+        return finishFour16s(_mm256_mul_pd(a, unit));
+    };
+    for (int g = 0; g < 4; ++g) {
+        const __m256i s1 = inOrder(t.k, g), s2 = inOrder(t.e, g);
+        const __m128i lo = four(_mm256_castsi256_si128(s1), _mm256_castsi256_si128(s2));
+        const __m128i hi = four(_mm256_extracti128_si256(s1, 1), _mm256_extracti128_si256(s2, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), _mm_packs_epi32(lo, hi));  // within 16 bits
+    }
+}
+// Runs of 32 pixels of one row through Runs<KW>::run, with the kernel width fixed at compile time
+// for the common widths 3, 5 and 7 (0: any width); returns the pixels done.
+template <template <int> class Runs, typename... Args>
+int32_t runs32(int64_t kW, int32_t width, Args&&... args) {
+    switch (kW) {
+        case 3: return Runs<3>::run(width, args...);
+        case 5: return Runs<5>::run(width, args...);
+        case 7: return Runs<7>::run(width, args...);
+        default: return Runs<0>::run(width, args...);
+    }
+}
+
+template <int KW> struct ExactRuns {
+    static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan,
+                       const int32_t* lanes, unsigned char* out) {
+        int32_t x = 0;
+        for (; width - x >= kRun; x += kRun)
+            exactRun<KW>(window + 2 * ptrdiff_t(x), w, plan, lanes, out + 2 * ptrdiff_t(x));
+        return x;
+    }
+};
 }  // namespace
 
 void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
@@ -187,14 +271,26 @@ void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const 
 
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
-    int32_t x = 0;
-    for (; width - x >= kRun; x += kRun) exactRun(window + 2 * ptrdiff_t(x), w, exact, out + 2 * ptrdiff_t(x));
+    alignas(32) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
+    pairLanes(exact.coefficient, w.kW, w.kH, lanes);
+    const int32_t x = runs32<ExactRuns>(w.kW, width, window, w, exact, lanes, out);
     baseline::rows16sExact(window + 2 * ptrdiff_t(x), w, kernel, exact, out + 2 * ptrdiff_t(x), width - x);
 }
 
+void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                  const FilterSplitPlan& split, unsigned char* out, int32_t width) {
+    alignas(32) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
+    pairLanes(split.integer, w.kW, w.kH, kLanes);
+    pairLanes(split.residue, w.kW, w.kH, eLanes);
+    int32_t x = 0;
+    for (; width - x >= kRun; x += kRun)
+        splitRun(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+    baseline::rows16sSplit(window + 2 * ptrdiff_t(x), w, kernel, split, out + 2 * ptrdiff_t(x), width - x);
+}
+
 void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   int32_t width) {
-    rows16sDoubleWith<SeparateMulAdd>(window, w, kernel, out, width);
+                   ptrdiff_t outStep, int32_t width, int32_t height) {
+    rows16sDoubleWith<SeparateMulAdd>(window, w, kernel, out, outStep, width, height);
 }
 
 }  // namespace kelvor::avx2

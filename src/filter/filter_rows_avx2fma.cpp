@@ -42,8 +42,8 @@ struct FusedMulAdd {
 }  // namespace
 
 void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   int32_t width) {
-    rows16sDoubleWith<FusedMulAdd>(window, w, kernel, out, width);
+                   ptrdiff_t outStep, int32_t width, int32_t height) {
+    rows16sDoubleWith<FusedMulAdd>(window, w, kernel, out, outStep, width, height);
 }
 
 }  // namespace kelvor::avx2fma

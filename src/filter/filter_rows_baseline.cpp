@@ -1,6 +1,7 @@
 // The baseline versions of the filter's row functions (filter_kernel_table.h). On x86 they are
 // SSE2 code that does sixteen adjacent pixels per pass over the kernel; elsewhere, and for the
 // rest of every row, they take the shared walk (filter_window.h). Both give the walk's bytes.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,23 +36,24 @@ struct Sums8u {
     __m128i s[4];
 };
 
-Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel) {
+Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    const int64_t perRow = pairLanesPerRow(w.kW);
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const Nuqi32s* k = kernel + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
-        const auto add = [&](__m128i a, __m128i b, int32_t k0, int32_t k1) {
-            const __m128i coef = _mm_set1_epi32(coefficientPair(k0, k1));
+        const int32_t* lane = lanes + i * perRow;
+        const auto add = [&](__m128i a, __m128i b, int32_t pair) {
+            const __m128i coef = _mm_set1_epi32(pair);
             const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
             s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), coef));
             s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), coef));
             s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), coef));
             s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), coef));
         };
-        int64_t c = 0;
-        for (; c + 1 < w.kW; c += 2) add(load(row + c), load(row + c + 1), k[w.kW - 1 - c], k[w.kW - 2 - c]);
-        if (c < w.kW) add(load(row + c), zero, k[w.kW - 1 - c], 0);
+        int64_t p = 0;
+        for (; 2 * p + 1 < w.kW; ++p) add(load(row + 2 * p), load(row + 2 * p + 1), lane[p]);
+        if (2 * p < w.kW) add(load(row + 2 * p), zero, lane[p]);
     }
     return {{s0, s1, s2, s3}};
 }
@@ -98,9 +100,11 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
             int32_t width, const FilterDivisorPlan& plan) {
     const Vector finish(plan);
     int32_t x = 0;
-    if (coefficientsFitInt16(kernel, w.kW * w.kH)) {
+    alignas(16) int32_t lanes[kMaxPairLanes];
+    if (w.kH * pairLanesPerRow(w.kW) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
+        pairLanes(kernel, w.kW, w.kH, lanes);
         for (; width - x >= kRun; x += kRun) {
-            const Sums8u t = sums8u(window + x, w, kernel);
+            const Sums8u t = sums8u(window + x, w, lanes);
             const __m128i lo = _mm_packs_epi32(finish(t.s[0]), finish(t.s[1]));
             const __m128i hi = _mm_packs_epi32(finish(t.s[2]), finish(t.s[3]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
@@ -132,28 +136,56 @@ __m128i finishExact(__m128i t, const FilterExactPlan& plan) {
     return _mm_sll_epi32(clamped, _mm_cvtsi32_si128(plan.exponent < 16 ? plan.exponent : 16));
 }
 
-void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, unsigned char* out) {
+// The 32-bit sums of sixteen 16-bit pixels in four registers (pixels 0-3, 4-7, 8-11, 12-15)
+// against one coefficient lane table, or against two at once (Split: the kernel and the
+// correction of filter_split_plan.h share the interleaved pixel pairs). For window columns
+// 2p and 2p + 1 each 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last
+// column pairs with zeros. Loads stay inside the window: columns 0 .. 15 + kW - 1.
+struct Sums16 {
+    __m128i k[4];
+    __m128i e[4];
+};
+
+template <bool Split>
+Sums16 sums16(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    __m128i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
+    const int64_t perRow = pairLanesPerRow(w.kW);
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const int16_t* m = plan.coefficient + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
-        const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int32_t m0, int32_t m1) {
-            const __m128i coef = _mm_set1_epi32(coefficientPair(m0, m1));
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), coef));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), coef));
-            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), coef));
-            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), coef));
+        const int32_t* kl = kLanes + i * perRow;
+        const int32_t* el = eLanes + i * perRow;
+        const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int64_t p) {
+            const __m128i p0 = _mm_unpacklo_epi16(a0, b0), p1 = _mm_unpackhi_epi16(a0, b0);
+            const __m128i p2 = _mm_unpacklo_epi16(a1, b1), p3 = _mm_unpackhi_epi16(a1, b1);
+            const __m128i ck = _mm_set1_epi32(kl[p]);
+            k0 = _mm_add_epi32(k0, _mm_madd_epi16(p0, ck));
+            k1 = _mm_add_epi32(k1, _mm_madd_epi16(p1, ck));
+            k2 = _mm_add_epi32(k2, _mm_madd_epi16(p2, ck));
+            k3 = _mm_add_epi32(k3, _mm_madd_epi16(p3, ck));
+            if (Split) {
+                const __m128i ce = _mm_set1_epi32(el[p]);
+                e0 = _mm_add_epi32(e0, _mm_madd_epi16(p0, ce));
+                e1 = _mm_add_epi32(e1, _mm_madd_epi16(p1, ce));
+                e2 = _mm_add_epi32(e2, _mm_madd_epi16(p2, ce));
+                e3 = _mm_add_epi32(e3, _mm_madd_epi16(p3, ce));
+            }
         };
-        int64_t c = 0;
-        for (; c + 1 < w.kW; c += 2) {
-            const unsigned char* p = row + 2 * c;
-            add(load(p), load(p + 2), load(p + 16), load(p + 18), m[w.kW - 1 - c], m[w.kW - 2 - c]);
+        int64_t p = 0;
+        for (; 2 * p + 1 < w.kW; ++p) {
+            const unsigned char* q = row + 4 * p;
+            add(load(q), load(q + 2), load(q + 16), load(q + 18), p);
         }
-        if (c < w.kW) add(load(row + 2 * c), zero, load(row + 2 * c + 16), zero, m[w.kW - 1 - c], 0);
+        if (2 * p < w.kW) add(load(row + 4 * p), zero, load(row + 4 * p + 16), zero, p);
     }
-    const __m128i lo = _mm_packs_epi32(finishExact(s0, plan), finishExact(s1, plan));
-    const __m128i hi = _mm_packs_epi32(finishExact(s2, plan), finishExact(s3, plan));
+    return {{k0, k1, k2, k3}, {e0, e1, e2, e3}};
+}
+
+void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, const int32_t* lanes,
+              unsigned char* out) {
+    const Sums16 t = sums16<false>(window, w, lanes, lanes);
+    const __m128i lo = _mm_packs_epi32(finishExact(t.k[0], plan), finishExact(t.k[1], plan));
+    const __m128i hi = _mm_packs_epi32(finishExact(t.k[2], plan), finishExact(t.k[3], plan));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hi);
 }
@@ -220,11 +252,32 @@ void doubleRun(const unsigned char* window, const FilterWindow& w, const float* 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), finishEight(a0, a1, a2, a3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), finishEight(a4, a5, a6, a7));
 }
+
+// ---- 16-bit, integer kernel plus correction ----------------------------------------------
+// The two integer sums S1 (kernel K) and S2 (correction E) of sixteen pixels
+// (filter_split_plan.h); then a = (S1 * R + S2) * 2^q in double, exact at every step, and the
+// double rule.
+void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
+              const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
+    const Sums16 t = sums16<true>(window, w, kLanes, eLanes);
+    const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(std::ldexp(1.0, plan.unitExponent));
+    // Two pixels' sums in double: lanes 0 and 1 of s1 and s2, or lanes 2 and 3 when high.
+    const auto sum2 = [&](__m128i s1, __m128i s2, bool high) {
+        if (high) s1 = _mm_shuffle_epi32(s1, 0xEE), s2 = _mm_shuffle_epi32(s2, 0xEE);
+        return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(s1), scale), _mm_cvtepi32_pd(s2)), unit);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), finishEight(sum2(t.k[0], t.e[0], false), sum2(t.k[0], t.e[0], true),
+                                                                  sum2(t.k[1], t.e[1], false), sum2(t.k[1], t.e[1], true)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                     finishEight(sum2(t.k[2], t.e[2], false), sum2(t.k[2], t.e[2], true), sum2(t.k[3], t.e[3], false),
+                                 sum2(t.k[3], t.e[3], true)));
+}
 #endif
 
 }  // namespace
 
 #if KELVOR_X86
+
 void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
                int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorOne>(window, w, kernel, out, width, plan);
@@ -240,19 +293,36 @@ void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const 
 
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
+    alignas(16) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
+    pairLanes(exact.coefficient, w.kW, w.kH, lanes);
     int32_t x = 0;
-    for (; width - x >= kRun; x += kRun) exactRun(window + 2 * ptrdiff_t(x), w, exact, out + 2 * ptrdiff_t(x));
+    for (; width - x >= kRun; x += kRun) exactRun(window + 2 * ptrdiff_t(x), w, exact, lanes, out + 2 * ptrdiff_t(x));
+    filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
+                          FinishRoundSat16s{});
+}
+
+void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                  const FilterSplitPlan& split, unsigned char* out, int32_t width) {
+    alignas(16) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
+    pairLanes(split.integer, w.kW, w.kH, kLanes);
+    pairLanes(split.residue, w.kW, w.kH, eLanes);
+    int32_t x = 0;
+    for (; width - x >= kRun; x += kRun)
+        splitRun(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }
 
 void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   int32_t width) {
-    int32_t x = 0;
-    if (w.kW <= kConvertedWidth)
-        for (; width - x >= kRun; x += kRun) doubleRun(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x));
-    filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
-                          FinishRoundSat16s{});
+                   ptrdiff_t outStep, int32_t width, int32_t height) {
+    for (int32_t y = 0; y < height; ++y) {
+        const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
+        unsigned char* o = out + ptrdiff_t(y) * outStep;
+        int32_t x = 0;
+        if (w.kW <= kConvertedWidth)
+            for (; width - x >= kRun; x += kRun) doubleRun(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x));
+        filterRow<Nuqi16s, 8>(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), width - x, FinishRoundSat16s{});
+    }
 }
 #else
 // The shared walk in runs of sixteen 8-bit or eight 16-bit pixels (vectorised by the compiler).
@@ -272,9 +342,15 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
                   unsigned char* out, int32_t width) {
     filterRow<Nuqi16s, 8>(window, w, kernel, out, width, FinishRoundSat16s{});
 }
-void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   int32_t width) {
+void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel, const FilterSplitPlan&,
+                  unsigned char* out, int32_t width) {
     filterRow<Nuqi16s, 8>(window, w, kernel, out, width, FinishRoundSat16s{});
+}
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
+                   ptrdiff_t outStep, int32_t width, int32_t height) {
+    for (int32_t y = 0; y < height; ++y)
+        filterRow<Nuqi16s, 8>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep, width,
+                              FinishRoundSat16s{});
 }
 #endif
 

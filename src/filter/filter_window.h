@@ -88,6 +88,21 @@ inline bool coefficientsFitInt16(const Nuqi32s* kernel, int64_t count) {
     return true;
 }
 
+// The coefficient lanes of a kernel in the window order, built once per row call: lane p of
+// window row i pairs the coefficients of window columns 2p and 2p + 1 (the mirrored kernel
+// entries kW - 1 - 2p and kW - 2 - 2p); the last lane of an odd width pairs with 0. At most
+// kMaxPairLanes lanes (kernels with more take the walk).
+inline constexpr int64_t kMaxPairLanes = 1024;
+inline int64_t pairLanesPerRow(int64_t kW) { return (kW + 1) / 2; }
+template <typename Coef> void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+    const int64_t perRow = pairLanesPerRow(kW);
+    for (int64_t i = 0; i < kH; ++i) {
+        const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row
+        for (int64_t p = 0; p < perRow; ++p)
+            lanes[i * perRow + p] = coefficientPair(k[kW - 1 - 2 * p], 2 * p + 1 < kW ? k[kW - 2 - 2 * p] : 0);
+    }
+}
+
 // Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
 // 32-bit kernel size and anchor are exact.
 struct FilterWindow {
@@ -133,21 +148,26 @@ inline void filterRow(const unsigned char* window, const FilterWindow& w, const 
     for (; x < width; ++x) filterRun<Pixel, 1>(window + x * e, w, kernel, out + x * e, finish);
 }
 
+// The byte address of the window of the region's first pixel: source row ay - (kH - 1),
+// column ax - (kW - 1) relative to src, the region's top-left pixel; formed in 64 bits. Row y's
+// window starts y * w.srcStep bytes further.
+template <typename Pixel>
+const unsigned char* firstWindow(const Pixel* src, const FilterWindow& w, ImagePoint anchor) {
+    const int64_t firstRow = int64_t{anchor.y} - (w.kH - 1);
+    const ptrdiff_t firstColumnBytes = ptrdiff_t(int64_t{anchor.x} - (w.kW - 1)) * ptrdiff_t(sizeof(Pixel));
+    return reinterpret_cast<const unsigned char*>(src) + ptrdiff_t(firstRow) * w.srcStep + firstColumnBytes;
+}
+
 // Every row of the region: row(window, w, out) filters one destination row (filterRow through
 // a row function of the caller). src and dst address the region's top-left pixels; srcStep and
-// dstStep are the byte distances between rows (already even for 16-bit images). The window of
-// row y starts at source row y + ay - (kH - 1), column ax - (kW - 1): formed in 64 bits.
+// dstStep are the byte distances between rows (already even for 16-bit images).
 template <typename Pixel, typename Row>
 void filterRows(const Pixel* src, int32_t srcStep, Pixel* dst, int32_t dstStep, ImageSize roi,
                 ImageSize kernelSize, ImagePoint anchor, Row row) {
     const FilterWindow w{kernelSize.width, kernelSize.height, srcStep};
-    const int64_t firstRow = int64_t{anchor.y} - (w.kH - 1);
-    const ptrdiff_t firstColumnBytes = ptrdiff_t(int64_t{anchor.x} - (w.kW - 1)) * ptrdiff_t(sizeof(Pixel));
-    const auto* srcBytes = reinterpret_cast<const unsigned char*>(src);
-    for (int32_t y = 0; y < roi.height; ++y) {
-        const unsigned char* window = srcBytes + ptrdiff_t(firstRow + y) * w.srcStep + firstColumnBytes;
-        row(window, w, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)));
-    }
+    const unsigned char* window = firstWindow(src, w, anchor);
+    for (int32_t y = 0; y < roi.height; ++y)
+        row(window + ptrdiff_t(y) * w.srcStep, w, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)));
 }
 
 }  // namespace kelvor

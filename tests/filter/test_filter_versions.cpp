@@ -48,13 +48,17 @@ template <typename T> T pixel(std::mt19937& rng, Pixels kind) {
     return 0;
 }
 
-// One row's window block: kH rows of width + kW - 1 pixels, rows `step` bytes apart (odd for
-// 8-bit pixels, and an odd start offset for 16-bit ones, so no load is aligned by luck).
+// The window block of `rows` destination rows: kH + rows - 1 rows of width + kW - 1 pixels,
+// `step` bytes apart (odd for 8-bit pixels, and an odd start offset for 16-bit ones, so no load
+// is aligned by luck).
 template <typename T> struct Block {
     GuardedImage<T> image;
-    Block(int32_t width, const kelvor::FilterWindow& w, int32_t pad, size_t head)
-        : image(width + int32_t(w.kW) - 1, int32_t(w.kH), testimg::stepFor<T>(width + int32_t(w.kW) - 1, pad), head, 0) {}
-    const unsigned char* window() const { return reinterpret_cast<const unsigned char*>(image.ptr()); }
+    Block(int32_t width, const kelvor::FilterWindow& w, int32_t pad, size_t head, int32_t rows = 1)
+        : image(width + int32_t(w.kW) - 1, int32_t(w.kH) + rows - 1, testimg::stepFor<T>(width + int32_t(w.kW) - 1, pad),
+                head, 0) {}
+    const unsigned char* window(int32_t row = 0) const {
+        return reinterpret_cast<const unsigned char*>(image.ptr()) + ptrdiff_t(row) * image.step();
+    }
 };
 
 struct Case8u {
@@ -169,7 +173,11 @@ std::vector<int32_t> kernel16s(std::mt19937& rng, int32_t kW, int32_t kH, int ki
     return k;
 }
 
+// Three destination rows (a pair and a single row for the double sums), each path whose plan
+// the kernel has (the integer form, the integer kernel plus correction) and the double sums,
+// which serve every kernel.
 TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
+    constexpr int32_t kRows = 3;
     for (const auto& column : testisa::columnsOnThisProcessor()) {
         SCOPED_TRACE(column.name);
         const kelvor::FilterKernels version = kelvor::filterKernelsFor(column.isa);
@@ -177,39 +185,98 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
         for (const Case16s& c : kCases16s) {
             const std::vector<int32_t> k = kernel16s(rng, c.kW, c.kH, c.coefficients);
             const std::vector<float> scaled = filtertest::scaledKernel(k, c.divisor);
-            kelvor::FilterExactPlan plan;
-            const bool exact = kelvor::filterExactPlan(scaled.data(), int64_t(scaled.size()), plan);
+            const auto count = int64_t(scaled.size());
+            kelvor::FilterExactPlan exact;
+            kelvor::FilterSplitPlan split;
+            const bool hasExact = kelvor::filterExactPlan(scaled.data(), count, exact);
+            const bool hasSplit =
+                kelvor::filterSplitPlan(k.data(), scaled.data(), count, float(1.0 / double(c.divisor)), split);
             for (const int32_t width : kWidths) {
                 for (const Pixels kind : {Pixels::Random, Pixels::Extremes, Pixels::AllMax, Pixels::AllMin}) {
                     const kelvor::FilterWindow w{c.kW, c.kH, 0};
-                    Block<int16_t> block(width, w, 2 * int32_t(rng() % 3), 1);
+                    Block<int16_t> block(width, w, 2 * int32_t(rng() % 3), 1, kRows);
                     const kelvor::FilterWindow ws{c.kW, c.kH, block.image.step()};
                     block.image.fill([&](int32_t, int32_t) { return pixel<int16_t>(rng, kind); });
-                    GuardedImage<int16_t> expected(width, 1, 2 * width), got(width, 1, 2 * width, 1);
-                    kelvor::filterRow<Nuqi16s, 8>(block.window(), ws, scaled.data(),
-                                                  reinterpret_cast<unsigned char*>(expected.ptr()), width,
-                                                  kelvor::FinishRoundSat16s{});
-                    auto* out = reinterpret_cast<unsigned char*>(got.ptr());
-                    if (exact)
-                        version.rows16sExact(block.window(), ws, scaled.data(), plan, out, width);
-                    else
-                        version.rows16sDouble(block.window(), ws, scaled.data(), out, width);
-                    const std::string what = std::string(c.what) + (exact ? " [exact]" : " [double]") + " width " +
-                                             std::to_string(width);
-                    for (int32_t x = 0; x < width; ++x) ASSERT_EQ(got.get(x, 0), expected.get(x, 0)) << what << " x " << x;
-                    ASSERT_TRUE(got.canariesIntact()) << what;
-                    // The double sums serve every kernel, exact ones too: the same bytes.
-                    if (exact) {
-                        GuardedImage<int16_t> viaDouble(width, 1, 2 * width);
-                        version.rows16sDouble(block.window(), ws, scaled.data(),
-                                              reinterpret_cast<unsigned char*>(viaDouble.ptr()), width);
-                        for (int32_t x = 0; x < width; ++x)
-                            ASSERT_EQ(viaDouble.get(x, 0), expected.get(x, 0)) << what << " via double, x " << x;
+                    const int32_t step = 2 * width + 2 * int32_t(rng() % 3);
+                    GuardedImage<int16_t> expected(width, kRows, step);
+                    for (int32_t y = 0; y < kRows; ++y)
+                        kelvor::filterRow<Nuqi16s, 8>(block.window(y), ws, scaled.data(),
+                                                      reinterpret_cast<unsigned char*>(expected.ptr()) + y * step,
+                                                      width, kelvor::FinishRoundSat16s{});
+                    const auto check = [&](const char* path, const GuardedImage<int16_t>& got) {
+                        const std::string what = std::string(c.what) + " via " + path + ", width " + std::to_string(width);
+                        for (int32_t y = 0; y < kRows; ++y)
+                            for (int32_t x = 0; x < width; ++x)
+                                ASSERT_EQ(got.get(x, y), expected.get(x, y)) << what << " at " << x << "," << y;
+                        ASSERT_TRUE(got.canariesIntact()) << what;
+                    };
+                    GuardedImage<int16_t> viaDouble(width, kRows, step, 1);
+                    version.rows16sDouble(block.window(), ws, scaled.data(),
+                                          reinterpret_cast<unsigned char*>(viaDouble.ptr()), step, width, kRows);
+                    check("double sums", viaDouble);
+                    if (hasExact) {
+                        GuardedImage<int16_t> got(width, kRows, step, 1);
+                        for (int32_t y = 0; y < kRows; ++y)
+                            version.rows16sExact(block.window(y), ws, scaled.data(), exact,
+                                                 reinterpret_cast<unsigned char*>(got.ptr()) + y * step, width);
+                        check("integer form", got);
+                    }
+                    if (hasSplit) {
+                        GuardedImage<int16_t> got(width, kRows, step, 1);
+                        for (int32_t y = 0; y < kRows; ++y)
+                            version.rows16sSplit(block.window(y), ws, scaled.data(), split,
+                                                 reinterpret_cast<unsigned char*>(got.ptr()) + y * step, width);
+                        check("kernel plus correction", got);
                     }
                 }
             }
         }
     }
+}
+
+// Which kernels have which faster form: the ones the speed cases use, and the limits.
+TEST(FilterVersions, PlansOfTheSpeedCases) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> k;
+        int32_t divisor;
+        bool exact, split;
+    };
+    const std::vector<int32_t> smooth{1, 3, 6, 7, 6, 3, 1}, binomial{1, 6, 15, 20, 15, 6, 1};
+    const auto square = [](const std::vector<int32_t>& r) {
+        std::vector<int32_t> k;
+        for (int32_t a : r)
+            for (int32_t b : r) k.push_back(a * b);
+        return k;
+    };
+    const Case cases[] = {
+        {"7x7 over 224", square(smooth), 224, false, true},
+        {"7x7 over 729", square(smooth), 729, false, true},
+        {"7x7 binomial over 4096", square(binomial), 4096, true, true},
+        {"3x3 box over 9", std::vector<int32_t>(9, 1), 9, false, true},
+        {"a coefficient beyond 16 bits", {40000, 1}, 3, false, false},
+        {"16-bit coefficients whose sum passes 2^16", {32767, 32767, 2}, 5, false, false},
+        {"divisor -2^31", {3, 5}, std::numeric_limits<int32_t>::min(), true, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> scaled = filtertest::scaledKernel(c.k, c.divisor);
+        kelvor::FilterExactPlan exact;
+        kelvor::FilterSplitPlan split;
+        EXPECT_EQ(kelvor::filterExactPlan(scaled.data(), int64_t(scaled.size()), exact), c.exact) << c.what;
+        EXPECT_EQ(kelvor::filterSplitPlan(c.k.data(), scaled.data(), int64_t(scaled.size()),
+                                          float(1.0 / double(c.divisor)), split),
+                  c.split)
+            << c.what;
+    }
+    // Over 224: 2^q is the last bit of single(1 / 224), 2^-31; R is its significand.
+    const std::vector<int32_t> k = square(smooth);
+    const std::vector<float> scaled = filtertest::scaledKernel(k, 224);
+    kelvor::FilterSplitPlan split;
+    ASSERT_TRUE(kelvor::filterSplitPlan(k.data(), scaled.data(), 49, float(1.0 / 224.0), split));
+    EXPECT_EQ(split.unitExponent, -31);
+    EXPECT_EQ(split.scale, std::ldexp(double(float(1.0 / 224.0)), 31));
+    for (int i = 0; i < 49; ++i)
+        EXPECT_EQ(std::ldexp(split.scale * k[size_t(i)] + split.residue[i], -31), double(scaled[size_t(i)])) << i;
 }
 
 // Double sums whose additions round at every step: values of every magnitude against
@@ -237,7 +304,8 @@ TEST(FilterVersions, DoubleSumsRoundAsTheWalk) {
             GuardedImage<int16_t> expected(width, 1, 2 * width), got(width, 1, 2 * width);
             kelvor::filterRow<Nuqi16s, 8>(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(expected.ptr()),
                                           width, kelvor::FinishRoundSat16s{});
-            version.rows16sDouble(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), width);
+            version.rows16sDouble(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), 2 * width,
+                                  width, 1);
             for (int32_t x = 0; x < width; ++x) ASSERT_EQ(got.get(x, 0), expected.get(x, 0)) << "round " << round << " x " << x;
         }
     }
@@ -260,7 +328,8 @@ TEST(FilterVersions, OneRoundedAdditionDecidesThePixel) {
         SCOPED_TRACE(column.name);
         GuardedImage<int16_t> got(width, 1, 2 * width);
         kelvor::filterKernelsFor(column.isa).rows16sDouble(block.window(), ws, k.data(),
-                                                           reinterpret_cast<unsigned char*>(got.ptr()), width);
+                                                           reinterpret_cast<unsigned char*>(got.ptr()), 2 * width,
+                                                           width, 1);
         for (int32_t x = 0; x < width; x += 3) ASSERT_EQ(got.get(x, 0), 16385) << "x " << x;
     }
 }
