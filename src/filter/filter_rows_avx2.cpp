@@ -32,7 +32,7 @@ __m256i load32(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_c
 // multiply-add of 16-bit pairs, as the baseline does for sixteen: for window columns c and
 // c + 1 the bytes of columns c .. c + 31 and c + 1 .. c + 32 are interleaved and widened to 16
 // bits, so each 32-bit lane holds its pixel's pair (S(c + x), S(c + x + 1)), and an odd last
-// column pairs its bytes with zeros. Register q holds pixels 8q .. 8q + 7 in order. Needs every
+// column pairs its bytes of two window rows (pairLanes). Register q holds pixels 8q .. 8q + 7 in order. Needs every
 // coefficient within int16_t. Loads stay inside the window: columns 0 .. 31 + kW - 1.
 struct Sums8u {
     __m256i s[4];
@@ -41,23 +41,29 @@ struct Sums8u {
 Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
     const __m128i zero = _mm_setzero_si128();
     __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
-    const int64_t perRow = pairLanesPerRow(w.kW);
+    const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int32_t pair) {
+        const __m256i coef = _mm256_set1_epi32(pair);
+        s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a0, b0)), coef));
+        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a0, b0)), coef));
+        s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a1, b1)), coef));
+        s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a1, b1)), coef));
+    };
+    const int64_t half = w.kW / 2;
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const int32_t* lane = lanes + i * perRow;
-        const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int32_t pair) {
-            const __m256i coef = _mm256_set1_epi32(pair);
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a0, b0)), coef));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a0, b0)), coef));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a1, b1)), coef));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a1, b1)), coef));
-        };
-        int64_t p = 0;
-        for (; 2 * p + 1 < w.kW; ++p) {
+        for (int64_t p = 0; p < half; ++p) {
             const unsigned char* q = row + 2 * p;
-            add(load16(q), load16(q + 1), load16(q + 16), load16(q + 17), lane[p]);
+            add(load16(q), load16(q + 1), load16(q + 16), load16(q + 17), lanes[i * half + p]);
         }
-        if (2 * p < w.kW) add(load16(row + 2 * p), zero, load16(row + 2 * p + 16), zero, lane[p]);
+    }
+    if (w.kW % 2 != 0) {
+        const ptrdiff_t last = ptrdiff_t(w.kW - 1);
+        for (int64_t t = 0; 2 * t < w.kH; ++t) {
+            const unsigned char* q = window + ptrdiff_t(2 * t) * w.srcStep + last;
+            const bool pair = 2 * t + 1 < w.kH;
+            add(load16(q), pair ? load16(q + w.srcStep) : zero, load16(q + 16), pair ? load16(q + w.srcStep + 16) : zero,
+                lanes[w.kH * half + t]);
+        }
     }
     return {{s0, s1, s2, s3}};
 }
@@ -102,7 +108,7 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
     const Vector finish(plan);
     int32_t x = 0;
     alignas(32) int32_t lanes[kMaxPairLanes];
-    if (w.kH * pairLanesPerRow(w.kW) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
+    if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
         pairLanes(kernel, w.kW, w.kH, lanes);
         for (; width - x >= kRun; x += kRun) {
             const Sums8u t = sums8u(window + x, w, lanes);
@@ -147,33 +153,38 @@ Sums32 sums32(const unsigned char* window, const FilterWindow& w, const int32_t*
     const __m256i zero = _mm256_setzero_si256();
     __m256i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
     const int64_t kW = KW ? KW : w.kW;
-    const int64_t perRow = pairLanesPerRow(kW);
+    const auto add = [&](__m256i a0, __m256i b0, __m256i a1, __m256i b1, int64_t lane) {
+        const __m256i p0 = _mm256_unpacklo_epi16(a0, b0), p1 = _mm256_unpackhi_epi16(a0, b0);
+        const __m256i p2 = _mm256_unpacklo_epi16(a1, b1), p3 = _mm256_unpackhi_epi16(a1, b1);
+        const __m256i ck = _mm256_set1_epi32(kLanes[lane]);
+        k0 = _mm256_add_epi32(k0, _mm256_madd_epi16(p0, ck));
+        k1 = _mm256_add_epi32(k1, _mm256_madd_epi16(p1, ck));
+        k2 = _mm256_add_epi32(k2, _mm256_madd_epi16(p2, ck));
+        k3 = _mm256_add_epi32(k3, _mm256_madd_epi16(p3, ck));
+        if (Split) {
+            const __m256i ce = _mm256_set1_epi32(eLanes[lane]);
+            e0 = _mm256_add_epi32(e0, _mm256_madd_epi16(p0, ce));
+            e1 = _mm256_add_epi32(e1, _mm256_madd_epi16(p1, ce));
+            e2 = _mm256_add_epi32(e2, _mm256_madd_epi16(p2, ce));
+            e3 = _mm256_add_epi32(e3, _mm256_madd_epi16(p3, ce));
+        }
+    };
+    const int64_t half = kW / 2;
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const int32_t* kl = kLanes + i * perRow;
-        const int32_t* el = eLanes + i * perRow;
-        const auto add = [&](__m256i a0, __m256i b0, __m256i a1, __m256i b1, int64_t p) {
-            const __m256i p0 = _mm256_unpacklo_epi16(a0, b0), p1 = _mm256_unpackhi_epi16(a0, b0);
-            const __m256i p2 = _mm256_unpacklo_epi16(a1, b1), p3 = _mm256_unpackhi_epi16(a1, b1);
-            const __m256i ck = _mm256_set1_epi32(kl[p]);
-            k0 = _mm256_add_epi32(k0, _mm256_madd_epi16(p0, ck));
-            k1 = _mm256_add_epi32(k1, _mm256_madd_epi16(p1, ck));
-            k2 = _mm256_add_epi32(k2, _mm256_madd_epi16(p2, ck));
-            k3 = _mm256_add_epi32(k3, _mm256_madd_epi16(p3, ck));
-            if (Split) {
-                const __m256i ce = _mm256_set1_epi32(el[p]);
-                e0 = _mm256_add_epi32(e0, _mm256_madd_epi16(p0, ce));
-                e1 = _mm256_add_epi32(e1, _mm256_madd_epi16(p1, ce));
-                e2 = _mm256_add_epi32(e2, _mm256_madd_epi16(p2, ce));
-                e3 = _mm256_add_epi32(e3, _mm256_madd_epi16(p3, ce));
-            }
-        };
-        int64_t p = 0;
-        for (; 2 * p + 1 < kW; ++p) {
+        for (int64_t p = 0; p < half; ++p) {
             const unsigned char* q = row + 4 * p;
-            add(load32(q), load32(q + 2), load32(q + 32), load32(q + 34), p);
+            add(load32(q), load32(q + 2), load32(q + 32), load32(q + 34), i * half + p);
         }
-        if (2 * p < kW) add(load32(row + 4 * p), zero, load32(row + 4 * p + 32), zero, p);
+    }
+    if (kW % 2 != 0) {
+        const ptrdiff_t last = 2 * ptrdiff_t(kW - 1);
+        for (int64_t t = 0; 2 * t < w.kH; ++t) {
+            const unsigned char* q = window + ptrdiff_t(2 * t) * w.srcStep + last;
+            const bool pair = 2 * t + 1 < w.kH;
+            add(load32(q), pair ? load32(q + w.srcStep) : zero, load32(q + 32), pair ? load32(q + w.srcStep + 32) : zero,
+                w.kH * half + t);
+        }
     }
     return {{k0, k1, k2, k3}, {e0, e1, e2, e3}};
 }

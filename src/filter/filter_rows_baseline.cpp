@@ -29,7 +29,8 @@ __m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<c
 // the bytes of columns c .. c + 15 and c + 1 .. c + 16 are interleaved and widened to 16 bits,
 // so that each 32-bit lane holds its pixel's pair (S(c + x), S(c + x + 1)); one multiply-add
 // gives S(c + x) * K0 + S(c + x + 1) * K1 exactly (a byte times a 16-bit coefficient, twice,
-// stays within 2^24). An odd last column pairs its bytes with zeros. Every sum is exact modulo
+// stays within 2^24). An odd last column pairs its bytes of two window rows (pairLanes). Every
+// sum is exact modulo
 // 2^32 like the walk's, and modular sums do not depend on the order of the additions. Needs
 // every coefficient within int16_t. Loads stay inside the window: columns 0 .. 15 + kW - 1.
 struct Sums8u {
@@ -39,21 +40,25 @@ struct Sums8u {
 Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
-    const int64_t perRow = pairLanesPerRow(w.kW);
+    const auto add = [&](__m128i a, __m128i b, int32_t pair) {
+        const __m128i coef = _mm_set1_epi32(pair);
+        const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), coef));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), coef));
+        s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), coef));
+        s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), coef));
+    };
+    const int64_t half = w.kW / 2;
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const int32_t* lane = lanes + i * perRow;
-        const auto add = [&](__m128i a, __m128i b, int32_t pair) {
-            const __m128i coef = _mm_set1_epi32(pair);
-            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), coef));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), coef));
-            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), coef));
-            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), coef));
-        };
-        int64_t p = 0;
-        for (; 2 * p + 1 < w.kW; ++p) add(load(row + 2 * p), load(row + 2 * p + 1), lane[p]);
-        if (2 * p < w.kW) add(load(row + 2 * p), zero, lane[p]);
+        for (int64_t p = 0; p < half; ++p) add(load(row + 2 * p), load(row + 2 * p + 1), lanes[i * half + p]);
+    }
+    if (w.kW % 2 != 0) {
+        const ptrdiff_t last = ptrdiff_t(w.kW - 1);
+        for (int64_t t = 0; 2 * t < w.kH; ++t) {
+            const unsigned char* row = window + ptrdiff_t(2 * t) * w.srcStep + last;
+            add(load(row), 2 * t + 1 < w.kH ? load(row + w.srcStep) : zero, lanes[w.kH * half + t]);
+        }
     }
     return {{s0, s1, s2, s3}};
 }
@@ -101,7 +106,7 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
     const Vector finish(plan);
     int32_t x = 0;
     alignas(16) int32_t lanes[kMaxPairLanes];
-    if (w.kH * pairLanesPerRow(w.kW) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
+    if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
         pairLanes(kernel, w.kW, w.kH, lanes);
         for (; width - x >= kRun; x += kRun) {
             const Sums8u t = sums8u(window + x, w, lanes);
@@ -140,7 +145,8 @@ __m128i finishExact(__m128i t, const FilterExactPlan& plan) {
 // against one coefficient lane table, or against two at once (Split: the kernel and the
 // correction of filter_split_plan.h share the interleaved pixel pairs). For window columns
 // 2p and 2p + 1 each 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last
-// column pairs with zeros. Loads stay inside the window: columns 0 .. 15 + kW - 1.
+// column pairs its pixels of two window rows (pairLanes). Loads stay inside the window:
+// columns 0 .. 15 + kW - 1, rows 0 .. kH - 1.
 struct Sums16 {
     __m128i k[4];
     __m128i e[4];
@@ -150,33 +156,38 @@ template <bool Split>
 Sums16 sums16(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
     const __m128i zero = _mm_setzero_si128();
     __m128i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
-    const int64_t perRow = pairLanesPerRow(w.kW);
+    const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int64_t lane) {
+        const __m128i p0 = _mm_unpacklo_epi16(a0, b0), p1 = _mm_unpackhi_epi16(a0, b0);
+        const __m128i p2 = _mm_unpacklo_epi16(a1, b1), p3 = _mm_unpackhi_epi16(a1, b1);
+        const __m128i ck = _mm_set1_epi32(kLanes[lane]);
+        k0 = _mm_add_epi32(k0, _mm_madd_epi16(p0, ck));
+        k1 = _mm_add_epi32(k1, _mm_madd_epi16(p1, ck));
+        k2 = _mm_add_epi32(k2, _mm_madd_epi16(p2, ck));
+        k3 = _mm_add_epi32(k3, _mm_madd_epi16(p3, ck));
+        if (Split) {
+            const __m128i ce = _mm_set1_epi32(eLanes[lane]);
+            e0 = _mm_add_epi32(e0, _mm_madd_epi16(p0, ce));
+            e1 = _mm_add_epi32(e1, _mm_madd_epi16(p1, ce));
+            e2 = _mm_add_epi32(e2, _mm_madd_epi16(p2, ce));
+            e3 = _mm_add_epi32(e3, _mm_madd_epi16(p3, ce));
+        }
+    };
+    const int64_t half = w.kW / 2;
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        const int32_t* kl = kLanes + i * perRow;
-        const int32_t* el = eLanes + i * perRow;
-        const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int64_t p) {
-            const __m128i p0 = _mm_unpacklo_epi16(a0, b0), p1 = _mm_unpackhi_epi16(a0, b0);
-            const __m128i p2 = _mm_unpacklo_epi16(a1, b1), p3 = _mm_unpackhi_epi16(a1, b1);
-            const __m128i ck = _mm_set1_epi32(kl[p]);
-            k0 = _mm_add_epi32(k0, _mm_madd_epi16(p0, ck));
-            k1 = _mm_add_epi32(k1, _mm_madd_epi16(p1, ck));
-            k2 = _mm_add_epi32(k2, _mm_madd_epi16(p2, ck));
-            k3 = _mm_add_epi32(k3, _mm_madd_epi16(p3, ck));
-            if (Split) {
-                const __m128i ce = _mm_set1_epi32(el[p]);
-                e0 = _mm_add_epi32(e0, _mm_madd_epi16(p0, ce));
-                e1 = _mm_add_epi32(e1, _mm_madd_epi16(p1, ce));
-                e2 = _mm_add_epi32(e2, _mm_madd_epi16(p2, ce));
-                e3 = _mm_add_epi32(e3, _mm_madd_epi16(p3, ce));
-            }
-        };
-        int64_t p = 0;
-        for (; 2 * p + 1 < w.kW; ++p) {
+        for (int64_t p = 0; p < half; ++p) {
             const unsigned char* q = row + 4 * p;
-            add(load(q), load(q + 2), load(q + 16), load(q + 18), p);
+            add(load(q), load(q + 2), load(q + 16), load(q + 18), i * half + p);
         }
-        if (2 * p < w.kW) add(load(row + 4 * p), zero, load(row + 4 * p + 16), zero, p);
+    }
+    if (w.kW % 2 != 0) {
+        const ptrdiff_t last = 2 * ptrdiff_t(w.kW - 1);
+        for (int64_t t = 0; 2 * t < w.kH; ++t) {
+            const unsigned char* q = window + ptrdiff_t(2 * t) * w.srcStep + last;
+            const bool pair = 2 * t + 1 < w.kH;
+            add(load(q), pair ? load(q + w.srcStep) : zero, load(q + 16), pair ? load(q + w.srcStep + 16) : zero,
+                w.kH * half + t);
+        }
     }
     return {{k0, k1, k2, k3}, {e0, e1, e2, e3}};
 }

@@ -88,18 +88,27 @@ inline bool coefficientsFitInt16(const Nuqi32s* kernel, int64_t count) {
     return true;
 }
 
-// The coefficient lanes of a kernel in the window order, built once per row call: lane p of
-// window row i pairs the coefficients of window columns 2p and 2p + 1 (the mirrored kernel
-// entries kW - 1 - 2p and kW - 2 - 2p); the last lane of an odd width pairs with 0. At most
-// kMaxPairLanes lanes (kernels with more take the walk).
+// The coefficient lanes of a kernel in the window order, built once per row call. Lane p of
+// window row i (at i * (kW / 2) + p) pairs the coefficients of window columns 2p and 2p + 1
+// (the mirrored kernel entries kW - 1 - 2p and kW - 2 - 2p). An odd width's last column is
+// paired across rows instead, so that no lane is half empty: tail lane t (at kH * (kW / 2) + t)
+// pairs window rows 2t and 2t + 1 of that column (with 0 past the last row). The sums these
+// lanes feed are integers, exact or modulo 2^32, so the order of their terms is free.
+// At most kMaxPairLanes lanes (kernels with more take the walk).
 inline constexpr int64_t kMaxPairLanes = 1024;
-inline int64_t pairLanesPerRow(int64_t kW) { return (kW + 1) / 2; }
+inline int64_t pairLaneCount(int64_t kW, int64_t kH) { return kH * (kW / 2) + (kW % 2) * ((kH + 1) / 2); }
 template <typename Coef> void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
-    const int64_t perRow = pairLanesPerRow(kW);
+    const int64_t half = kW / 2;
     for (int64_t i = 0; i < kH; ++i) {
         const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row
-        for (int64_t p = 0; p < perRow; ++p)
-            lanes[i * perRow + p] = coefficientPair(k[kW - 1 - 2 * p], 2 * p + 1 < kW ? k[kW - 2 - 2 * p] : 0);
+        for (int64_t p = 0; p < half; ++p) lanes[i * half + p] = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
+    }
+    if (kW % 2 == 0) return;
+    // Window column kW - 1 of window row i is the mirrored row's entry 0.
+    for (int64_t t = 0; 2 * t < kH; ++t) {
+        const int64_t i = 2 * t;
+        lanes[kH * half + t] =
+            coefficientPair(kernel[(kH - 1 - i) * kW], i + 1 < kH ? kernel[(kH - 2 - i) * kW] : Coef{0});
     }
 }
 
