@@ -227,11 +227,14 @@ struct SeparateMulAdd {
 // As the baseline's splitRun, for 32 pixels: the sums S1 (kernel K) and S2 (correction E) from
 // the same interleaved pairs as exactRun, put in pixel order by the same permutations, then
 // a = (S1 * R + S2) * 2^q in double (exact at every step) and the double rule.
+// Without corrections (every E is 0: boxes over their size, say) S2 is 0 and the second sums
+// are left out.
+template <bool Corrections>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
               const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
     // The kernel width stays a variable here: fixed widths unroll into more live registers
     // than the sixteen there are, and run slower.
-    const Sums32 t = sums32<true, 0>(window, w, kLanes, eLanes);
+    const Sums32 t = sums32<Corrections, 0>(window, w, kLanes, eLanes);
     const __m256d scale = _mm256_set1_pd(plan.scale), unit = _mm256_set1_pd(std::ldexp(1.0, plan.unitExponent));
     const auto four = [&](__m128i s1, __m128i s2) {
         const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s1), scale), _mm256_cvtepi32_pd(s2));
@@ -294,8 +297,12 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
     int32_t x = 0;
-    for (; width - x >= kRun; x += kRun)
-        splitRun(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+    if (hasCorrections(split, w.kW * w.kH))
+        for (; width - x >= kRun; x += kRun)
+            splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+    else
+        for (; width - x >= kRun; x += kRun)
+            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
     baseline::rows16sSplit(window + 2 * ptrdiff_t(x), w, kernel, split, out + 2 * ptrdiff_t(x), width - x);
 }
 

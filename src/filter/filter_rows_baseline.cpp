@@ -268,9 +268,11 @@ void doubleRun(const unsigned char* window, const FilterWindow& w, const float* 
 // The two integer sums S1 (kernel K) and S2 (correction E) of sixteen pixels
 // (filter_split_plan.h); then a = (S1 * R + S2) * 2^q in double, exact at every step, and the
 // double rule.
+// Without corrections (every E is 0) S2 is 0 and the second sums are left out.
+template <bool Corrections>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
               const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
-    const Sums16 t = sums16<true>(window, w, kLanes, eLanes);
+    const Sums16 t = sums16<Corrections>(window, w, kLanes, eLanes);
     const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(std::ldexp(1.0, plan.unitExponent));
     // Two pixels' sums in double: lanes 0 and 1 of s1 and s2, or lanes 2 and 3 when high.
     const auto sum2 = [&](__m128i s1, __m128i s2, bool high) {
@@ -318,8 +320,12 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
     int32_t x = 0;
-    for (; width - x >= kRun; x += kRun)
-        splitRun(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+    if (hasCorrections(split, w.kW * w.kH))
+        for (; width - x >= kRun; x += kRun)
+            splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+    else
+        for (; width - x >= kRun; x += kRun)
+            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }

@@ -135,7 +135,8 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
 struct Case16s {
     const char* what;
     int32_t kW, kH;
-    int coefficients;  // 0: small, 1: filling 16 bits, 2: the binomial row squared, 3: extremes
+    int coefficients;  // 0: small, 1: filling 16 bits, 2: the binomial row squared, 3: extremes,
+                       // 4: small even, 5: 1 3 6 7 6 3 1 squared, 6: ones
     int32_t divisor;
 };
 const Case16s kCases16s[] = {
@@ -146,6 +147,7 @@ const Case16s kCases16s[] = {
     {"over 224 (double sums, 24-bit coefficients)", 7, 7, 5, 224},
     {"over 729", 7, 7, 5, 729},
     {"over 3", 3, 3, 0, 3},
+    {"5x5 box over 25 (no corrections)", 5, 5, 6, 25},
     {"16-bit coefficients over 7", 5, 5, 1, 7},
     {"extremes over 1", 2, 3, 3, 1},
     {"extremes over -3", 3, 2, 3, -3},
@@ -167,6 +169,7 @@ std::vector<int32_t> kernel16s(std::mt19937& rng, int32_t kW, int32_t kH, int ki
                 case 2: k.push_back(kW == 3 ? binomial3[i] * binomial3[j] : binomial[i] * binomial[j]); break;
                 case 3: k.push_back(extremes[rng() % 6]); break;
                 case 4: k.push_back(2 * small(rng)); break;
+                case 6: k.push_back(1); break;
                 default: k.push_back(smooth[i] * smooth[j]); break;
             }
         }
