@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "filter/filter_finish.h"
 #include "filter/filter_kernel_table.h"
@@ -37,7 +38,7 @@ struct Sums8u {
     __m128i s[4];
 };
 
-Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
+KELVOR_ALWAYS_INLINE Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
     const auto add = [&](__m128i a, __m128i b, int32_t pair) {
@@ -126,7 +127,7 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
 // T * 2^emin with T first saturated to 16 bits and the shift capped at 16, so the final pack
 // still saturates. That is what the double rule gives: a + 0.5 (or a - 0.5) is exact whenever
 // |a| >= 1/4 and truncates to 0 otherwise.
-__m128i finishExact(__m128i t, const FilterExactPlan& plan) {
+KELVOR_ALWAYS_INLINE __m128i finishExact(__m128i t, const FilterExactPlan& plan) {
     if (plan.exponent < 0) {
         const int32_t s = -plan.exponent;
         if (s >= 32) return _mm_setzero_si128();
@@ -142,63 +143,79 @@ __m128i finishExact(__m128i t, const FilterExactPlan& plan) {
 }
 
 // The 32-bit sums of sixteen 16-bit pixels in four registers (pixels 0-3, 4-7, 8-11, 12-15)
-// against one coefficient lane table, or against two at once (Split: the kernel and the
-// correction of filter_split_plan.h share the interleaved pixel pairs). For window columns
-// 2p and 2p + 1 each 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last
-// column pairs its pixels of two window rows (pairLanes). Loads stay inside the window:
-// columns 0 .. 15 + kW - 1, rows 0 .. kH - 1.
+// against one coefficient lane table (Sums16Kernel), against two at once (Sums16Split: the
+// kernel and the correction of filter_split_plan.h share the interleaved pixel pairs), or of
+// 32 pixels against one table (Sums16Wide: pixels 16-31 in the second four registers, which
+// shares each coefficient between twice the pixels). For window columns 2p and 2p + 1 each
+// 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last column pairs its
+// pixels of two window rows (pairLanes). Loads stay inside the window: columns
+// 0 .. run - 1 + kW - 1, rows 0 .. kH - 1.
 struct Sums16 {
     __m128i k[4];
     __m128i e[4];
 };
+enum Sums16Mode { Sums16Kernel, Sums16Split, Sums16Wide };
 
-template <bool Split>
-Sums16 sums16(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
+template <Sums16Mode Mode, int KW>
+KELVOR_ALWAYS_INLINE Sums16 sums16(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes,
+                                   const int32_t* eLanes) {
     const __m128i zero = _mm_setzero_si128();
     __m128i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
-    const auto add = [&](__m128i a0, __m128i b0, __m128i a1, __m128i b1, int64_t lane) {
+    const int64_t kW = KW ? KW : w.kW;
+    // The pixels from a paired with those from b (zeros when !pair).
+    const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int64_t lane) {
+        const __m128i ck = _mm_set1_epi32(kLanes[lane]);
+        const __m128i a0 = load(a), a1 = load(a + 16);
+        const __m128i b0 = pair ? load(b) : zero, b1 = pair ? load(b + 16) : zero;
         const __m128i p0 = _mm_unpacklo_epi16(a0, b0), p1 = _mm_unpackhi_epi16(a0, b0);
         const __m128i p2 = _mm_unpacklo_epi16(a1, b1), p3 = _mm_unpackhi_epi16(a1, b1);
-        const __m128i ck = _mm_set1_epi32(kLanes[lane]);
         k0 = _mm_add_epi32(k0, _mm_madd_epi16(p0, ck));
         k1 = _mm_add_epi32(k1, _mm_madd_epi16(p1, ck));
         k2 = _mm_add_epi32(k2, _mm_madd_epi16(p2, ck));
         k3 = _mm_add_epi32(k3, _mm_madd_epi16(p3, ck));
-        if (Split) {
+        if (Mode == Sums16Split) {
             const __m128i ce = _mm_set1_epi32(eLanes[lane]);
             e0 = _mm_add_epi32(e0, _mm_madd_epi16(p0, ce));
             e1 = _mm_add_epi32(e1, _mm_madd_epi16(p1, ce));
             e2 = _mm_add_epi32(e2, _mm_madd_epi16(p2, ce));
             e3 = _mm_add_epi32(e3, _mm_madd_epi16(p3, ce));
         }
+        if (Mode == Sums16Wide) {
+            const __m128i a2 = load(a + 32), a3 = load(a + 48);
+            const __m128i b2 = pair ? load(b + 32) : zero, b3 = pair ? load(b + 48) : zero;
+            e0 = _mm_add_epi32(e0, _mm_madd_epi16(_mm_unpacklo_epi16(a2, b2), ck));
+            e1 = _mm_add_epi32(e1, _mm_madd_epi16(_mm_unpackhi_epi16(a2, b2), ck));
+            e2 = _mm_add_epi32(e2, _mm_madd_epi16(_mm_unpacklo_epi16(a3, b3), ck));
+            e3 = _mm_add_epi32(e3, _mm_madd_epi16(_mm_unpackhi_epi16(a3, b3), ck));
+        }
     };
-    const int64_t half = w.kW / 2;
+    const int64_t half = kW / 2;
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        for (int64_t p = 0; p < half; ++p) {
-            const unsigned char* q = row + 4 * p;
-            add(load(q), load(q + 2), load(q + 16), load(q + 18), i * half + p);
-        }
+        for (int64_t p = 0; p < half; ++p) add(row + 4 * p, row + 4 * p + 2, true, i * half + p);
     }
-    if (w.kW % 2 != 0) {
-        const ptrdiff_t last = 2 * ptrdiff_t(w.kW - 1);
+    if (kW % 2 != 0) {
+        const ptrdiff_t last = 2 * ptrdiff_t(kW - 1);
         for (int64_t t = 0; 2 * t < w.kH; ++t) {
             const unsigned char* q = window + ptrdiff_t(2 * t) * w.srcStep + last;
-            const bool pair = 2 * t + 1 < w.kH;
-            add(load(q), pair ? load(q + w.srcStep) : zero, load(q + 16), pair ? load(q + w.srcStep + 16) : zero,
-                w.kH * half + t);
+            add(q, q + w.srcStep, 2 * t + 1 < w.kH, w.kH * half + t);
         }
     }
     return {{k0, k1, k2, k3}, {e0, e1, e2, e3}};
 }
 
+// 32 pixels, KW: the kernel width fixed at compile time for the common widths (0: any width).
+template <int KW>
 void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, const int32_t* lanes,
               unsigned char* out) {
-    const Sums16 t = sums16<false>(window, w, lanes, lanes);
-    const __m128i lo = _mm_packs_epi32(finishExact(t.k[0], plan), finishExact(t.k[1], plan));
-    const __m128i hi = _mm_packs_epi32(finishExact(t.k[2], plan), finishExact(t.k[3], plan));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hi);
+    const Sums16 t = sums16<Sums16Wide, KW>(window, w, lanes, lanes);
+    const auto store8 = [&](__m128i a, __m128i b, unsigned char* o) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packs_epi32(finishExact(a, plan), finishExact(b, plan)));
+    };
+    store8(t.k[0], t.k[1], out);
+    store8(t.k[2], t.k[3], out + 16);
+    store8(t.e[0], t.e[1], out + 32);
+    store8(t.e[2], t.e[3], out + 48);
 }
 
 // ---- 16-bit, double sums -------------------------------------------------------------------
@@ -272,7 +289,7 @@ void doubleRun(const unsigned char* window, const FilterWindow& w, const float* 
 template <bool Corrections>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
               const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
-    const Sums16 t = sums16<Corrections>(window, w, kLanes, eLanes);
+    const Sums16 t = sums16<Corrections ? Sums16Split : Sums16Kernel, 0>(window, w, kLanes, eLanes);
     const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(std::ldexp(1.0, plan.unitExponent));
     // Two pixels' sums in double: lanes 0 and 1 of s1 and s2, or lanes 2 and 3 when high.
     const auto sum2 = [&](__m128i s1, __m128i s2, bool high) {
@@ -308,8 +325,16 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
     alignas(16) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
     pairLanes(exact.coefficient, w.kW, w.kH, lanes);
-    int32_t x = 0;
-    for (; width - x >= kRun; x += kRun) exactRun(window + 2 * ptrdiff_t(x), w, exact, lanes, out + 2 * ptrdiff_t(x));
+    const auto runs = [&](auto fixedWidth) {
+        int32_t x = 0;
+        for (; width - x >= 2 * kRun; x += 2 * kRun)
+            exactRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(x), w, exact, lanes, out + 2 * ptrdiff_t(x));
+        return x;
+    };
+    const int32_t x = w.kW == 3   ? runs(std::integral_constant<int, 3>{})
+                      : w.kW == 5 ? runs(std::integral_constant<int, 5>{})
+                      : w.kW == 7 ? runs(std::integral_constant<int, 7>{})
+                                  : runs(std::integral_constant<int, 0>{});
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }
