@@ -1,14 +1,16 @@
-// The double sums of the 16-bit filter for 32 adjacent pixels, written once for the AVX2 and
-// the AVX2+FMA versions. This header is included inside their instruction-set regions and
+// The double sums of the 16-bit filter for runs of adjacent pixels, written once for the AVX2
+// and the AVX2+FMA versions. This header is included inside their instruction-set regions and
 // namespaces (filter_rows_avx2.cpp, filter_rows_avx2fma.cpp), after every other #include, so
 // each version compiles its own copy for its own set; it includes nothing itself.
 //
-// The 32 sums stay in eight registers of four doubles, enough independent additions to keep the
-// adders busy. The coefficients are converted to double once per row. Each window row's 32 + kW - 1 source values are converted to double once
-// (exactly), the next row while the current one is summed, so that no load waits for the
-// stores just made. Then for every coefficient, in the window order, each sum takes
-// value x coefficient through MulAdd::apply(sum, value, coefficient), which must round exactly
-// as sum + value * coefficient with the product formed first; the walk does the same per lane.
+// The coefficients are converted to double once per call, in the window order. A run's sums
+// stay in eight registers of four doubles (32 pixels of one row, or 16 of two rows), enough
+// independent additions to keep the adders busy. Each window row's source values of the run are
+// converted to double once (exactly), the next row while the current one is summed, so that no
+// load waits for the stores just made. Then for every coefficient, in the window order, each
+// sum takes value x coefficient through MulAdd::apply(sum, value, coefficient), which must round
+// exactly as sum + value * coefficient with the product formed first; the walk does the same
+// per lane.
 
 constexpr int kRun16s = 32;
 // Widest kernel whose window rows are converted (a local array of 32 + kW - 1 doubles).
@@ -34,7 +36,7 @@ inline __m128i finishFour16s(__m256d a) {
     return _mm256_cvttpd_epi32(r);
 }
 
-// Kernels of up to this many coefficients have them converted to double once per row, in the
+// Kernels of up to this many coefficients have them converted to double once per call, in the
 // window order; larger ones take the baseline version.
 constexpr int64_t kConvertedCoefficients = 512;
 

@@ -3,13 +3,20 @@
 //
 // Why a fused multiply-add gives the same bits here. Each product is v * c for a 16-bit pixel v
 // (an integer, |v| <= 2^15: at most 16 significant bits) and a coefficient c that is a float (at
-// most 24 significant bits). Their product is an integer multiple of c's last bit with at most
-// 16 + 24 = 40 significant bits, which double's 53 hold: v * c is exact in double, whatever the
-// exponents. The separate code computes round(s + round(v * c)) = round(s + v * c); the fused
-// instruction computes round(s + v * c) with a single rounding of the same exact value. The
-// two agree for every s, v and c, overflow and underflow included: the exact product is never
-// near either (|v * c| lies within 2^15 * 2^128 and is 0 or at least 2^-149, a multiple of c's
-// last bit that double represents exactly), so only the final addition can round, in both.
+// most 24 significant bits, and a multiple of its last bit, at least 2^-149). Their product has
+// at most 16 + 24 = 40 significant bits and is a multiple of that same last bit, so double's 53
+// bits and its exponent range hold it exactly: v * c is exact in double. The separate code
+// computes round(s + round(v * c)) = round(s + v * c); the fused instruction computes
+// round(s + v * c) with a single rounding of the same exact value. So the two agree for every
+// sum s: only the addition rounds, in both, and in the same way.
+//
+// Overflow, where the two could differ in how they report it, is not reachable: |v * c| is at
+// most 2^15 * 2^31 (the coefficients are single(K) or single(K) * single(1 / divisor) for a
+// 32-bit K, so |c| <= 2^31), and a sum of at most 2^62 such products (the kernel's kW x kH
+// floats must fit in memory) stays below 2^108, far inside double's range (2^1024). Sums past
+// 2^53, where the additions round even integer values, need nothing either: the argument above
+// holds for every s, so the tests compare this version with the separate one on the extremes
+// (every 16-bit extreme, coefficients with 24 significant bits) rather than near a limit.
 //
 // Only the kernel code is compiled inside the AVX2+FMA region; every header comes before it
 // (frame/kernel_versions.h says why).
