@@ -149,7 +149,7 @@ struct Sums32 {
 };
 
 template <bool Split, int KW>
-Sums32 sums32(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
+KELVOR_ALWAYS_INLINE Sums32 sums32(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
     const int64_t kW = KW ? KW : w.kW;
@@ -224,29 +224,51 @@ struct SeparateMulAdd {
 #include "filter/filter_double_sums_avx.h"
 
 // ---- 16-bit, integer kernel plus correction ----------------------------------------------
-// As the baseline's splitRun, for 32 pixels: the sums S1 (kernel K) and S2 (correction E) from
-// the same interleaved pairs as exactRun, put in pixel order by the same permutations, then
-// a = (S1 * R + S2) * 2^q in double (exact at every step) and the double rule.
-// Without corrections (every E is 0: boxes over their size, say) S2 is 0 and the second sums
-// are left out.
-template <bool Corrections>
+// The baseline's splitRun for 32 pixels, with the corrections formed only where they can matter.
+// First the kernel sums S1 alone (in pixel order by the permutations of exactRun), and
+// a1 = S1 * R * 2^q in double (exact). The correction S2 * 2^q is at most `bound` =
+// 32768 * sum |E| * 2^q in magnitude. Where every a1 of the run lies farther than that from the
+// nearest half-integer (the edges of the rounding cells; a1 - floor(a1) - 0.5 is exact), the
+// exact a = a1 + S2 * 2^q lies in the same cell and the double rule gives the same pixel from
+// a1 (both a1 + 0.5 and a + 0.5 are exact too); that saves the second sums on most runs (over
+// 224 the cells' edges are within 0.0037 of about 1 run in 5). Otherwise the second sums are
+// formed and added. `corrections` false (every E is 0: boxes over their size) never needs them.
+template <int KW>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
-              const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
-    // The kernel width stays a variable here: fixed widths unroll into more live registers
-    // than the sixteen there are, and run slower.
-    const Sums32 t = sums32<Corrections, 0>(window, w, kLanes, eLanes);
-    const __m256d scale = _mm256_set1_pd(plan.scale), unit = _mm256_set1_pd(std::ldexp(1.0, plan.unitExponent));
-    const auto four = [&](__m128i s1, __m128i s2) {
-        const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s1), scale), _mm256_cvtepi32_pd(s2));
-        return finishFour16s(_mm256_mul_pd(a, unit));
-    };
+              const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unitValue,
+              unsigned char* out) {
+    const Sums32 t = sums32<false, KW>(window, w, kLanes, kLanes);
+    const __m256d scale = _mm256_set1_pd(plan.scale), unit = _mm256_set1_pd(unitValue);
+    const __m256d half = _mm256_set1_pd(0.5), near = _mm256_set1_pd(bound), sign = _mm256_set1_pd(-0.0);
+    alignas(32) double a1[kRun];
+    int ambiguous = 0;
     for (int g = 0; g < 4; ++g) {
-        const __m256i s1 = inOrder(t.k, g), s2 = inOrder(t.e, g);
-        const __m128i lo = four(_mm256_castsi256_si128(s1), _mm256_castsi256_si128(s2));
-        const __m128i hi = four(_mm256_extracti128_si256(s1, 1), _mm256_extracti128_si256(s2, 1));
+        const __m256i s1 = inOrder(t.k, g);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i four = h ? _mm256_extracti128_si256(s1, 1) : _mm256_castsi256_si128(s1);
+            const __m256d a = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(four), scale), unit);
+            _mm256_store_pd(a1 + 8 * g + 4 * h, a);
+            const __m256d edge = _mm256_sub_pd(_mm256_sub_pd(a, _mm256_floor_pd(a)), half);
+            ambiguous |= _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, edge), near, _CMP_LE_OQ));
+        }
+    }
+    if (corrections && ambiguous) {
+        const Sums32 c = sums32<false, KW>(window, w, eLanes, eLanes);
+        for (int g = 0; g < 4; ++g) {
+            const __m256i s2 = inOrder(c.k, g);
+            for (int h = 0; h < 2; ++h) {
+                const __m128i four = h ? _mm256_extracti128_si256(s2, 1) : _mm256_castsi256_si128(s2);
+                double* a = a1 + 8 * g + 4 * h;
+                _mm256_store_pd(a, _mm256_add_pd(_mm256_load_pd(a), _mm256_mul_pd(_mm256_cvtepi32_pd(four), unit)));
+            }
+        }
+    }
+    for (int g = 0; g < 4; ++g) {
+        const __m128i lo = finishFour16s(_mm256_load_pd(a1 + 8 * g)), hi = finishFour16s(_mm256_load_pd(a1 + 8 * g + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), _mm_packs_epi32(lo, hi));  // within 16 bits
     }
 }
+
 // Runs of 32 pixels of one row through Runs<KW>::run, with the kernel width fixed at compile time
 // for the common widths 3, 5 and 7 (0: any width); returns the pixels done.
 template <template <int> class Runs, typename... Args>
@@ -259,6 +281,17 @@ int32_t runs32(int64_t kW, int32_t width, Args&&... args) {
     }
 }
 
+template <int KW> struct SplitRuns {
+    static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
+                       const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unit,
+                       unsigned char* out) {
+        int32_t x = 0;
+        for (; width - x >= kRun; x += kRun)
+            splitRun<KW>(window + 2 * ptrdiff_t(x), w, plan, kLanes, eLanes, corrections, bound, unit,
+                         out + 2 * ptrdiff_t(x));
+        return x;
+    }
+};
 template <int KW> struct ExactRuns {
     static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan,
                        const int32_t* lanes, unsigned char* out) {
@@ -296,13 +329,12 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     alignas(32) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
-    int32_t x = 0;
-    if (hasCorrections(split, w.kW * w.kH))
-        for (; width - x >= kRun; x += kRun)
-            splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
-    else
-        for (; width - x >= kRun; x += kRun)
-            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+    int64_t corrections = 0;  // sum |E| (below 2^16, see the plan)
+    for (int64_t i = 0; i < w.kW * w.kH; ++i) corrections += split.residue[i] < 0 ? -split.residue[i] : split.residue[i];
+    const double bound = std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent);  // exact
+    const double unit = std::ldexp(1.0, split.unitExponent);
+    const int32_t x =
+        runs32<SplitRuns>(w.kW, width, window, w, split, kLanes, eLanes, corrections != 0, bound, unit, out);
     baseline::rows16sSplit(window + 2 * ptrdiff_t(x), w, kernel, split, out + 2 * ptrdiff_t(x), width - x);
 }
 

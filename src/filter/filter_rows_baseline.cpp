@@ -288,9 +288,9 @@ void doubleRun(const unsigned char* window, const FilterWindow& w, const float* 
 // Without corrections (every E is 0) S2 is 0 and the second sums are left out.
 template <bool Corrections>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
-              const int32_t* kLanes, const int32_t* eLanes, unsigned char* out) {
+              const int32_t* kLanes, const int32_t* eLanes, double unitValue, unsigned char* out) {
     const Sums16 t = sums16<Corrections ? Sums16Split : Sums16Kernel, 0>(window, w, kLanes, eLanes);
-    const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(std::ldexp(1.0, plan.unitExponent));
+    const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(unitValue);
     // Two pixels' sums in double: lanes 0 and 1 of s1 and s2, or lanes 2 and 3 when high.
     const auto sum2 = [&](__m128i s1, __m128i s2, bool high) {
         if (high) s1 = _mm_shuffle_epi32(s1, 0xEE), s2 = _mm_shuffle_epi32(s2, 0xEE);
@@ -344,13 +344,14 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     alignas(16) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
+    const double unit = std::ldexp(1.0, split.unitExponent);  // 2^q
     int32_t x = 0;
     if (hasCorrections(split, w.kW * w.kH))
         for (; width - x >= kRun; x += kRun)
-            splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+            splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit, out + 2 * ptrdiff_t(x));
     else
         for (; width - x >= kRun; x += kRun)
-            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, out + 2 * ptrdiff_t(x));
+            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit, out + 2 * ptrdiff_t(x));
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }

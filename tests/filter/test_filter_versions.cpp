@@ -148,6 +148,7 @@ const Case16s kCases16s[] = {
     {"over 729", 7, 7, 5, 729},
     {"over 3", 3, 3, 0, 3},
     {"5x5 box over 25 (no corrections)", 5, 5, 6, 25},
+    {"3 wide, 4 high, over 6 (last column paired across rows)", 3, 4, 0, 6},
     {"16-bit coefficients over 7", 5, 5, 1, 7},
     {"extremes over 1", 2, 3, 3, 1},
     {"extremes over -3", 3, 2, 3, -3},
