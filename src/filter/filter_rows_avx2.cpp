@@ -230,16 +230,18 @@ struct SeparateMulAdd {
 // 32768 * sum |E| * 2^q in magnitude. Where every a1 of the run lies farther than that from the
 // nearest half-integer (the edges of the rounding cells; a1 - floor(a1) - 0.5 is exact), the
 // exact a = a1 + S2 * 2^q lies in the same cell and the double rule gives the same pixel from
-// a1 (both a1 + 0.5 and a + 0.5 are exact too). The other pixels get S2 one by one.
-// `corrections` false (every E is 0: boxes over their size) never needs them.
+// a1 (both a1 + 0.5 and a + 0.5 are exact too); that saves the second sums on most runs (over
+// 224 the cells' edges are within 0.0037 of about 1 run in 5). Otherwise the second sums are
+// formed and added. `corrections` false (every E is 0: boxes over their size) never needs them.
 template <int KW>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
-              const int32_t* kLanes, bool corrections, double bound, double unitValue, unsigned char* out) {
+              const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unitValue,
+              unsigned char* out) {
     const Sums32 t = sums32<false, KW>(window, w, kLanes, kLanes);
     const __m256d scale = _mm256_set1_pd(plan.scale), unit = _mm256_set1_pd(unitValue);
     const __m256d half = _mm256_set1_pd(0.5), near = _mm256_set1_pd(bound), sign = _mm256_set1_pd(-0.0);
     alignas(32) double a1[kRun];
-    uint32_t ambiguous = 0;  // bit x: pixel x lies within bound of a rounding edge
+    int ambiguous = 0;
     for (int g = 0; g < 4; ++g) {
         const __m256i s1 = inOrder(t.k, g);
         for (int h = 0; h < 2; ++h) {
@@ -247,23 +249,18 @@ void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSp
             const __m256d a = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(four), scale), unit);
             _mm256_store_pd(a1 + 8 * g + 4 * h, a);
             const __m256d edge = _mm256_sub_pd(_mm256_sub_pd(a, _mm256_floor_pd(a)), half);
-            const int near4 = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, edge), near, _CMP_LE_OQ));
-            ambiguous |= uint32_t(near4) << (8 * g + 4 * h);
+            ambiguous |= _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, edge), near, _CMP_LE_OQ));
         }
     }
     if (corrections && ambiguous) {
-        // Few pixels are near an edge (over 224, about 1 in 224: those whose S1 is 112 modulo
-        // 224): their S2 one by one, in 32-bit integers like the vector sums (|S2| < 2^31).
-        for (uint32_t bits = ambiguous; bits != 0; bits &= bits - 1) {
-            const int x = __builtin_ctz(bits);
-            uint32_t s2 = 0;  // the exact sum, formed modulo 2^32
-            for (int64_t i = 0; i < w.kH; ++i) {
-                const unsigned char* row = window + ptrdiff_t(i) * w.srcStep + 2 * ptrdiff_t(x);
-                const int16_t* e = plan.residue + ptrdiff_t(w.kH - 1 - i) * ptrdiff_t(w.kW);  // mirrored row
-                for (int64_t c = 0; c < w.kW; ++c)
-                    s2 += uint32_t(int32_t{loadElem<Nuqi16s>(row, c)} * int32_t{e[w.kW - 1 - c]});
+        const Sums32 c = sums32<false, KW>(window, w, eLanes, eLanes);
+        for (int g = 0; g < 4; ++g) {
+            const __m256i s2 = inOrder(c.k, g);
+            for (int h = 0; h < 2; ++h) {
+                const __m128i four = h ? _mm256_extracti128_si256(s2, 1) : _mm256_castsi256_si128(s2);
+                double* a = a1 + 8 * g + 4 * h;
+                _mm256_store_pd(a, _mm256_add_pd(_mm256_load_pd(a), _mm256_mul_pd(_mm256_cvtepi32_pd(four), unit)));
             }
-            a1[x] += static_cast<double>(static_cast<int32_t>(s2)) * unitValue;  // exact
         }
     }
     for (int g = 0; g < 4; ++g) {
@@ -286,10 +283,12 @@ int32_t runs32(int64_t kW, int32_t width, Args&&... args) {
 
 template <int KW> struct SplitRuns {
     static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
-                       const int32_t* kLanes, bool corrections, double bound, double unit, unsigned char* out) {
+                       const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unit,
+                       unsigned char* out) {
         int32_t x = 0;
         for (; width - x >= kRun; x += kRun)
-            splitRun<KW>(window + 2 * ptrdiff_t(x), w, plan, kLanes, corrections, bound, unit, out + 2 * ptrdiff_t(x));
+            splitRun<KW>(window + 2 * ptrdiff_t(x), w, plan, kLanes, eLanes, corrections, bound, unit,
+                         out + 2 * ptrdiff_t(x));
         return x;
     }
 };
@@ -327,14 +326,15 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
 
 void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterSplitPlan& split, unsigned char* out, int32_t width) {
-    alignas(32) int32_t kLanes[kMaxPairLanes];  // at most 256 coefficients
+    alignas(32) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
     pairLanes(split.integer, w.kW, w.kH, kLanes);
+    pairLanes(split.residue, w.kW, w.kH, eLanes);
     int64_t corrections = 0;  // sum |E| (below 2^16, see the plan)
     for (int64_t i = 0; i < w.kW * w.kH; ++i) corrections += split.residue[i] < 0 ? -split.residue[i] : split.residue[i];
     const double bound = std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent);  // exact
     const double unit = std::ldexp(1.0, split.unitExponent);
     const int32_t x =
-        runs32<SplitRuns>(w.kW, width, window, w, split, kLanes, corrections != 0, bound, unit, out);
+        runs32<SplitRuns>(w.kW, width, window, w, split, kLanes, eLanes, corrections != 0, bound, unit, out);
     baseline::rows16sSplit(window + 2 * ptrdiff_t(x), w, kernel, split, out + 2 * ptrdiff_t(x), width - x);
 }
 
