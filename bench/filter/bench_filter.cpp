@@ -49,7 +49,8 @@ std::vector<Column> columns() {
 }
 
 template <typename T, typename Alloc, typename Filter>
-void runFilter(benchmark::State& state, const KernelCase& kc, const Column& column, Alloc alloc, Filter filter) {
+void runFilter(benchmark::State& state, const KernelCase& kc, const Column& column, Alloc alloc,
+               Filter filter) {
     kelvor::filterKernels = kelvor::filterKernelsFor(column.isa);
     const int32_t k = kc.size;
     const int32_t a = k / 2;  // centred anchor: margins of a on every side
@@ -64,8 +65,9 @@ void runFilter(benchmark::State& state, const KernelCase& kc, const Column& colu
     std::vector<int32_t> kernel;
     for (int32_t p : kc.row)
         for (int32_t q : kc.row) kernel.push_back(p * q);
-    const T* origin = reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(src) +
-                                                 ptrdiff_t(a) * srcStep + ptrdiff_t(a) * ptrdiff_t(sizeof(T)));
+    const T* origin =
+        reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(src) + ptrdiff_t(a) * srcStep +
+                                   ptrdiff_t(a) * ptrdiff_t(sizeof(T)));
     for (auto _ : state) {
         const Status s = filter(origin, srcStep, dst, dstStep, ImageSize{kWidth, kHeight}, kernel.data(),
                                 ImageSize{k, k}, ImagePoint{a, a}, kc.divisor);
@@ -83,10 +85,12 @@ const bool kRegistered = [] {
         for (const KernelCase& kc : kKernels) {
             const std::string suffix = std::string(kc.name) + "/" + column.name;
             if (std::string(column.name) != "avx2fma")
-                benchmark::RegisterBenchmark(("Filter_8u/" + suffix).c_str(), [&kc, column](benchmark::State& s) {
+                benchmark::RegisterBenchmark(("Filter_8u/" + suffix).c_str(), [&kc,
+                                                                               column](benchmark::State& s) {
                     runFilter<Nuqi8u>(s, kc, column, generic::Malloc_8u_C1, generic::Filter_8u_C1R);
                 })->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Filter_16s/" + suffix).c_str(), [&kc, column](benchmark::State& s) {
+            benchmark::RegisterBenchmark(("Filter_16s/" + suffix).c_str(), [&kc,
+                                                                            column](benchmark::State& s) {
                 runFilter<Nuqi16s>(s, kc, column, generic::Malloc_16s_C1, generic::Filter_16s_C1R);
             })->Unit(benchmark::kMillisecond);
         }

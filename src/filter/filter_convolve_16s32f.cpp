@@ -36,8 +36,9 @@ Status FilterConvolve_16s32f(const Nuqi16s* src, int32_t srcStep, Nuqi16s* dst, 
     } else {
         // One call for the region: the versions work on pairs of rows.
         const FilterWindow w{kernelSize.width, kernelSize.height, evenStep(srcStep)};
-        filterKernels.rows16sDouble(firstWindow(src, w, anchor), w, kernel, reinterpret_cast<unsigned char*>(dst),
-                                    evenStep(dstStep), roiSize.width, roiSize.height);
+        filterKernels.rows16sDouble(firstWindow(src, w, anchor), w, kernel,
+                                    reinterpret_cast<unsigned char*>(dst), evenStep(dstStep), roiSize.width,
+                                    roiSize.height);
     }
     return StatusOk;
 }

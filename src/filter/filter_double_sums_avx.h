@@ -44,7 +44,8 @@ constexpr int64_t kConvertedCoefficients = 512;
 // have fixed bounds), else 0 and w.kW is used. coefs holds the kernel in the window order:
 // coefs[i * kW + c] multiplies window row i, column c.
 template <typename MulAdd, int KW>
-void doubleRun32(const unsigned char* window, const FilterWindow& w, const double* coefs, unsigned char* out) {
+void doubleRun32(const unsigned char* window, const FilterWindow& w, const double* coefs,
+                 unsigned char* out) {
     const int64_t kW = KW ? KW : w.kW;
     alignas(32) double values[2][kValuesLength];
     const ptrdiff_t count = ptrdiff_t(kRun16s + kW - 1);
@@ -82,8 +83,8 @@ void doubleRun32(const unsigned char* window, const FilterWindow& w, const doubl
 constexpr int kPairRun16s = 16;
 
 template <typename MulAdd, int KW>
-void doublePairRun16(const unsigned char* window, const FilterWindow& w, const double* coefs, unsigned char* out,
-                     ptrdiff_t outStep) {
+void doublePairRun16(const unsigned char* window, const FilterWindow& w, const double* coefs,
+                     unsigned char* out, ptrdiff_t outStep) {
     const int64_t kW = KW ? KW : w.kW;
     alignas(32) double values[2][kValuesLength];
     const ptrdiff_t count = ptrdiff_t(kPairRun16s + kW - 1);
@@ -127,8 +128,10 @@ void doublePairRun16(const unsigned char* window, const FilterWindow& w, const d
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(finishFour16s(u0), finishFour16s(u1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_packs_epi32(finishFour16s(u2), finishFour16s(u3)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + outStep), _mm_packs_epi32(finishFour16s(l0), finishFour16s(l1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                     _mm_packs_epi32(finishFour16s(u2), finishFour16s(u3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + outStep),
+                     _mm_packs_epi32(finishFour16s(l0), finishFour16s(l1)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + outStep + 16),
                      _mm_packs_epi32(finishFour16s(l2), finishFour16s(l3)));
 }
@@ -145,7 +148,8 @@ void doubleRows(const unsigned char* window, const FilterWindow& w, const double
         int32_t x = 0;
         for (; width - x >= kPairRun16s; x += kPairRun16s)
             doublePairRun16<MulAdd, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x), outStep);
-        baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x, 2);
+        baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x,
+                                2);
     }
     if (y < height) {
         const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
@@ -153,13 +157,14 @@ void doubleRows(const unsigned char* window, const FilterWindow& w, const double
         int32_t x = 0;
         for (; width - x >= kRun16s; x += kRun16s)
             doubleRun32<MulAdd, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x));
-        baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x, 1);
+        baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x,
+                                1);
     }
 }
 
 template <typename MulAdd>
-void rows16sDoubleWith(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                       ptrdiff_t outStep, int32_t width, int32_t height) {
+void rows16sDoubleWith(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                       unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     if (w.kW > kConvertedKernelWidth || w.kW * w.kH > kConvertedCoefficients) {
         // Kernels too large to convert: the baseline version.
         baseline::rows16sDouble(window, w, kernel, out, outStep, width, height);
@@ -171,9 +176,17 @@ void rows16sDoubleWith(const unsigned char* window, const FilterWindow& w, const
         for (int64_t c = 0; c < w.kW; ++c)
             coefs[i * w.kW + c] = static_cast<double>(kernel[(w.kH - 1 - i) * w.kW + (w.kW - 1 - c)]);
     switch (w.kW) {
-        case 3: doubleRows<MulAdd, 3>(window, w, coefs, kernel, out, outStep, width, height); break;
-        case 5: doubleRows<MulAdd, 5>(window, w, coefs, kernel, out, outStep, width, height); break;
-        case 7: doubleRows<MulAdd, 7>(window, w, coefs, kernel, out, outStep, width, height); break;
-        default: doubleRows<MulAdd, 0>(window, w, coefs, kernel, out, outStep, width, height); break;
+        case 3:
+            doubleRows<MulAdd, 3>(window, w, coefs, kernel, out, outStep, width, height);
+            break;
+        case 5:
+            doubleRows<MulAdd, 5>(window, w, coefs, kernel, out, outStep, width, height);
+            break;
+        case 7:
+            doubleRows<MulAdd, 7>(window, w, coefs, kernel, out, outStep, width, height);
+            break;
+        default:
+            doubleRows<MulAdd, 0>(window, w, coefs, kernel, out, outStep, width, height);
+            break;
     }
 }

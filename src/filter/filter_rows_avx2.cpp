@@ -32,8 +32,9 @@ __m256i load32(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_c
 // multiply-add of 16-bit pairs, as the baseline does for sixteen: for window columns c and
 // c + 1 the bytes of columns c .. c + 31 and c + 1 .. c + 32 are interleaved and widened to 16
 // bits, so each 32-bit lane holds its pixel's pair (S(c + x), S(c + x + 1)), and an odd last
-// column pairs its bytes of two window rows (pairLanes). Register q holds pixels 8q .. 8q + 7 in order. Needs every
-// coefficient within int16_t. Loads stay inside the window: columns 0 .. 31 + kW - 1.
+// column pairs its bytes of two window rows (pairLanes). Register q holds pixels 8q .. 8q + 7
+// in order. Needs every coefficient within int16_t. Loads stay inside the window: columns
+// 0 .. 31 + kW - 1.
 struct Sums8u {
     __m256i s[4];
 };
@@ -61,8 +62,8 @@ Sums8u sums8u(const unsigned char* window, const FilterWindow& w, const int32_t*
         for (int64_t t = 0; 2 * t < w.kH; ++t) {
             const unsigned char* q = window + ptrdiff_t(2 * t) * w.srcStep + last;
             const bool pair = 2 * t + 1 < w.kH;
-            add(load16(q), pair ? load16(q + w.srcStep) : zero, load16(q + 16), pair ? load16(q + w.srcStep + 16) : zero,
-                lanes[w.kH * half + t]);
+            add(load16(q), pair ? load16(q + w.srcStep) : zero, load16(q + 16),
+                pair ? load16(q + w.srcStep + 16) : zero, lanes[w.kH * half + t]);
         }
     }
     return {{s0, s1, s2, s3}};
@@ -88,7 +89,8 @@ struct VectorShift {
 
 struct VectorReciprocal {
     __m256d reciprocal;
-    explicit VectorReciprocal(const FilterDivisorPlan& p) : reciprocal(_mm256_set1_pd(double(p.reciprocal))) {}
+    explicit VectorReciprocal(const FilterDivisorPlan& p)
+        : reciprocal(_mm256_set1_pd(double(p.reciprocal))) {}
     __m128i four(__m256d v) const {
         const __m256d half = _mm256_set1_pd(0.5);
         __m256d r = _mm256_add_pd(_mm256_mul_pd(v, reciprocal), half);
@@ -118,7 +120,8 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
             const __m256i hi = _mm256_packs_epi32(finish(t.s[2]), finish(t.s[3]));
             const __m256i bytes = _mm256_packus_epi16(lo, hi);
             const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(bytes, order));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                                _mm256_permutevar8x32_epi32(bytes, order));
         }
     }
     rest(window + x, w, kernel, out + x, width - x, plan);
@@ -136,7 +139,8 @@ __m256i finishExact(__m256i t, const FilterExactPlan& plan) {
         const __m256i q = _mm256_srl_epi32(_mm256_add_epi32(_mm256_abs_epi32(t), half), _mm_cvtsi32_si128(s));
         return _mm256_sign_epi32(q, t);
     }
-    const __m256i clamped = _mm256_max_epi32(_mm256_min_epi32(t, _mm256_set1_epi32(32767)), _mm256_set1_epi32(-32768));
+    const __m256i clamped =
+        _mm256_max_epi32(_mm256_min_epi32(t, _mm256_set1_epi32(32767)), _mm256_set1_epi32(-32768));
     return _mm256_sll_epi32(clamped, _mm_cvtsi32_si128(plan.exponent < 16 ? plan.exponent : 16));
 }
 
@@ -149,7 +153,8 @@ struct Sums32 {
 };
 
 template <bool Split, int KW>
-KELVOR_ALWAYS_INLINE Sums32 sums32(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes, const int32_t* eLanes) {
+KELVOR_ALWAYS_INLINE Sums32 sums32(const unsigned char* window, const FilterWindow& w, const int32_t* kLanes,
+                                   const int32_t* eLanes) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i k0 = zero, k1 = zero, k2 = zero, k3 = zero, e0 = zero, e1 = zero, e2 = zero, e3 = zero;
     const int64_t kW = KW ? KW : w.kW;
@@ -182,8 +187,8 @@ KELVOR_ALWAYS_INLINE Sums32 sums32(const unsigned char* window, const FilterWind
         for (int64_t t = 0; 2 * t < w.kH; ++t) {
             const unsigned char* q = window + ptrdiff_t(2 * t) * w.srcStep + last;
             const bool pair = 2 * t + 1 < w.kH;
-            add(load32(q), pair ? load32(q + w.srcStep) : zero, load32(q + 32), pair ? load32(q + w.srcStep + 32) : zero,
-                w.kH * half + t);
+            add(load32(q), pair ? load32(q + w.srcStep) : zero, load32(q + 32),
+                pair ? load32(q + w.srcStep + 32) : zero, w.kH * half + t);
         }
     }
     return {{k0, k1, k2, k3}, {e0, e1, e2, e3}};
@@ -192,16 +197,20 @@ KELVOR_ALWAYS_INLINE Sums32 sums32(const unsigned char* window, const FilterWind
 // Pixels 8g .. 8g + 7 of the 32 from the lanes of two registers (see Sums32).
 __m256i inOrder(const __m256i (&s)[4], int g) {
     switch (g) {
-        case 0: return _mm256_permute2x128_si256(s[0], s[1], 0x20);
-        case 1: return _mm256_permute2x128_si256(s[0], s[1], 0x31);
-        case 2: return _mm256_permute2x128_si256(s[2], s[3], 0x20);
-        default: return _mm256_permute2x128_si256(s[2], s[3], 0x31);
+        case 0:
+            return _mm256_permute2x128_si256(s[0], s[1], 0x20);
+        case 1:
+            return _mm256_permute2x128_si256(s[0], s[1], 0x31);
+        case 2:
+            return _mm256_permute2x128_si256(s[2], s[3], 0x20);
+        default:
+            return _mm256_permute2x128_si256(s[2], s[3], 0x31);
     }
 }
 
 template <int KW>
-void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, const int32_t* lanes,
-              unsigned char* out) {
+void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan,
+              const int32_t* lanes, unsigned char* out) {
     const Sums32 t = sums32<false, KW>(window, w, lanes, lanes);
     // The signed saturating pack interleaves 128-bit halves; the 64-bit permutation restores the
     // pixel order.
@@ -259,13 +268,16 @@ void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSp
             for (int h = 0; h < 2; ++h) {
                 const __m128i four = h ? _mm256_extracti128_si256(s2, 1) : _mm256_castsi256_si128(s2);
                 double* a = a1 + 8 * g + 4 * h;
-                _mm256_store_pd(a, _mm256_add_pd(_mm256_load_pd(a), _mm256_mul_pd(_mm256_cvtepi32_pd(four), unit)));
+                _mm256_store_pd(
+                    a, _mm256_add_pd(_mm256_load_pd(a), _mm256_mul_pd(_mm256_cvtepi32_pd(four), unit)));
             }
         }
     }
     for (int g = 0; g < 4; ++g) {
-        const __m128i lo = finishFour16s(_mm256_load_pd(a1 + 8 * g)), hi = finishFour16s(_mm256_load_pd(a1 + 8 * g + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), _mm_packs_epi32(lo, hi));  // within 16 bits
+        const __m128i lo = finishFour16s(_mm256_load_pd(a1 + 8 * g)),
+                      hi = finishFour16s(_mm256_load_pd(a1 + 8 * g + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g),
+                         _mm_packs_epi32(lo, hi));  // within 16 bits
     }
 }
 
@@ -274,17 +286,22 @@ void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSp
 template <template <int> class Runs, typename... Args>
 int32_t runs32(int64_t kW, int32_t width, Args&&... args) {
     switch (kW) {
-        case 3: return Runs<3>::run(width, args...);
-        case 5: return Runs<5>::run(width, args...);
-        case 7: return Runs<7>::run(width, args...);
-        default: return Runs<0>::run(width, args...);
+        case 3:
+            return Runs<3>::run(width, args...);
+        case 5:
+            return Runs<5>::run(width, args...);
+        case 7:
+            return Runs<7>::run(width, args...);
+        default:
+            return Runs<0>::run(width, args...);
     }
 }
 
-template <int KW> struct SplitRuns {
-    static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
-                       const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unit,
-                       unsigned char* out) {
+template <int KW>
+struct SplitRuns {
+    static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w,
+                       const FilterSplitPlan& plan, const int32_t* kLanes, const int32_t* eLanes,
+                       bool corrections, double bound, double unit, unsigned char* out) {
         int32_t x = 0;
         for (; width - x >= kRun; x += kRun)
             splitRun<KW>(window + 2 * ptrdiff_t(x), w, plan, kLanes, eLanes, corrections, bound, unit,
@@ -292,9 +309,10 @@ template <int KW> struct SplitRuns {
         return x;
     }
 };
-template <int KW> struct ExactRuns {
-    static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan,
-                       const int32_t* lanes, unsigned char* out) {
+template <int KW>
+struct ExactRuns {
+    static int32_t run(int32_t width, const unsigned char* window, const FilterWindow& w,
+                       const FilterExactPlan& plan, const int32_t* lanes, unsigned char* out) {
         int32_t x = 0;
         for (; width - x >= kRun; x += kRun)
             exactRun<KW>(window + 2 * ptrdiff_t(x), w, plan, lanes, out + 2 * ptrdiff_t(x));
@@ -307,12 +325,12 @@ void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s
                int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorOne>(window, w, kernel, out, width, plan, baseline::rows8uOne);
 }
-void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-                 int32_t width, const FilterDivisorPlan& plan) {
+void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorShift>(window, w, kernel, out, width, plan, baseline::rows8uShift);
 }
-void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-                      int32_t width, const FilterDivisorPlan& plan) {
+void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorReciprocal>(window, w, kernel, out, width, plan, baseline::rows8uReciprocal);
 }
 
@@ -330,7 +348,8 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
     int64_t corrections = 0;  // sum |E| (below 2^16, see the plan)
-    for (int64_t i = 0; i < w.kW * w.kH; ++i) corrections += split.residue[i] < 0 ? -split.residue[i] : split.residue[i];
+    for (int64_t i = 0; i < w.kW * w.kH; ++i)
+        corrections += split.residue[i] < 0 ? -split.residue[i] : split.residue[i];
     const double bound = std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent);  // exact
     const double unit = std::ldexp(1.0, split.unitExponent);
     const int32_t x =
@@ -338,8 +357,8 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     baseline::rows16sSplit(window + 2 * ptrdiff_t(x), w, kernel, split, out + 2 * ptrdiff_t(x), width - x);
 }
 
-void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   ptrdiff_t outStep, int32_t width, int32_t height) {
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     rows16sDoubleWith<SeparateMulAdd>(window, w, kernel, out, outStep, width, height);
 }
 

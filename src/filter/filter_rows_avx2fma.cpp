@@ -41,15 +41,17 @@ namespace {
 // sum + value * coef with one rounding: exact product (see above), so the same as the
 // separate multiplication and addition.
 struct FusedMulAdd {
-    static __m256d apply(__m256d sum, __m256d value, __m256d coef) { return _mm256_fmadd_pd(value, coef, sum); }
+    static __m256d apply(__m256d sum, __m256d value, __m256d coef) {
+        return _mm256_fmadd_pd(value, coef, sum);
+    }
 };
 
 #include "filter/filter_double_sums_avx.h"
 
 }  // namespace
 
-void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   ptrdiff_t outStep, int32_t width, int32_t height) {
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     rows16sDoubleWith<FusedMulAdd>(window, w, kernel, out, outStep, width, height);
 }
 

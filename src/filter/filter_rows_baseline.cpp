@@ -79,7 +79,8 @@ struct VectorShift {
     explicit VectorShift(const FilterDivisorPlan& p) : rule{p.shift, p.roundAdd} {}
     __m128i operator()(__m128i t) const {
         const __m128i positive = _mm_andnot_si128(_mm_srai_epi32(t, 31), t);
-        return _mm_srl_epi32(_mm_add_epi32(positive, _mm_set1_epi32(rule.roundAdd)), _mm_cvtsi32_si128(rule.shift));
+        return _mm_srl_epi32(_mm_add_epi32(positive, _mm_set1_epi32(rule.roundAdd)),
+                             _mm_cvtsi32_si128(rule.shift));
     }
     FinishShift scalar() const { return rule; }
 };
@@ -206,11 +207,12 @@ KELVOR_ALWAYS_INLINE Sums16 sums16(const unsigned char* window, const FilterWind
 
 // 32 pixels, KW: the kernel width fixed at compile time for the common widths (0: any width).
 template <int KW>
-void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan, const int32_t* lanes,
-              unsigned char* out) {
+void exactRun(const unsigned char* window, const FilterWindow& w, const FilterExactPlan& plan,
+              const int32_t* lanes, unsigned char* out) {
     const Sums16 t = sums16<Sums16Wide, KW>(window, w, lanes, lanes);
     const auto store8 = [&](__m128i a, __m128i b, unsigned char* o) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packs_epi32(finishExact(a, plan), finishExact(b, plan)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_packs_epi32(finishExact(a, plan), finishExact(b, plan)));
     };
     store8(t.k[0], t.k[1], out);
     store8(t.k[2], t.k[3], out + 16);
@@ -289,18 +291,19 @@ void doubleRun(const unsigned char* window, const FilterWindow& w, const float* 
 template <bool Corrections>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
               const int32_t* kLanes, const int32_t* eLanes, double unitValue, unsigned char* out) {
-    const Sums16 t = sums16<Corrections ? Sums16Split : Sums16Kernel, 0>(window, w, kLanes, eLanes);
+    const Sums16 t = sums16 < Corrections ? Sums16Split : Sums16Kernel, 0 > (window, w, kLanes, eLanes);
     const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(unitValue);
     // Two pixels' sums in double: lanes 0 and 1 of s1 and s2, or lanes 2 and 3 when high.
     const auto sum2 = [&](__m128i s1, __m128i s2, bool high) {
         if (high) s1 = _mm_shuffle_epi32(s1, 0xEE), s2 = _mm_shuffle_epi32(s2, 0xEE);
         return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(s1), scale), _mm_cvtepi32_pd(s2)), unit);
     };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), finishEight(sum2(t.k[0], t.e[0], false), sum2(t.k[0], t.e[0], true),
-                                                                  sum2(t.k[1], t.e[1], false), sum2(t.k[1], t.e[1], true)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     finishEight(sum2(t.k[0], t.e[0], false), sum2(t.k[0], t.e[0], true),
+                                 sum2(t.k[1], t.e[1], false), sum2(t.k[1], t.e[1], true)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                     finishEight(sum2(t.k[2], t.e[2], false), sum2(t.k[2], t.e[2], true), sum2(t.k[3], t.e[3], false),
-                                 sum2(t.k[3], t.e[3], true)));
+                     finishEight(sum2(t.k[2], t.e[2], false), sum2(t.k[2], t.e[2], true),
+                                 sum2(t.k[3], t.e[3], false), sum2(t.k[3], t.e[3], true)));
 }
 #endif
 
@@ -312,12 +315,12 @@ void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s
                int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorOne>(window, w, kernel, out, width, plan);
 }
-void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-                 int32_t width, const FilterDivisorPlan& plan) {
+void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorShift>(window, w, kernel, out, width, plan);
 }
-void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-                      int32_t width, const FilterDivisorPlan& plan) {
+void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
     rows8u<VectorReciprocal>(window, w, kernel, out, width, plan);
 }
 
@@ -328,7 +331,8 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
     const auto runs = [&](auto fixedWidth) {
         int32_t x = 0;
         for (; width - x >= 2 * kRun; x += 2 * kRun)
-            exactRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(x), w, exact, lanes, out + 2 * ptrdiff_t(x));
+            exactRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(x), w, exact, lanes,
+                                                  out + 2 * ptrdiff_t(x));
         return x;
     };
     const int32_t x = w.kW == 3   ? runs(std::integral_constant<int, 3>{})
@@ -351,20 +355,23 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
             splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit, out + 2 * ptrdiff_t(x));
     else
         for (; width - x >= kRun; x += kRun)
-            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit, out + 2 * ptrdiff_t(x));
+            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit,
+                            out + 2 * ptrdiff_t(x));
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }
 
-void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   ptrdiff_t outStep, int32_t width, int32_t height) {
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     for (int32_t y = 0; y < height; ++y) {
         const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
         unsigned char* o = out + ptrdiff_t(y) * outStep;
         int32_t x = 0;
         if (w.kW <= kConvertedWidth)
-            for (; width - x >= kRun; x += kRun) doubleRun(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x));
-        filterRow<Nuqi16s, 8>(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), width - x, FinishRoundSat16s{});
+            for (; width - x >= kRun; x += kRun)
+                doubleRun(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x));
+        filterRow<Nuqi16s, 8>(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), width - x,
+                              FinishRoundSat16s{});
     }
 }
 #else
@@ -373,27 +380,28 @@ void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s
                int32_t width, const FilterDivisorPlan&) {
     filterRow<Nuqi8u, 16>(window, w, kernel, out, width, FinishOne{});
 }
-void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-                 int32_t width, const FilterDivisorPlan& plan) {
+void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
     filterRow<Nuqi8u, 16>(window, w, kernel, out, width, FinishShift{plan.shift, plan.roundAdd});
 }
-void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-                      int32_t width, const FilterDivisorPlan& plan) {
-    filterRow<Nuqi8u, 16>(window, w, kernel, out, width, FinishReciprocal{static_cast<double>(plan.reciprocal)});
+void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
+    filterRow<Nuqi8u, 16>(window, w, kernel, out, width,
+                          FinishReciprocal{static_cast<double>(plan.reciprocal)});
 }
-void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel, const FilterExactPlan&,
-                  unsigned char* out, int32_t width) {
+void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                  const FilterExactPlan&, unsigned char* out, int32_t width) {
     filterRow<Nuqi16s, 8>(window, w, kernel, out, width, FinishRoundSat16s{});
 }
-void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel, const FilterSplitPlan&,
-                  unsigned char* out, int32_t width) {
+void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                  const FilterSplitPlan&, unsigned char* out, int32_t width) {
     filterRow<Nuqi16s, 8>(window, w, kernel, out, width, FinishRoundSat16s{});
 }
-void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   ptrdiff_t outStep, int32_t width, int32_t height) {
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     for (int32_t y = 0; y < height; ++y)
-        filterRow<Nuqi16s, 8>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep, width,
-                              FinishRoundSat16s{});
+        filterRow<Nuqi16s, 8>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep,
+                              width, FinishRoundSat16s{});
 }
 #endif
 

@@ -25,10 +25,10 @@ namespace kelvor {
 inline constexpr int64_t kSplitPlanMaxCoefficients = 256;
 
 struct FilterSplitPlan {
-    int32_t unitExponent;                                // q
-    double scale;                                        // R = r / 2^q, an integer
-    int16_t integer[kSplitPlanMaxCoefficients];          // K, row-major like the kernel
-    int16_t residue[kSplitPlanMaxCoefficients];          // E
+    int32_t unitExponent;                        // q
+    double scale;                                // R = r / 2^q, an integer
+    int16_t integer[kSplitPlanMaxCoefficients];  // K, row-major like the kernel
+    int16_t residue[kSplitPlanMaxCoefficients];  // E
 };
 
 // Fills plan and returns true when the conditions above hold for the count = kW x kH integer

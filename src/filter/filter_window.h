@@ -25,7 +25,8 @@
 namespace kelvor {
 
 // Per-type arithmetic of the window sums.
-template <typename Pixel> struct FilterTraits;
+template <typename Pixel>
+struct FilterTraits;
 
 // 8-bit: two's-complement 32-bit sums that wrap. They are formed in uint32_t, where wrapping
 // is defined; the bits are those of the signed sum. Each byte is zero-extended.
@@ -35,7 +36,8 @@ template <typename Pixel> struct FilterTraits;
 // k = lo + hi * 2^16 (mod 2^32). For a byte s, s * lo lies within +-2^23 and is exact in 32
 // bits, and (s * hi) * 2^16 modulo 2^32 only needs s * hi modulo 2^16: both are 16-bit lane
 // multiplies, and s * k modulo 2^32 is their sum.
-template <> struct FilterTraits<Nuqi8u> {
+template <>
+struct FilterTraits<Nuqi8u> {
     using Sum = uint32_t;
     struct Coef {
         int16_t lo;
@@ -48,9 +50,11 @@ template <> struct FilterTraits<Nuqi8u> {
     }
     // Adds s * k to the N sums, for the N bytes from p on. Most kernels have coefficients within
     // int16_t (hi = 0): those skip the high half. The choice is made once per coefficient.
-    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    template <int N>
+    static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         if (k.hi == 0) {
-            for (int l = 0; l < N; ++l) sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
+            for (int l = 0; l < N; ++l)
+                sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
         } else {
             for (int l = 0; l < N; ++l) {
                 const int16_t s = p[l];
@@ -63,11 +67,13 @@ template <> struct FilterTraits<Nuqi8u> {
 
 // 16-bit: double sums of double products (a 16-bit value times a single-precision coefficient
 // has at most 16 + 24 significant bits, so it is exact in double; only the additions round).
-template <> struct FilterTraits<Nuqi16s> {
+template <>
+struct FilterTraits<Nuqi16s> {
     using Sum = double;
     using Coef = float;
     static Coef coef(float k) { return k; }
-    template <int N> static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    template <int N>
+    static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         for (int l = 0; l < N; ++l)
             sum[l] += static_cast<double>(loadElem<Nuqi16s>(p, l)) * static_cast<double>(k);
     }
@@ -97,11 +103,13 @@ inline bool coefficientsFitInt16(const Nuqi32s* kernel, int64_t count) {
 // At most kMaxPairLanes lanes (kernels with more take the walk).
 inline constexpr int64_t kMaxPairLanes = 1024;
 inline int64_t pairLaneCount(int64_t kW, int64_t kH) { return kH * (kW / 2) + (kW % 2) * ((kH + 1) / 2); }
-template <typename Coef> void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+template <typename Coef>
+void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
     const int64_t half = kW / 2;
     for (int64_t i = 0; i < kH; ++i) {
         const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row
-        for (int64_t p = 0; p < half; ++p) lanes[i * half + p] = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
+        for (int64_t p = 0; p < half; ++p)
+            lanes[i * half + p] = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
     }
     if (kW % 2 == 0) return;
     // Window column kW - 1 of window row i is the mirrored row's entry 0.

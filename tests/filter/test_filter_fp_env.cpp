@@ -47,8 +47,8 @@ Outcome runCalls() {
     for (const int32_t d : divisors) {
         std::vector<Nuqi32s> k(9);
         for (auto& c : k) c = Nuqi32s(rng() % 7);
-        o.statuses.push_back(generic::Filter_8u_C1R(src8.data() + (w + 2) + 1, w + 2, dst8.data(), w, {w, h}, k.data(),
-                                                    {3, 3}, {1, 1}, d));
+        o.statuses.push_back(generic::Filter_8u_C1R(src8.data() + (w + 2) + 1, w + 2, dst8.data(), w, {w, h},
+                                                    k.data(), {3, 3}, {1, 1}, d));
         o.pixels.insert(o.pixels.end(), dst8.begin(), dst8.end());
     }
     // 16-bit: coefficients rounded to single and double sums (224, 729, 3, ...), the exact
@@ -60,8 +60,8 @@ Outcome runCalls() {
         for (int32_t i = 0; i < 7; ++i)
             for (int32_t j = 0; j < 7; ++j) k.push_back(smooth[i] * smooth[j]);
         const int32_t step = 2 * (w + 6);
-        o.statuses.push_back(generic::Filter_16s_C1R(src16.data() + 3 * (w + 6) + 3, step, dst16.data(), 2 * w, {w, h},
-                                                     k.data(), {7, 7}, {3, 3}, d));
+        o.statuses.push_back(generic::Filter_16s_C1R(src16.data() + 3 * (w + 6) + 3, step, dst16.data(),
+                                                     2 * w, {w, h}, k.data(), {7, 7}, {3, 3}, d));
         o.pixels.insert(o.pixels.end(), dst16.begin(), dst16.end());
     }
     return o;
@@ -125,7 +125,9 @@ TEST(FilterFpEnvironment, UnmaskedExceptionsDoNotTrap) {
 
 #else
 
-TEST(FilterFpEnvironment, ResultsIgnoreTheCallersMode) { GTEST_SKIP() << "the environments tested are x86's"; }
+TEST(FilterFpEnvironment, ResultsIgnoreTheCallersMode) {
+    GTEST_SKIP() << "the environments tested are x86's";
+}
 
 #endif
 

@@ -37,13 +37,18 @@ const int32_t kWidths[] = {1, 3, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 16
 // Pixels: uniform, the extremes only, or runs of one extreme (the largest sums).
 enum class Pixels { Random, Extremes, AllMax, AllMin };
 
-template <typename T> T pixel(std::mt19937& rng, Pixels kind) {
+template <typename T>
+T pixel(std::mt19937& rng, Pixels kind) {
     constexpr T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
     switch (kind) {
-        case Pixels::Random: return T(rng());
-        case Pixels::Extremes: return rng() % 2 ? lo : hi;
-        case Pixels::AllMax: return hi;
-        case Pixels::AllMin: return lo;
+        case Pixels::Random:
+            return T(rng());
+        case Pixels::Extremes:
+            return rng() % 2 ? lo : hi;
+        case Pixels::AllMax:
+            return hi;
+        case Pixels::AllMin:
+            return lo;
     }
     return 0;
 }
@@ -51,11 +56,12 @@ template <typename T> T pixel(std::mt19937& rng, Pixels kind) {
 // The window block of `rows` destination rows: kH + rows - 1 rows of width + kW - 1 pixels,
 // `step` bytes apart (odd for 8-bit pixels, and an odd start offset for 16-bit ones, so no load
 // is aligned by luck).
-template <typename T> struct Block {
+template <typename T>
+struct Block {
     GuardedImage<T> image;
     Block(int32_t width, const kelvor::FilterWindow& w, int32_t pad, size_t head, int32_t rows = 1)
-        : image(width + int32_t(w.kW) - 1, int32_t(w.kH) + rows - 1, testimg::stepFor<T>(width + int32_t(w.kW) - 1, pad),
-                head, 0) {}
+        : image(width + int32_t(w.kW) - 1, int32_t(w.kH) + rows - 1,
+                testimg::stepFor<T>(width + int32_t(w.kW) - 1, pad), head, 0) {}
     const unsigned char* window(int32_t row = 0) const {
         return reinterpret_cast<const unsigned char*>(image.ptr()) + ptrdiff_t(row) * image.step();
     }
@@ -67,9 +73,9 @@ struct Case8u {
     int32_t divisor;
 };
 const Case8u kCases8u[] = {
-    {3, 3, 0, 16}, {3, 3, 0, 1}, {3, 3, 1, 9}, {7, 7, 0, 729}, {7, 7, 1, 224}, {5, 5, 2, 25}, {2, 3, 1, 2},
-    {4, 1, 1, 6},  {1, 4, 0, 3}, {6, 2, 2, 1}, {1, 1, 3, 1}, {2, 2, 3, -1}, {3, 1, 1, 1 << 30}, {3, 2, 3, kMin32},
-    {9, 2, 1, kMax32}, {2, 1, 1, -7}, {8, 3, 0, 4},
+    {3, 3, 0, 16},      {3, 3, 0, 1},      {3, 3, 1, 9},      {7, 7, 0, 729}, {7, 7, 1, 224}, {5, 5, 2, 25},
+    {2, 3, 1, 2},       {4, 1, 1, 6},      {1, 4, 0, 3},      {6, 2, 2, 1},   {1, 1, 3, 1},   {2, 2, 3, -1},
+    {3, 1, 1, 1 << 30}, {3, 2, 3, kMin32}, {9, 2, 1, kMax32}, {2, 1, 1, -7},  {8, 3, 0, 4},
 };
 
 std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
@@ -87,7 +93,8 @@ std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
 template <typename Finish>
 void walk8u(const Block<uint8_t>& b, const kelvor::FilterWindow& w, const int32_t* k, int32_t width,
             GuardedImage<uint8_t>& out, Finish finish) {
-    kelvor::filterRow<Nuqi8u, 16>(b.window(), w, k, reinterpret_cast<unsigned char*>(out.ptr()), width, finish);
+    kelvor::filterRow<Nuqi8u, 16>(b.window(), w, k, reinterpret_cast<unsigned char*>(out.ptr()), width,
+                                  finish);
 }
 
 TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
@@ -112,18 +119,22 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
                             row = version.rows8uOne;
                             break;
                         case kelvor::DivisorShift:
-                            walk8u(block, ws, k.data(), width, expected, kelvor::FinishShift{plan.shift, plan.roundAdd});
+                            walk8u(block, ws, k.data(), width, expected,
+                                   kelvor::FinishShift{plan.shift, plan.roundAdd});
                             row = version.rows8uShift;
                             break;
                         case kelvor::DivisorReciprocal:
-                            walk8u(block, ws, k.data(), width, expected, kelvor::FinishReciprocal{double(plan.reciprocal)});
+                            walk8u(block, ws, k.data(), width, expected,
+                                   kelvor::FinishReciprocal{double(plan.reciprocal)});
                             row = version.rows8uReciprocal;
                             break;
                     }
-                    row(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), width, plan);
+                    row(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), width,
+                        plan);
                     const std::string what = std::to_string(c.kW) + "x" + std::to_string(c.kH) + " divisor " +
                                              std::to_string(c.divisor) + " width " + std::to_string(width);
-                    for (int32_t x = 0; x < width; ++x) ASSERT_EQ(got.get(x, 0), expected.get(x, 0)) << what << " x " << x;
+                    for (int32_t x = 0; x < width; ++x)
+                        ASSERT_EQ(got.get(x, 0), expected.get(x, 0)) << what << " x " << x;
                     ASSERT_TRUE(got.canariesIntact()) << what;
                 }
             }
@@ -160,18 +171,33 @@ const Case16s kCases16s[] = {
 std::vector<int32_t> kernel16s(std::mt19937& rng, int32_t kW, int32_t kH, int kind) {
     std::uniform_int_distribution<int32_t> small(-9, 9), half(-32768, 32767);
     const int32_t extremes[] = {kMin32, kMax32, 16777217, -16777215, 1, -1};
-    const int32_t binomial[] = {1, 6, 15, 20, 15, 6, 1}, binomial3[] = {1, 2, 1}, smooth[] = {1, 3, 6, 7, 6, 3, 1};
+    const int32_t binomial[] = {1, 6, 15, 20, 15, 6, 1}, binomial3[] = {1, 2, 1},
+                  smooth[] = {1, 3, 6, 7, 6, 3, 1};
     std::vector<int32_t> k;
     for (int32_t i = 0; i < kH; ++i)
         for (int32_t j = 0; j < kW; ++j) {
             switch (kind) {
-                case 0: k.push_back(small(rng)); break;
-                case 1: k.push_back(half(rng)); break;
-                case 2: k.push_back(kW == 3 ? binomial3[i] * binomial3[j] : binomial[i] * binomial[j]); break;
-                case 3: k.push_back(extremes[rng() % 6]); break;
-                case 4: k.push_back(2 * small(rng)); break;
-                case 6: k.push_back(1); break;
-                default: k.push_back(smooth[i] * smooth[j]); break;
+                case 0:
+                    k.push_back(small(rng));
+                    break;
+                case 1:
+                    k.push_back(half(rng));
+                    break;
+                case 2:
+                    k.push_back(kW == 3 ? binomial3[i] * binomial3[j] : binomial[i] * binomial[j]);
+                    break;
+                case 3:
+                    k.push_back(extremes[rng() % 6]);
+                    break;
+                case 4:
+                    k.push_back(2 * small(rng));
+                    break;
+                case 6:
+                    k.push_back(1);
+                    break;
+                default:
+                    k.push_back(smooth[i] * smooth[j]);
+                    break;
             }
         }
     return k;
@@ -193,8 +219,8 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
             kelvor::FilterExactPlan exact;
             kelvor::FilterSplitPlan split;
             const bool hasExact = kelvor::filterExactPlan(scaled.data(), count, exact);
-            const bool hasSplit =
-                kelvor::filterSplitPlan(k.data(), scaled.data(), count, float(1.0 / double(c.divisor)), split);
+            const bool hasSplit = kelvor::filterSplitPlan(k.data(), scaled.data(), count,
+                                                          float(1.0 / double(c.divisor)), split);
             for (const int32_t width : kWidths) {
                 for (const Pixels kind : {Pixels::Random, Pixels::Extremes, Pixels::AllMax, Pixels::AllMin}) {
                     const kelvor::FilterWindow w{c.kW, c.kH, 0};
@@ -204,32 +230,38 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
                     const int32_t step = 2 * width + 2 * int32_t(rng() % 3);
                     GuardedImage<int16_t> expected(width, kRows, step);
                     for (int32_t y = 0; y < kRows; ++y)
-                        kelvor::filterRow<Nuqi16s, 8>(block.window(y), ws, scaled.data(),
-                                                      reinterpret_cast<unsigned char*>(expected.ptr()) + y * step,
-                                                      width, kelvor::FinishRoundSat16s{});
+                        kelvor::filterRow<Nuqi16s, 8>(
+                            block.window(y), ws, scaled.data(),
+                            reinterpret_cast<unsigned char*>(expected.ptr()) + y * step, width,
+                            kelvor::FinishRoundSat16s{});
                     const auto check = [&](const char* path, const GuardedImage<int16_t>& got) {
-                        const std::string what = std::string(c.what) + " via " + path + ", width " + std::to_string(width);
+                        const std::string what =
+                            std::string(c.what) + " via " + path + ", width " + std::to_string(width);
                         for (int32_t y = 0; y < kRows; ++y)
                             for (int32_t x = 0; x < width; ++x)
-                                ASSERT_EQ(got.get(x, y), expected.get(x, y)) << what << " at " << x << "," << y;
+                                ASSERT_EQ(got.get(x, y), expected.get(x, y))
+                                    << what << " at " << x << "," << y;
                         ASSERT_TRUE(got.canariesIntact()) << what;
                     };
                     GuardedImage<int16_t> viaDouble(width, kRows, step, 1);
                     version.rows16sDouble(block.window(), ws, scaled.data(),
-                                          reinterpret_cast<unsigned char*>(viaDouble.ptr()), step, width, kRows);
+                                          reinterpret_cast<unsigned char*>(viaDouble.ptr()), step, width,
+                                          kRows);
                     check("double sums", viaDouble);
                     if (hasExact) {
                         GuardedImage<int16_t> got(width, kRows, step, 1);
                         for (int32_t y = 0; y < kRows; ++y)
                             version.rows16sExact(block.window(y), ws, scaled.data(), exact,
-                                                 reinterpret_cast<unsigned char*>(got.ptr()) + y * step, width);
+                                                 reinterpret_cast<unsigned char*>(got.ptr()) + y * step,
+                                                 width);
                         check("integer form", got);
                     }
                     if (hasSplit) {
                         GuardedImage<int16_t> got(width, kRows, step, 1);
                         for (int32_t y = 0; y < kRows; ++y)
                             version.rows16sSplit(block.window(y), ws, scaled.data(), split,
-                                                 reinterpret_cast<unsigned char*>(got.ptr()) + y * step, width);
+                                                 reinterpret_cast<unsigned char*>(got.ptr()) + y * step,
+                                                 width);
                         check("kernel plus correction", got);
                     }
                 }
@@ -280,7 +312,8 @@ TEST(FilterVersions, PlansOfTheSpeedCases) {
     EXPECT_EQ(split.unitExponent, -31);
     EXPECT_EQ(split.scale, std::ldexp(double(float(1.0 / 224.0)), 31));
     for (int i = 0; i < 49; ++i)
-        EXPECT_EQ(std::ldexp(split.scale * k[size_t(i)] + split.residue[i], -31), double(scaled[size_t(i)])) << i;
+        EXPECT_EQ(std::ldexp(split.scale * k[size_t(i)] + split.residue[i], -31), double(scaled[size_t(i)]))
+            << i;
 }
 
 // Double sums whose additions round at every step: values of every magnitude against
@@ -292,7 +325,8 @@ TEST(FilterVersions, DoubleSumsRoundAsTheWalk) {
         const kelvor::FilterKernels version = kelvor::filterKernelsFor(column.isa);
         std::mt19937 rng(2424);
         for (int round = 0; round < 300; ++round) {
-            const int32_t kW = int32_t(rng() % 9) + 1, kH = int32_t(rng() % 4) + 1, width = 64 + int32_t(rng() % 40);
+            const int32_t kW = int32_t(rng() % 9) + 1, kH = int32_t(rng() % 4) + 1,
+                          width = 64 + int32_t(rng() % 40);
             std::vector<float> k;
             for (int32_t i = 0; i < kW * kH; ++i) {
                 // An odd 24-bit significand at a random exponent and sign.
@@ -306,11 +340,13 @@ TEST(FilterVersions, DoubleSumsRoundAsTheWalk) {
                 return int16_t(rng() % 4 ? int32_t(rng() % 65536) - 32768 : (rng() % 2 ? 32767 : -32768));
             });
             GuardedImage<int16_t> expected(width, 1, 2 * width), got(width, 1, 2 * width);
-            kelvor::filterRow<Nuqi16s, 8>(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(expected.ptr()),
-                                          width, kelvor::FinishRoundSat16s{});
-            version.rows16sDouble(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), 2 * width,
-                                  width, 1);
-            for (int32_t x = 0; x < width; ++x) ASSERT_EQ(got.get(x, 0), expected.get(x, 0)) << "round " << round << " x " << x;
+            kelvor::filterRow<Nuqi16s, 8>(block.window(), ws, k.data(),
+                                          reinterpret_cast<unsigned char*>(expected.ptr()), width,
+                                          kelvor::FinishRoundSat16s{});
+            version.rows16sDouble(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()),
+                                  2 * width, width, 1);
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(got.get(x, 0), expected.get(x, 0)) << "round " << round << " x " << x;
         }
     }
 }
@@ -331,9 +367,9 @@ TEST(FilterVersions, OneRoundedAdditionDecidesThePixel) {
     for (const auto& column : testisa::columnsOnThisProcessor()) {
         SCOPED_TRACE(column.name);
         GuardedImage<int16_t> got(width, 1, 2 * width);
-        kelvor::filterKernelsFor(column.isa).rows16sDouble(block.window(), ws, k.data(),
-                                                           reinterpret_cast<unsigned char*>(got.ptr()), 2 * width,
-                                                           width, 1);
+        kelvor::filterKernelsFor(column.isa)
+            .rows16sDouble(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()),
+                           2 * width, width, 1);
         for (int32_t x = 0; x < width; x += 3) ASSERT_EQ(got.get(x, 0), 16385) << "x " << x;
     }
 }
