@@ -284,26 +284,56 @@ void doubleRun(const unsigned char* window, const FilterWindow& w, const float* 
 }
 
 // ---- 16-bit, integer kernel plus correction ----------------------------------------------
-// The two integer sums S1 (kernel K) and S2 (correction E) of sixteen pixels
-// (filter_split_plan.h); then a = (S1 * R + S2) * 2^q in double, exact at every step, and the
-// double rule.
-// Without corrections (every E is 0) S2 is 0 and the second sums are left out.
-template <bool Corrections>
+// 32 pixels (two groups of sixteen, as exactRun). First the kernel sums S1 alone
+// (filter_split_plan.h) and a1 = S1 * R * 2^q in double (exact). The correction S2 * 2^q is at
+// most `bound` = 32768 * sum |E| * 2^q in magnitude: where every a1 of the run lies farther than
+// that from the nearest half-integer (the edges of the rounding cells), the exact
+// a = a1 + S2 * 2^q lies in the same cell and the double rule gives the same pixel from a1 (a1 +
+// 0.5 and a + 0.5 are exact too), so the correction sums are formed only for the other runs (over
+// 224, those with a pixel whose S1 is 112 modulo 224). The distance to the nearest half-integer
+// is 0.5 - |a1 - rint(a1)|, with rint(a1) = (a1 + 1.5 * 2^52) - 1.5 * 2^52: exact for |a1| < 2^51
+// when rounding to nearest (the exports run under the default environment, fp_env.h); here
+// |a1| < 2^30, since 2^q <= 2^-23 (|r| <= 1) and |S1 * R| < 2^53. `corrections` false (every E
+// is 0: boxes over their size) never needs them.
+template <int KW>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
-              const int32_t* kLanes, const int32_t* eLanes, double unitValue, unsigned char* out) {
-    const Sums16 t = sums16 < Corrections ? Sums16Split : Sums16Kernel, 0 > (window, w, kLanes, eLanes);
+              const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unitValue,
+              unsigned char* out) {
+    const Sums16 t = sums16<Sums16Wide, KW>(window, w, kLanes, kLanes);
     const __m128d scale = _mm_set1_pd(plan.scale), unit = _mm_set1_pd(unitValue);
-    // Two pixels' sums in double: lanes 0 and 1 of s1 and s2, or lanes 2 and 3 when high.
-    const auto sum2 = [&](__m128i s1, __m128i s2, bool high) {
-        if (high) s1 = _mm_shuffle_epi32(s1, 0xEE), s2 = _mm_shuffle_epi32(s2, 0xEE);
-        return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(s1), scale), _mm_cvtepi32_pd(s2)), unit);
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     finishEight(sum2(t.k[0], t.e[0], false), sum2(t.k[0], t.e[0], true),
-                                 sum2(t.k[1], t.e[1], false), sum2(t.k[1], t.e[1], true)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                     finishEight(sum2(t.k[2], t.e[2], false), sum2(t.k[2], t.e[2], true),
-                                 sum2(t.k[3], t.e[3], false), sum2(t.k[3], t.e[3], true)));
+    const __m128d magic = _mm_set1_pd(0x1.8p52), half = _mm_set1_pd(0.5), near = _mm_set1_pd(bound);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    // Register r of the sums holds pixels 4r .. 4r + 3 (k[0..3], then e[0..3] for 16-31).
+    const __m128i s1[8] = {t.k[0], t.k[1], t.k[2], t.k[3], t.e[0], t.e[1], t.e[2], t.e[3]};
+    alignas(16) double a1[2 * kRun];
+    int ambiguous = 0;
+    for (int r = 0; r < 8; ++r) {
+        for (int h = 0; h < 2; ++h) {
+            const __m128i two = h ? _mm_shuffle_epi32(s1[r], 0xEE) : s1[r];
+            const __m128d a = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), scale), unit);
+            _mm_store_pd(a1 + 4 * r + 2 * h, a);
+            const __m128d nearest = _mm_sub_pd(_mm_add_pd(a, magic), magic);
+            const __m128d edge = _mm_sub_pd(half, _mm_andnot_pd(sign, _mm_sub_pd(a, nearest)));
+            ambiguous |= _mm_movemask_pd(_mm_cmple_pd(edge, near));
+        }
+    }
+    if (corrections && ambiguous) {
+        const Sums16 c = sums16<Sums16Wide, KW>(window, w, eLanes, eLanes);
+        const __m128i s2[8] = {c.k[0], c.k[1], c.k[2], c.k[3], c.e[0], c.e[1], c.e[2], c.e[3]};
+        for (int r = 0; r < 8; ++r) {
+            for (int h = 0; h < 2; ++h) {
+                const __m128i two = h ? _mm_shuffle_epi32(s2[r], 0xEE) : s2[r];
+                double* a = a1 + 4 * r + 2 * h;
+                _mm_store_pd(a, _mm_add_pd(_mm_load_pd(a), _mm_mul_pd(_mm_cvtepi32_pd(two), unit)));
+            }
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        const double* a = a1 + 8 * q;
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 16 * q),
+            finishEight(_mm_load_pd(a), _mm_load_pd(a + 2), _mm_load_pd(a + 4), _mm_load_pd(a + 6)));
+    }
 }
 #endif
 
@@ -348,15 +378,22 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     alignas(16) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
-    const double unit = std::ldexp(1.0, split.unitExponent);  // 2^q
-    int32_t x = 0;
-    if (hasCorrections(split, w.kW * w.kH))
-        for (; width - x >= kRun; x += kRun)
-            splitRun<true>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit, out + 2 * ptrdiff_t(x));
-    else
-        for (; width - x >= kRun; x += kRun)
-            splitRun<false>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes, unit,
-                            out + 2 * ptrdiff_t(x));
+    int64_t corrections = 0;  // sum |E| (below 2^16, see the plan)
+    for (int64_t i = 0; i < w.kW * w.kH; ++i)
+        corrections += split.residue[i] < 0 ? -split.residue[i] : split.residue[i];
+    const double bound = std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent);  // exact
+    const double unit = std::ldexp(1.0, split.unitExponent);                                          // 2^q
+    const auto runs = [&](auto fixedWidth) {
+        int32_t x = 0;
+        for (; width - x >= 2 * kRun; x += 2 * kRun)
+            splitRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes,
+                                                  corrections != 0, bound, unit, out + 2 * ptrdiff_t(x));
+        return x;
+    };
+    const int32_t x = w.kW == 3   ? runs(std::integral_constant<int, 3>{})
+                      : w.kW == 5 ? runs(std::integral_constant<int, 5>{})
+                      : w.kW == 7 ? runs(std::integral_constant<int, 7>{})
+                                  : runs(std::integral_constant<int, 0>{});
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }

@@ -37,11 +37,4 @@ struct FilterSplitPlan {
 bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t count, float reciprocal,
                      FilterSplitPlan& plan);
 
-// Whether any of the count corrections E is nonzero (when none is, S2 is 0).
-inline bool hasCorrections(const FilterSplitPlan& plan, int64_t count) {
-    for (int64_t i = 0; i < count; ++i)
-        if (plan.residue[i] != 0) return true;
-    return false;
-}
-
 }  // namespace kelvor
