@@ -233,15 +233,11 @@ struct SeparateMulAdd {
 #include "filter/filter_double_sums_avx.h"
 
 // ---- 16-bit, integer kernel plus correction ----------------------------------------------
-// The baseline's splitRun for 32 pixels, with the corrections formed only where they can matter.
-// First the kernel sums S1 alone (in pixel order by the permutations of exactRun), and
-// a1 = S1 * R * 2^q in double (exact). The correction S2 * 2^q is at most `bound` =
-// 32768 * sum |E| * 2^q in magnitude. Where every a1 of the run lies farther than that from the
-// nearest half-integer (the edges of the rounding cells; a1 - floor(a1) - 0.5 is exact), the
-// exact a = a1 + S2 * 2^q lies in the same cell and the double rule gives the same pixel from
-// a1 (both a1 + 0.5 and a + 0.5 are exact too); that saves the second sums on most runs (over
-// 224 the cells' edges are within 0.0037 of about 1 run in 5). Otherwise the second sums are
-// formed and added. `corrections` false (every E is 0: boxes over their size) never needs them.
+// The baseline's splitRun (which says why skipping the corrections is exact) for 32 pixels: the
+// kernel sums S1 first (in pixel order by the permutations of exactRun), a1 = S1 * R * 2^q, and
+// the correction sums only if some a1 lies within `bound` of a half-integer. The distance here
+// is |a1 - floor(a1) - 0.5|, exact. Over 224 about one run in seven needs them (pixels whose S1
+// is 112 modulo 224).
 template <int KW>
 void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSplitPlan& plan,
               const int32_t* kLanes, const int32_t* eLanes, bool corrections, double bound, double unitValue,
