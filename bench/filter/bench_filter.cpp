@@ -2,7 +2,9 @@
 // (the table is set to the column before the timing), with the kernels of the speed table:
 // 3x3 binomial over 16 (the 8-bit shift rule; the exact integer path of the 16-bit filter),
 // 3x3 box over 9, 5x5 and 7x7 boxes over 25 and 49, and the 7x7 kernel 1 3 6 7 6 3 1 (squared)
-// over 729 and over 224 (reciprocal rule; double sums), plus a 7x7 binomial over 4096 (exact).
+// over 729 and over 224 (reciprocal rule; the 16-bit kernel plus correction form), a 7x7
+// binomial over 4096 (exact), and the 7x7 kernel times 10000 over 2240000, whose coefficients
+// pass 16 bits (the 16-bit filter's double sums).
 // Images are aligned, with the kernel's margin, pixels of 0..127 (8u) or 0..4095 (16s).
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,7 @@ const KernelCase kKernels[] = {
     {"7x7/729", 7, {1, 3, 6, 7, 6, 3, 1}, 729},
     {"7x7/224", 7, {1, 3, 6, 7, 6, 3, 1}, 224},
     {"7x7/4096", 7, {1, 6, 15, 20, 15, 6, 1}, 4096},
+    {"7x7x10000/2240000", 7, {100, 300, 600, 700, 600, 300, 100}, 2240000},
 };
 
 struct Column {
