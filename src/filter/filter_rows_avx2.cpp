@@ -343,9 +343,9 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     alignas(32) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
-    int64_t corrections = 0;  // sum |E| (below 2^16, see the plan)
+    int32_t corrections = 0;  // sum |E|: below 2^16 (see the plan), an int32_t, exact in double
     for (int64_t i = 0; i < w.kW * w.kH; ++i)
-        corrections += split.residue[i] < 0 ? -split.residue[i] : split.residue[i];
+        corrections += split.residue[i] < 0 ? -int32_t{split.residue[i]} : int32_t{split.residue[i]};
     const double bound = std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent);  // exact
     const double unit = std::ldexp(1.0, split.unitExponent);
     const int32_t x =

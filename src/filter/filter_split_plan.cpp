@@ -28,7 +28,10 @@ bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t count, 
         if (scaled[i] != 0.0f && lastBitExponent(scaled[i]) < q) q = lastBitExponent(scaled[i]);
     }
     // R and every c / 2^q are integers (each a float whose last bit is at least 2^q); R below 2^40
-    // and c / 2^q below 2^62 keep the products and differences below in int64_t.
+    // and c / 2^q below 2^62 keep the products and differences below in int64_t. Their
+    // conversions to int64_t (x87 instructions on 32-bit x86) are exact whatever the x87 control
+    // word says: the values are integers with at most 24 significant bits, and a truncating
+    // conversion sets its own rounding.
     const double r = std::ldexp(static_cast<double>(reciprocal), -q);
     if (std::fabs(r) >= 0x1p40) return false;
     const auto R = static_cast<int64_t>(r);
