@@ -1,4 +1,5 @@
-// Full-HD (1920x1080) timings of the scaled arithmetic and division exports, on 32-byte-aligned
+// Full-HD (1920x1080) timings of the scaled arithmetic and division exports (bench_columns.cpp
+// times each version of their kernels directly), on 32-byte-aligned
 // images from the library's allocators. The in-place calls keep rewriting the same image; their
 // kernels have no data-dependent branches, so the drifting values do not change the timing (the
 // float division divides by +-1 so that its values stay normal).
@@ -9,8 +10,12 @@
 #include <random>
 
 #include "frame/generic_ops.h"
+#include "frame/kernel_tables.h"
 
 namespace {
+
+// The exports run the kernel versions the shipped library would install on this processor.
+const bool kInstalled = (kelvor::installArithKernels(kelvor::detectIsaSupport()), true);
 
 constexpr ImageSize kFullHd{1920, 1080};
 

@@ -166,7 +166,7 @@ template <class V, class Rule> void mapRow16s(const int16_t* src, int16_t* dst, 
 }
 
 template <class V>
-void divC16sRowNearest(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
+void divC16sRow(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
     const LimitedPixels<V> limit{V::set16(p.lo), V::set16(p.hi)};
     switch (p.kind) {
         case DivCKind::PowerOfTwo:
