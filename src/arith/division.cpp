@@ -10,6 +10,9 @@
 // comes back unchanged, flags included.
 #include "arith/division.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "arith/arith_kernel_table.h"
 #include "arith/set_region.h"
 #include "frame/fp_env.h"
@@ -26,11 +29,23 @@ Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* div
     if (divisorStep < 1 || dividendStep < 1 || dstStep < 1) return StatusStepError;
     Div32fRow* const row = arithKernels.div32fRow;
     Status status = StatusOk;
-    for (int32_t y = 0; y < roi.height; ++y) {
-        const Status s = row(rowAt(divisor, y, divisorStep), rowAt(dividend, y, dividendStep), rowAt(dst, y, dstStep),
-                             roi.width);
-        if (s != StatusOk) status = s;
+    const auto divide = [&](const float* d, const float* n, float* q, int32_t width) {
+        if (row(d, n, q, width) != StatusOk) status = StatusDivideByZeroWarning;
+    };
+    // Images that store their rows without gaps (every step is the row's length) are one run of
+    // width x height floats, divided in runs of at most kGaplessRun elements: fewer calls, and
+    // each run is as long as an int32_t width allows. Element i of the run is the element of the
+    // same row and column as before, so the results are the same.
+    const ptrdiff_t rowBytes = ptrdiff_t(roi.width) * 4;
+    if (roi.height > 1 && divisorStep == rowBytes && dividendStep == rowBytes && dstStep == rowBytes) {
+        constexpr ptrdiff_t kGaplessRun = ptrdiff_t{1} << 24;
+        const ptrdiff_t total = ptrdiff_t(roi.width) * roi.height;
+        for (ptrdiff_t at = 0; at < total; at += kGaplessRun)
+            divide(divisor + at, dividend + at, dst + at, int32_t(std::min(kGaplessRun, total - at)));
+        return status;
     }
+    for (int32_t y = 0; y < roi.height; ++y)
+        divide(rowAt(divisor, y, divisorStep), rowAt(dividend, y, dividendStep), rowAt(dst, y, dstStep), roi.width);
     return status;
 }
 

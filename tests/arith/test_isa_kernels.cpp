@@ -258,14 +258,15 @@ TEST_P(IsaKernels, ConstantDivisionSaturationBySign) {
 
 // --- the float division -------------------------------------------------------------------------
 
-// Every pair of special and ordinary floats, each pair once in every lane position: rows of 29
-// elements (partial last vectors) whose pair sits at each offset in turn.
+// Every pair of special and ordinary floats, each pair once in every lane position: rows of 75
+// elements (two blocks of four 8-float vectors, then whole and partial vectors) whose pair sits
+// at each offset in turn.
 TEST_P(IsaKernels, FloatDivisionSpecialPairs) {
     const float inf = std::numeric_limits<float>::infinity();
     const float values[] = {0.0f, -0.0f, 1.0f, -3.5f, 1e-45f, -1e-40f, 3e38f, inf, -inf,
                             std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xFFC12345u),
                             std::bit_cast<float>(0x7FA00001u)};
-    constexpr int32_t kWidth = 29;
+    constexpr int32_t kWidth = 75;
     for (float d : values)
         for (float n : values)
             for (int32_t at = 0; at < kWidth; ++at) {
