@@ -206,9 +206,32 @@ void subRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep
     zipRows16s<V>(a, aStep, b, bStep, d, dStep, roi, step, Difference16s<V>{});
 }
 
+// Products divided by 2^n, n <= 15, ties to even, in fewer steps than the full product and the
+// 32-bit RoundShift: bit n of the product, which decides the tie, is bit n of its low 16 bits,
+// so the rounding term c = 2^(n-1) - 1 + that bit (at most 2^14) is formed in 16-bit lanes,
+// and one multiply-add of the pairs (x, 1) and (y, c) gives x * y + c in 32 bits (at most
+// 2^30 + 2^14 in magnitude, no wrap). The arithmetic shift by n is then roundShiftEven of the
+// product, and the pack saturates it.
+template <class V> struct ProductRoundShift {
+    typename V::I bias, one;
+    typename V::Count n;
+    explicit ProductRoundShift(int32_t shift)
+        : bias(V::set16(int16_t((1 << (shift - 1)) - 1))), one(V::set16(1)), n(V::count(shift)) {}
+    typename V::I operator()(typename V::I x, typename V::I y) const {
+        const typename V::I odd = V::bitAnd(V::shiftRightU16(V::mulLow16(x, y), n), one);
+        const typename V::I c = V::add16(bias, odd);
+        const typename V::I low = V::mulAddPairs16(V::unpackLow16(x, one), V::unpackLow16(y, c));
+        const typename V::I high = V::mulAddPairs16(V::unpackHigh16(x, one), V::unpackHigh16(y, c));
+        return V::pack32To16(V::shiftRight32(low, n), V::shiftRight32(high, n));
+    }
+};
+
 template <class V>
 void mulRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
                 ImageSize roi, ScaleStep step) {
+    if (step.path == ScalePath::RoundShift && step.n <= 15)
+        return zipRegion<V>(a, aStep, b, bStep, d, dStep, ptrdiff_t(roi.width) * 2, roi.height,
+                            ProductRoundShift<V>(step.n));
     zipRows16s<V>(a, aStep, b, bStep, d, dStep, roi, step, Product16s<V>{});
 }
 
@@ -224,6 +247,9 @@ template <class V> void addConstRows16s(int16_t value, int16_t* srcDst, int32_t 
 
 template <class V> void mulConstRows16s(int16_t value, int16_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
     const typename V::I c = V::set16(value);
+    if (scale.path == ScalePath::RoundShift && scale.n <= 15)
+        return mapRegion<V>(srcDst, step, ptrdiff_t(roi.width) * 2, roi.height,
+                            [c, path = ProductRoundShift<V>(scale.n)](typename V::I x) { return path(x, c); });
     withPath<V>(scale, [&](auto path) {
         mapRegion<V>(srcDst, step, ptrdiff_t(roi.width) * 2, roi.height,
                      [c, path](typename V::I x) { return path(Product16s<V>{}(x, c)); });

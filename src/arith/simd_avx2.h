@@ -42,6 +42,7 @@ struct Avx2 {
     static I shiftRightU16(I a, Count n) { return _mm256_srl_epi16(a, n); }
     static I unpackLow16(I a, I b) { return _mm256_unpacklo_epi16(a, b); }
     static I unpackHigh16(I a, I b) { return _mm256_unpackhi_epi16(a, b); }
+    static I mulAddPairs16(I a, I b) { return _mm256_madd_epi16(a, b); }
 
     static I add32(I a, I b) { return _mm256_add_epi32(a, b); }
     static I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }

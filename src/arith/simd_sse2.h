@@ -48,6 +48,9 @@ struct Sse2 {
     static I shiftRightU16(I a, Count n) { return _mm_srl_epi16(a, n); }
     static I unpackLow16(I a, I b) { return _mm_unpacklo_epi16(a, b); }
     static I unpackHigh16(I a, I b) { return _mm_unpackhi_epi16(a, b); }
+    // 32-bit lanes: a[2i] * b[2i] + a[2i+1] * b[2i+1] of the signed 16-bit lanes (it wraps only
+    // when all four are -32768, which no caller forms).
+    static I mulAddPairs16(I a, I b) { return _mm_madd_epi16(a, b); }
 
     // 32-bit lanes.
     static I add32(I a, I b) { return _mm_add_epi32(a, b); }
