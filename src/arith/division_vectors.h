@@ -41,9 +41,14 @@ inline constexpr ptrdiff_t kDivisionBlock = 4;
 // The division is bound by the throughput of the divider, which shares its ports with the other
 // floating-point operations, so the common row (no zero or NaN divisor) is divided in blocks of
 // kDivisionBlock vectors: their divisors are checked together, and a block whose divisors are
-// all usable divides by them directly, with no selection per vector. A block with a zero or NaN
-// divisor, the vectors after the last block, and the partial last vector (through local copies
-// whose padding divides 0 by 1) take divideVector.
+// all usable divides by them directly, with no selection per vector. The check multiplies the
+// divisors in pairs: a product that is neither zero nor a NaN proves both factors nonzero and
+// not NaN (a zero factor gives 0, or a NaN with an infinite one; a NaN factor gives a NaN). A
+// product that underflows to 0 only sends its block to the careful path, whose results are the
+// same. (The products' flags, like every flag the call raises, vanish with the guard that
+// restores the caller's environment.) A block with a zero or NaN divisor, the vectors after the
+// last block, and the partial last vector (through local copies whose padding divides 0 by 1)
+// take divideVector.
 //
 // Every vector is read before it is written. The blocks read their divisors before storing any
 // quotient, so they are used only where the destination row shares no byte with the divisor
@@ -65,7 +70,7 @@ template <class V> Status div32fRow(const float* divisor, const float* dividend,
         for (; bytes - i >= kBlockBytes; i += kBlockBytes) {
             const F d0 = V::loadF(d + i), d1 = V::loadF(d + i + V::kBytes);
             const F d2 = V::loadF(d + i + 2 * V::kBytes), d3 = V::loadF(d + i + 3 * V::kBytes);
-            const F usable = V::andF(V::andF(V::nonZeroF(d0), V::nonZeroF(d1)), V::andF(V::nonZeroF(d2), V::nonZeroF(d3)));
+            const F usable = V::andF(V::nonZeroF(V::mulF(d0, d1)), V::nonZeroF(V::mulF(d2, d3)));
             if (V::allSetF(usable)) {
                 V::storeF(out + i, V::divF(V::loadF(n + i), d0));
                 V::storeF(out + i + V::kBytes, V::divF(V::loadF(n + i + V::kBytes), d1));

@@ -3,8 +3,10 @@
 // scaled_rows_avx2.cpp.
 //
 // Every rule turns one vector of pixels (V::kBytes bytes) into one vector of results:
-//   1. the exact value of each pixel in 32-bit lanes: a sign-extended sum or difference, or the
-//      full product put together from the low and high halves of the 16-bit multiplication;
+//   1. the exact value of each pixel in 32-bit lanes: a sum or difference as a multiply-add of
+//      the operand pairs, or the full product put together from the low and high halves of the
+//      16-bit multiplication (or, with a rounding shift, a multiply-add that adds the rounding
+//      term too);
 //   2. the path of the scale rule on those lanes (Exact, RoundShift, ShiftUp, SignOnly);
 //   3. a saturating pack to 16 bits, and for 8-bit pixels a second one to 8 bits. Saturating to
 //      16 bits and then to 0..255 is the same as saturating to 0..255 at once.
@@ -40,17 +42,21 @@ template <class V> Wide<V> widen16s(typename V::I x) {
     return {V::shiftRight32By16(V::unpackLow16(x, x)), V::shiftRight32By16(V::unpackHigh16(x, x))};
 }
 
+// Sums and differences as one multiply-add of the interleaved pairs (x, y) with the weights
+// (1, 1) or (1, -1): exact 32-bit values (at most 65536 in magnitude), in the order of the
+// unpacks, without widening each operand first.
+template <class V> Wide<V> pairsTimes(typename V::I x, typename V::I y, typename V::I weights) {
+    return {V::mulAddPairs16(V::unpackLow16(x, y), weights), V::mulAddPairs16(V::unpackHigh16(x, y), weights)};
+}
+
 template <class V> struct Sum16s {
-    Wide<V> operator()(typename V::I x, typename V::I y) const {
-        const Wide<V> a = widen16s<V>(x), b = widen16s<V>(y);
-        return {V::add32(a.low, b.low), V::add32(a.high, b.high)};
-    }
+    Wide<V> operator()(typename V::I x, typename V::I y) const { return pairsTimes<V>(x, y, V::set16(1)); }
 };
 
+// x - y: the weights (1, -1) as one 32-bit lane, 0xFFFF0001.
 template <class V> struct Difference16s {
     Wide<V> operator()(typename V::I x, typename V::I y) const {
-        const Wide<V> a = widen16s<V>(x), b = widen16s<V>(y);
-        return {V::sub32(a.low, b.low), V::sub32(a.high, b.high)};
+        return pairsTimes<V>(x, y, V::set32(int32_t(0xFFFF0001u)));
     }
 };
 

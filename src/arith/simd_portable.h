@@ -153,6 +153,7 @@ struct Portable {
     static void storeF(void* p, F v) { store(p, v); }
     static F setF(float v) { return set32(std::bit_cast<int32_t>(v)); }
     static F setBitsF(uint32_t bits) { return set32(int32_t(bits)); }
+    static F mulF(F a, F b) { return each<float>(a, b, [](float x, float y) { return x * y; }); }
     static F divF(F a, F b) { return each<float>(a, b, [](float x, float y) { return x / y; }); }  // single precision
     static F nonZeroF(F a) {
         return each<uint32_t>(a, a, [](uint32_t x, uint32_t) {
