@@ -232,6 +232,25 @@ template <class V> struct ProductRoundShift {
     }
 };
 
+// The same for a constant factor: the pairs (x, c) against the constant weights (value, 1).
+template <class V> struct ConstProductRoundShift {
+    typename V::I factor, weights, bias, one;
+    typename V::Count n;
+    ConstProductRoundShift(int16_t value, int32_t shift)
+        : factor(V::set16(value)),
+          weights(V::set32(int32_t((uint32_t{1} << 16) | uint16_t(value)))),
+          bias(V::set16(int16_t((1 << (shift - 1)) - 1))),
+          one(V::set16(1)),
+          n(V::count(shift)) {}
+    typename V::I operator()(typename V::I x) const {
+        const typename V::I odd = V::bitAnd(V::shiftRightU16(V::mulLow16(x, factor), n), one);
+        const typename V::I c = V::add16(bias, odd);
+        const typename V::I low = V::mulAddPairs16(V::unpackLow16(x, c), weights);
+        const typename V::I high = V::mulAddPairs16(V::unpackHigh16(x, c), weights);
+        return V::pack32To16(V::shiftRight32(low, n), V::shiftRight32(high, n));
+    }
+};
+
 template <class V>
 void mulRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
                 ImageSize roi, ScaleStep step) {
@@ -255,7 +274,7 @@ template <class V> void mulConstRows16s(int16_t value, int16_t* srcDst, int32_t 
     const typename V::I c = V::set16(value);
     if (scale.path == ScalePath::RoundShift && scale.n <= 15)
         return mapRegion<V>(srcDst, step, ptrdiff_t(roi.width) * 2, roi.height,
-                            [c, path = ProductRoundShift<V>(scale.n)](typename V::I x) { return path(x, c); });
+                            ConstProductRoundShift<V>(value, scale.n));
     withPath<V>(scale, [&](auto path) {
         mapRegion<V>(srcDst, step, ptrdiff_t(roi.width) * 2, roi.height,
                      [c, path](typename V::I x) { return path(Product16s<V>{}(x, c)); });
