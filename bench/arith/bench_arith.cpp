@@ -99,8 +99,8 @@ BENCHMARK(twoImages<generic::Add_16s_C1IRSfs>)->Name("Add_16s_C1IRSfs")->Arg(0)-
 BENCHMARK(constant<int16_t, generic::AddC_16s_C1IRSfs, int16_t{100}>)->Name("AddC_16s_C1IRSfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(twoImages<generic::Sub_16s_C1IRSfs>)->Name("Sub_16s_C1IRSfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sub3)->Name("Sub_16s_C1RSfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(twoImages<generic::Mul_16s_C1IRSfs>)->Name("Mul_16s_C1IRSfs")->Arg(0)->Arg(8)->Arg(-3)->Unit(benchmark::kMillisecond);
+BENCHMARK(twoImages<generic::Mul_16s_C1IRSfs>)->Name("Mul_16s_C1IRSfs")->Arg(0)->Arg(1)->Arg(8)->Arg(-3)->Unit(benchmark::kMillisecond);
 BENCHMARK(constant<int16_t, generic::MulC_16s_C1IRSfs, int16_t{181}>)->Name("MulC_16s_C1IRSfs")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(constant<uint8_t, generic::MulC_8u_C1IRSfs, uint8_t{3}>)->Name("MulC_8u_C1IRSfs")->Arg(0)->Arg(2)->Arg(-9)->Unit(benchmark::kMillisecond);
 BENCHMARK(div32f)->Name("Div_32f_C1IR")->Unit(benchmark::kMillisecond);
-BENCHMARK(divC16s)->Name("DivC_16s_C1IRSfs")->Arg(0)->Arg(-3)->Arg(-40)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(divC16s)->Name("DivC_16s_C1IRSfs")->Arg(0)->Arg(1)->Arg(-3)->Arg(-40)->Arg(16)->Unit(benchmark::kMillisecond);
