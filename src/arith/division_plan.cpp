@@ -34,6 +34,12 @@ bool pixelWithProduct(double s, double target, int16_t lo, int16_t hi, int16_t& 
 // One reciprocal, then exact scaling by the power of two: ldexp moves the exponent only, and
 // with |r| in [2^-15, 1] and the power in [2^-15, 2^30], s stays a normal double.
 //
+// The plan's arithmetic is SSE2 double precision under the division's floating-point guard. The
+// C library calls (ldexp, ceil, floor, fabs) may use the x87 unit on 32-bit builds; each of them
+// returns an exactly representable value (a power-of-two scaling in the normal range, an
+// integer), so the x87 precision and rounding control cannot change it, and no integer here
+// is wider than 32 bits.
+//
 // roundEvenSat16s wants |y| < 2^31 - 1, but |x * s| reaches 2^45 for large powers. Pixels are
 // therefore first limited to +-limit, limit = ceil(|value| * 2^(16 + scaleFactor)) (exact: a
 // 16-bit integer times a power of two), at most 32768. For |x| >= limit the exact quotient
