@@ -48,7 +48,7 @@ template <uint32_t C> V mul32(V x) {
 }
 
 // r[j] lane i becomes r[i] lane j, on eight 16-bit lanes.
-void transpose(V r[8]) {
+KELVOR_ALWAYS_INLINE void transpose(V r[8]) {
     const V t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
     const V t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
     const V t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -85,7 +85,7 @@ template <int S> V dot(V a, V b, V k, V r) {
 //   46341 d = 32767 d + 13574 d                            pairs (d, d)
 //   y1 = 799 (e1 + e3) + 3218 e1 = 4017 e1 + 799 e3,  y7 = 799 (e1 + e3) - 4816 e3 = 799 e1 - 4017 e3
 //   y3 = 3406 (e2 + e4) - 5681 e4 = 3406 e2 - 2275 e4, y5 = 3406 (e2 + e4) - 1130 e2 = 2276 e2 + 3406 e4
-void fdctRows(V x[8]) {
+KELVOR_ALWAYS_INLINE void fdctRows(V x[8]) {
     const V R = set32(uint32_t{1} << 11);
     const V s07 = add16(x[0], x[7]), s16 = add16(x[1], x[6]), s25 = add16(x[2], x[5]), s34 = add16(x[3], x[4]);
     const V d07 = sub16(x[0], x[7]), d16 = sub16(x[1], x[6]), d25 = sub16(x[2], x[5]), d34 = sub16(x[3], x[4]);
@@ -117,7 +117,7 @@ void fdctRows(V x[8]) {
 //   y2 = 17734 (a2 + a3) + 25080 a3 = 17734 a2 + 2 * 21407 a3
 //   y6 = 17734 (a2 + a3) - 60547 a2 = 17734 a3 + 22723 a2 - 65536 a2
 // and the odd part from ta, tb (as in pass 1) and 8 (d16 +- d25), then the wrapped products.
-template <int H> void fdctColumns(const V s[4], const V d[4], V y[8]) {
+template <int H> KELVOR_ALWAYS_INLINE void fdctColumns(const V s[4], const V d[4], V y[8]) {
     const V R = set32(uint32_t{1} << 20);
     const V u = interleave<H>(s[0], s[3]), w = interleave<H>(s[1], s[2]);  // (s07, s34), (s16, s25)
     const V a0 = madd(u, pair(1, 1));
@@ -168,7 +168,7 @@ struct OddSums {
     V P, Q, r13, q13;  // r1 - r3, q1 - q3, r1 + r3, q1 + q3
 };
 
-OddSums oddSums17(V p17, V p35) {
+KELVOR_ALWAYS_INLINE OddSums oddSums17(V p17, V p35) {
     const V r3 = madd(p35, pair(27246, 18205));
     const V q3 = madd(p35, pair(-18205, 27246));
     const V r1 = madd(p17, pair(32139, 6393));
@@ -176,7 +176,7 @@ OddSums oddSums17(V p17, V p35) {
     return {sub32(r1, r3), sub32(q1, q3), add32(r1, r3), add32(q1, q3)};
 }
 
-OddSums oddSums15(V p15, V p37) {
+KELVOR_ALWAYS_INLINE OddSums oddSums15(V p15, V p37) {
     return {add32(madd(p15, pair(32139, -18205)), madd(p37, pair(-27246, 6393))),
             add32(madd(p15, pair(6393, -27246)), madd(p37, pair(18205, -32138))),
             add32(madd(p15, pair(32139, 18205)), madd(p37, pair(27246, 6393))),
@@ -184,7 +184,7 @@ OddSums oddSums15(V p15, V p37) {
 }
 
 // One pass of idct8x8 on four transforms, with (R, S) = (2^11, 12) or (2^20, 21).
-template <uint32_t R_, int S> void idctPass(V p04, V p26, const OddSums& o, V y[8]) {
+template <uint32_t R_, int S> KELVOR_ALWAYS_INLINE void idctPass(V p04, V p26, const OddSums& o, V y[8]) {
     const V R = set32(R_), R12 = set32(2048);
     const V sum = add32(o.P, o.Q), dif = sub32(o.P, o.Q);
     const V B = mul32<kSqrt2_12>(sar32<12>(add32(o.r13, R12)));
@@ -208,16 +208,16 @@ template <uint32_t R_, int S> void idctPass(V p04, V p26, const OddSums& o, V y[
 }
 
 // The column pass on transforms 4H .. 4H + 3 (columns), from the dequantized rows.
-template <int H> void idctColumns(const V rows[8], V y[8]) {
+template <int H> KELVOR_ALWAYS_INLINE void idctColumns(const V rows[8], V y[8]) {
     idctPass<uint32_t{1} << 11, 12>(interleave<H>(rows[0], rows[4]), interleave<H>(rows[2], rows[6]),
                                     oddSums17(interleave<H>(rows[1], rows[7]), interleave<H>(rows[3], rows[5])), y);
 }
 
 // Two 32-bit registers' low 16 bits as the halves of one: a's in the low half, b's in the high.
-V joinLow16(V a, V b) { return _mm_or_si128(_mm_and_si128(a, set32(0xFFFF)), _mm_slli_epi32(b, 16)); }
+KELVOR_ALWAYS_INLINE V joinLow16(V a, V b) { return _mm_or_si128(_mm_and_si128(a, set32(0xFFFF)), _mm_slli_epi32(b, 16)); }
 
 // The 4x4 transpose of 32-bit lanes.
-void transpose4(V& a, V& b, V& c, V& d) {
+KELVOR_ALWAYS_INLINE void transpose4(V& a, V& b, V& c, V& d) {
     const V t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
     const V t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
     a = _mm_unpacklo_epi64(t0, t1), b = _mm_unpackhi_epi64(t0, t1);
@@ -228,25 +228,40 @@ void transpose4(V& a, V& b, V& c, V& d) {
 // lane c: row k, column c and c + 4). The low 16 bits of each (the store between the passes)
 // joined into pairs give, for row k, lane j = (column j, column j + 4): the pairs 04, 15, 26
 // and 37 in lanes 0-3; a transpose of four rows puts each pair of the four rows in one register.
-template <int G> void rowPairs(const V lo[8], const V hi[8], V p[4]) {
+template <int G> KELVOR_ALWAYS_INLINE void rowPairs(const V lo[8], const V hi[8], V p[4]) {
     for (int k = 0; k < 4; ++k) p[k] = joinLow16(lo[4 * G + k], hi[4 * G + k]);
     transpose4(p[0], p[1], p[2], p[3]);  // p04, p15, p26, p37
 }
 
 V load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
 
+// The samples transposed and level-shifted: x[j] lane i = sample (row i, column j) - 128. The
+// transpose is done on the bytes, where three rounds of interleaving leave two columns of eight
+// bytes in each register, then widened.
+KELVOR_ALWAYS_INLINE void sampleColumns(const Nuqi8u* src, int32_t srcStep, V x[8]) {
+    V r[8];
+    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const V*>(rowAt(src, i, srcStep)));
+    const V t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const V t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const V u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);  // rows 0-3
+    const V u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);  // rows 4-7
+    const V columns[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                          _mm_unpackhi_epi32(u1, u3)};  // columns 0-1, 2-3, 4-5, 6-7
+    const V zero = _mm_setzero_si128(), level = _mm_set1_epi16(128);
+    for (int i = 0; i < 4; ++i) {
+        x[2 * i] = sub16(_mm_unpacklo_epi8(columns[i], zero), level);
+        x[2 * i + 1] = sub16(_mm_unpackhi_epi8(columns[i], zero), level);
+    }
+}
+
 }  // namespace
 
-// The samples level-shifted into rows, transposed so that the row pass has its inputs in the
-// registers; its results transposed again for the column pass, which then has transform u in
+// The samples level-shifted and transposed, so that the row pass has its inputs in the
+// registers; its results transposed for the column pass, which then has transform u in
 // lane u and gives output row v (coefficients 8v .. 8v + 7) in y[v].
 void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     V x[8];
-    const V zero = _mm_setzero_si128(), level = _mm_set1_epi16(128);
-    for (int i = 0; i < 8; ++i)
-        x[i] = sub16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const V*>(rowAt(src, i, srcStep))), zero),
-                     level);
-    transpose(x);
+    sampleColumns(src, srcStep, x);
     fdctRows(x);  // x[k] lane i: row i, frequency k; within +-9664, as the scalar stores them
     transpose(x);
     const V s[4] = {add16(x[0], x[7]), add16(x[1], x[6]), add16(x[2], x[5]), add16(x[3], x[4])};
@@ -258,22 +273,20 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
     // Pass-2 results lie within +-1208, so they pack to 16 bits unchanged, and their products
     // with the table entries (below 2^16) lie within +-2^27, so every quotient fits 16 bits and
     // the stage's saturation never acts. roundShiftEven(p, 15) = (p + 2^14 - 1 + b) >> 15, b = bit
-    // 15 of p, on the 16-bit halves of p = ph 2^16 + pl (pl unsigned): with pl = 2^15 b + r,
-    // (p + 2^14 - 1 + b) >> 15 = 2 ph + b + ((r + 2^14 - 1 + b) >> 15), where the last sum is
-    // below 2^16, so unsigned 16-bit lanes hold it. ph is the signed high product, plus c where
-    // the entry is 2^15 or more (read as signed, the entry is 2^16 too small there).
+    // 15 of p, on the 16-bit halves of p = ph 2^16 + pl (pl unsigned): it is 2 ph + ((pl + 2^14 -
+    // 1 + b) >> 15), and the unsigned average (x + y + 1) >> 1, which keeps the 17th bit of the
+    // sum, gives (pl + 2^14 - 1 + b) >> 1 from x = pl, y = 2^14 - 2 + b. ph is the signed high
+    // product, plus c where the entry is 2^15 or more (read as signed, it is 2^16 too small).
     auto* out = reinterpret_cast<unsigned char*>(dst);
     const auto* table = reinterpret_cast<const unsigned char*>(fwdTable);
-    const V bias = _mm_set1_epi16(16383), low15 = _mm_set1_epi16(0x7FFF);
+    const V bias = _mm_set1_epi16(16382);
     for (int v = 0; v < 8; ++v) {
         const V c = _mm_packs_epi32(lo[v], hi[v]);
         const V t = load(table + 16 * v);
         const V pl = _mm_mullo_epi16(c, t);
         const V ph = add16(_mm_mulhi_epi16(c, t), _mm_and_si128(c, _mm_srai_epi16(t, 15)));
-        const V b = _mm_srli_epi16(pl, 15);
-        const V carry = _mm_srli_epi16(add16(add16(_mm_and_si128(pl, low15), bias), b), 15);
-        const V q = add16(add16(add16(ph, ph), b), carry);
-        _mm_storeu_si128(reinterpret_cast<V*>(out + 16 * v), q);
+        const V half = _mm_avg_epu16(pl, add16(bias, _mm_srli_epi16(pl, 15)));
+        _mm_storeu_si128(reinterpret_cast<V*>(out + 16 * v), add16(add16(ph, ph), _mm_srli_epi16(half, 14)));
     }
 }
 
