@@ -190,9 +190,12 @@ template <uint32_t R_, int S> KELVOR_ALWAYS_INLINE void idctPass(V p04, V p26, c
     const V B = mul32<kSqrt2_12>(sar32<12>(add32(o.r13, R12)));
     const V A = mul32<kSqrt2_12>(sar32<12>(add32(o.q13, R12)));
 
-    // (X0 +- X4) * 2^15, carrying the output rounding constant.
-    const V E0a = add32(_mm_slli_epi32(madd(p04, pair(1, 1)), 15), R);
-    const V E1a = add32(_mm_slli_epi32(madd(p04, pair(1, -1)), 15), R);
+    // (X0 +- X4) * 2^15, carrying the output rounding constant: the multiply-add by -2^15 gives
+    // -2^15 (X0 + X4) (for X0 = X4 = -32768 the sum 2^31 wraps, which modulo 2^32 is the same),
+    // and 2^15 (X0 - X4) = 2^15 (X0 + X4) - 2^16 X4, where 2^16 X4 is the pair with its low half
+    // cleared.
+    const V E0a = sub32(R, madd(p04, pair(-32768, -32768)));
+    const V E1a = sub32(E0a, _mm_and_si128(p04, set32(0xFFFF0000u)));
     const V m2 = add32(madd(p26, pair(-22722, 17734)), _mm_slli_epi32(p26, 16));
     const V m6 = sub32(madd(p26, pair(17734, 22723)), _mm_and_si128(p26, set32(0xFFFF0000u)));
     const V E0 = add32(E0a, m2), E3 = sub32(E0a, m2), E1 = add32(E1a, m6), E2 = sub32(E1a, m6);
@@ -229,6 +232,7 @@ KELVOR_ALWAYS_INLINE void transpose4(V& a, V& b, V& c, V& d) {
 // joined into pairs give, for row k, lane j = (column j, column j + 4): the pairs 04, 15, 26
 // and 37 in lanes 0-3; a transpose of four rows puts each pair of the four rows in one register.
 template <int G> KELVOR_ALWAYS_INLINE void rowPairs(const V lo[8], const V hi[8], V p[4]) {
+    #pragma GCC unroll 8
     for (int k = 0; k < 4; ++k) p[k] = joinLow16(lo[4 * G + k], hi[4 * G + k]);
     transpose4(p[0], p[1], p[2], p[3]);  // p04, p15, p26, p37
 }
@@ -240,6 +244,7 @@ V load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
 // bytes in each register, then widened.
 KELVOR_ALWAYS_INLINE void sampleColumns(const Nuqi8u* src, int32_t srcStep, V x[8]) {
     V r[8];
+    #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const V*>(rowAt(src, i, srcStep)));
     const V t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
     const V t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
@@ -248,6 +253,7 @@ KELVOR_ALWAYS_INLINE void sampleColumns(const Nuqi8u* src, int32_t srcStep, V x[
     const V columns[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
                           _mm_unpackhi_epi32(u1, u3)};  // columns 0-1, 2-3, 4-5, 6-7
     const V zero = _mm_setzero_si128(), level = _mm_set1_epi16(128);
+    #pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
         x[2 * i] = sub16(_mm_unpacklo_epi8(columns[i], zero), level);
         x[2 * i + 1] = sub16(_mm_unpackhi_epi8(columns[i], zero), level);
@@ -280,6 +286,7 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
     auto* out = reinterpret_cast<unsigned char*>(dst);
     const auto* table = reinterpret_cast<const unsigned char*>(fwdTable);
     const V bias = _mm_set1_epi16(16382);
+    #pragma GCC unroll 8
     for (int v = 0; v < 8; ++v) {
         const V c = _mm_packs_epi32(lo[v], hi[v]);
         const V t = load(table + 16 * v);
@@ -299,6 +306,7 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     const auto* table = reinterpret_cast<const unsigned char*>(invTable);
     V rows[8];
+    #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
         const V c = load(in + 16 * k), t = load(table + 16 * k);
         const V lo = _mm_mullo_epi16(c, t), hi = _mm_mulhi_epi16(c, t);
@@ -309,6 +317,7 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
     idctColumns<1>(rows, hi);
 
     const V flip = _mm_set1_epi8(char(0x80));
+    #pragma GCC unroll 8
     for (int g = 0; g < 2; ++g) {
         V p[4], y[8];
         if (g == 0)
@@ -318,6 +327,7 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
         idctPass<uint32_t{1} << 20, 21>(p[0], p[2], oddSums15(p[1], p[3]), y);  // y[k] lane i: row 4g + i
         V r[4] = {joinLow16(y[0], y[1]), joinLow16(y[2], y[3]), joinLow16(y[4], y[5]), joinLow16(y[6], y[7])};
         transpose4(r[0], r[1], r[2], r[3]);  // r[i]: row 4g + i, columns 0-7 as 16-bit values
+        #pragma GCC unroll 8
         for (int i = 0; i < 4; i += 2) {
             const V bytes = _mm_xor_si128(_mm_packs_epi16(r[i], r[i + 1]), flip);
             _mm_storel_epi64(reinterpret_cast<V*>(rowAt(dst, 4 * g + i, dstStep)), bytes);
