@@ -2,10 +2,10 @@
 // steps), then the region kernel.
 //
 // Floating-point environment (frame/fp_env.h). Of the four, only the float-to-16s conversion
-// depends on it, in both rounding modes: rounding to nearest is the processor's conversion in
-// the current rounding mode, and NaNs and values beyond the 32-bit range raise the invalid
-// operation, which the conversion instructions of both modes signal (a caller who unmasked it
-// would get a trap). So that export runs under the guard. The 16s-to-float conversion needs
+// depends on it, with either roundMode: its nearest mode is the processor's conversion under the
+// current rounding control, and in both modes NaNs and values beyond the 32-bit range raise the
+// invalid operation (a caller who unmasked it would get a trap). So that export runs under the
+// guard. The 16s-to-float conversion needs
 // none: every 16-bit integer is a float, so it rounds nothing, raises no exception, and no
 // result or input is subnormal. The integer conversions use no floating point.
 #include "convert/convert_kernels.h"

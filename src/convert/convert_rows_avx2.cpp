@@ -56,8 +56,17 @@ template <typename T, bool kRaise> V keep(V x, V t) {
         return _mm256_cmpeq_epi16(kRaise ? _mm256_max_epi16(x, t) : _mm256_min_epi16(x, t), x);
 }
 
+// clamp(x, t): the maximum for the raising rows, the minimum for the lowering rows.
+template <typename T, bool kRaise> V clamp(V x, V t) {
+    if constexpr (sizeof(T) == 1)
+        return kRaise ? _mm256_max_epu8(x, t) : _mm256_min_epu8(x, t);
+    else
+        return kRaise ? _mm256_max_epi16(x, t) : _mm256_min_epi16(x, t);
+}
+
 // Whole blocks of a threshold row; the blend takes x where keep has set the byte's top bit, else
-// the value. Returns the elements done.
+// the value; where the value is the threshold itself (every export), the row is clamp(x, t), as
+// in the baseline. Returns the elements done.
 template <typename T, bool kRaise>
 ptrdiff_t thresholdBlocks(const unsigned char* in, unsigned char* out, ptrdiff_t n, T threshold, T value) {
     constexpr ptrdiff_t kSize = sizeof(T), kLanes = 32 / kSize;
@@ -65,6 +74,10 @@ ptrdiff_t thresholdBlocks(const unsigned char* in, unsigned char* out, ptrdiff_t
     const V t = kSize == 1 ? _mm256_set1_epi8(char(threshold)) : _mm256_set1_epi16(int16_t(threshold));
     const V v = kSize == 1 ? _mm256_set1_epi8(char(value)) : _mm256_set1_epi16(int16_t(value));
     ptrdiff_t i = 0;
+    if (threshold == value) {
+        for (; n - i >= kLanes; i += kLanes) store(out + kSize * i, clamp<T, kRaise>(load(in + kSize * i), t));
+        return i;
+    }
     for (; n - i >= kLanes; i += kLanes) {
         const V x = load(in + kSize * i);
         store(out + kSize * i, _mm256_blendv_epi8(v, x, keep<T, kRaise>(x, t)));

@@ -41,17 +41,24 @@ template <typename Convert> void floatsTo16s(const unsigned char* in, unsigned c
     elementTail<float, int16_t>(in, out, i, n, element);
 }
 
-// Threshold rows: x where keep(x, t) is set, else the value: whole 16-byte blocks, then the
-// elements left over by the element rule f.
-template <typename T, typename Keep, typename F>
-void thresholdRow(const unsigned char* in, unsigned char* out, ptrdiff_t n, __m128i t, __m128i v, Keep keep, F f) {
+// Threshold rows: x where keep(x, t) is set, else the value, in whole 16-byte blocks, then the
+// elements left over by the element rule f. Where the value is the threshold itself (as in
+// every export), the row is clamp(x, t) instead: the maximum for the raising rows (x < t gives
+// t) and the minimum for the lowering rows.
+template <typename T, typename Keep, typename Clamp, typename F>
+void thresholdRow(const unsigned char* in, unsigned char* out, ptrdiff_t n, T threshold, T value, __m128i t,
+                  __m128i v, Keep keep, Clamp clamp, F f) {
     constexpr ptrdiff_t kSize = sizeof(T), kLanes = 16 / kSize;
     ptrdiff_t i = 0;
     if (blocksKeepElementOrder(in, kSize, out, kSize, n)) {
-        for (; n - i >= kLanes; i += kLanes) {
-            const __m128i x = load(in + kSize * i);
-            const __m128i k = keep(x, t);
-            store(out + kSize * i, _mm_or_si128(_mm_and_si128(k, x), _mm_andnot_si128(k, v)));
+        if (threshold == value) {
+            for (; n - i >= kLanes; i += kLanes) store(out + kSize * i, clamp(load(in + kSize * i), t));
+        } else {
+            for (; n - i >= kLanes; i += kLanes) {
+                const __m128i x = load(in + kSize * i);
+                const __m128i k = keep(x, t);
+                store(out + kSize * i, _mm_or_si128(_mm_and_si128(k, x), _mm_andnot_si128(k, v)));
+            }
         }
     }
     elementTail<T, T>(in, out, i, n, f);
@@ -126,8 +133,9 @@ void nearest32f16s(const unsigned char* in, unsigned char* out, ptrdiff_t n) {
 void raise8u(const unsigned char* in, unsigned char* out, ptrdiff_t n, uint8_t threshold, uint8_t value) {
     auto f = [=](uint8_t x) { return x < threshold ? value : x; };
 #if KELVOR_X86
-    thresholdRow<uint8_t>(in, out, n, _mm_set1_epi8(char(threshold)), _mm_set1_epi8(char(value)),
-                          [](__m128i x, __m128i t) { return _mm_cmpeq_epi8(_mm_max_epu8(x, t), x); }, f);
+    thresholdRow<uint8_t>(
+        in, out, n, threshold, value, _mm_set1_epi8(char(threshold)), _mm_set1_epi8(char(value)),
+        [](__m128i x, __m128i t) { return _mm_cmpeq_epi8(_mm_max_epu8(x, t), x); }, _mm_max_epu8, f);
 #else
     elementTail<uint8_t, uint8_t>(in, out, 0, n, f);
 #endif
@@ -136,8 +144,9 @@ void raise8u(const unsigned char* in, unsigned char* out, ptrdiff_t n, uint8_t t
 void lower8u(const unsigned char* in, unsigned char* out, ptrdiff_t n, uint8_t threshold, uint8_t value) {
     auto f = [=](uint8_t x) { return x > threshold ? value : x; };
 #if KELVOR_X86
-    thresholdRow<uint8_t>(in, out, n, _mm_set1_epi8(char(threshold)), _mm_set1_epi8(char(value)),
-                          [](__m128i x, __m128i t) { return _mm_cmpeq_epi8(_mm_min_epu8(x, t), x); }, f);
+    thresholdRow<uint8_t>(
+        in, out, n, threshold, value, _mm_set1_epi8(char(threshold)), _mm_set1_epi8(char(value)),
+        [](__m128i x, __m128i t) { return _mm_cmpeq_epi8(_mm_min_epu8(x, t), x); }, _mm_min_epu8, f);
 #else
     elementTail<uint8_t, uint8_t>(in, out, 0, n, f);
 #endif
@@ -147,8 +156,9 @@ void lower8u(const unsigned char* in, unsigned char* out, ptrdiff_t n, uint8_t t
 void raise16s(const unsigned char* in, unsigned char* out, ptrdiff_t n, int16_t threshold, int16_t value) {
     auto f = [=](int16_t x) { return x < threshold ? value : x; };
 #if KELVOR_X86
-    thresholdRow<int16_t>(in, out, n, _mm_set1_epi16(threshold), _mm_set1_epi16(value),
-                          [](__m128i x, __m128i t) { return _mm_cmpeq_epi16(_mm_max_epi16(x, t), x); }, f);
+    thresholdRow<int16_t>(
+        in, out, n, threshold, value, _mm_set1_epi16(threshold), _mm_set1_epi16(value),
+        [](__m128i x, __m128i t) { return _mm_cmpeq_epi16(_mm_max_epi16(x, t), x); }, _mm_max_epi16, f);
 #else
     elementTail<int16_t, int16_t>(in, out, 0, n, f);
 #endif
@@ -157,8 +167,9 @@ void raise16s(const unsigned char* in, unsigned char* out, ptrdiff_t n, int16_t 
 void lower16s(const unsigned char* in, unsigned char* out, ptrdiff_t n, int16_t threshold, int16_t value) {
     auto f = [=](int16_t x) { return x > threshold ? value : x; };
 #if KELVOR_X86
-    thresholdRow<int16_t>(in, out, n, _mm_set1_epi16(threshold), _mm_set1_epi16(value),
-                          [](__m128i x, __m128i t) { return _mm_cmpeq_epi16(_mm_min_epi16(x, t), x); }, f);
+    thresholdRow<int16_t>(
+        in, out, n, threshold, value, _mm_set1_epi16(threshold), _mm_set1_epi16(value),
+        [](__m128i x, __m128i t) { return _mm_cmpeq_epi16(_mm_min_epi16(x, t), x); }, _mm_min_epi16, f);
 #else
     elementTail<int16_t, int16_t>(in, out, 0, n, f);
 #endif

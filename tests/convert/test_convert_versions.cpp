@@ -92,7 +92,12 @@ TEST(ConvertVersions, SeparateRowsEveryLength) {
         std::mt19937 rng(31);
         for (int round = 0; round < 20; ++round) {
             const auto k = kelvor::convertKernelsFor(column.isa);
-            for (const Entry& e : entries(k, uint8_t(rng()), uint8_t(rng()), int16_t(rng()), int16_t(rng()))) {
+            // Odd rounds replace by the threshold itself, as the exports do.
+            const uint8_t t8 = uint8_t(rng());
+            const int16_t t16 = int16_t(rng());
+            const uint8_t v8 = round % 2 ? t8 : uint8_t(rng());
+            const int16_t v16 = round % 2 ? t16 : int16_t(rng());
+            for (const Entry& e : entries(k, t8, v8, t16, v16)) {
                 for (ptrdiff_t n : kLengths) {
                     const size_t inAt = 3 + rng() % 8, outAt = inAt + n * e.inSize + 5 + rng() % 8;
                     std::vector<unsigned char> buf(outAt + n * e.outSize + 40);
@@ -111,7 +116,12 @@ TEST(ConvertVersions, OverlappingRowsEveryOffset) {
         SCOPED_TRACE(column.name);
         std::mt19937 rng(32);
         const auto k = kelvor::convertKernelsFor(column.isa);
-        for (const Entry& e : entries(k, 100, 7, -5, 1234)) {
+        // Replacement values other than the threshold, then the threshold itself (as the exports
+        // pass it); the conversions simply run twice.
+        std::vector<Entry> all = entries(k, 100, 7, -5, 1234);
+        const std::vector<Entry> same = entries(k, 100, 100, -5, -5);
+        all.insert(all.end(), same.begin(), same.end());
+        for (const Entry& e : all) {
             for (ptrdiff_t n : {ptrdiff_t(33), ptrdiff_t(100)}) {
                 for (int offset = -140; offset <= 140; ++offset) {
                     std::vector<unsigned char> buf(1200);
