@@ -1,5 +1,7 @@
-// Throughput of the conversion, threshold and absolute-value exports on gapless 1920x1080 and
-// 7680x4320 images, and of memcpy moving the same number of bytes. Every case reports the bytes
+// Throughput of each version of the convert table's row kernels (BM_Row_*, called directly on a
+// 1920x1080 image as one row), of the conversion, threshold and absolute-value exports on gapless
+// 1920x1080 and 7680x4320 images (with the table's baseline, as no load hook runs here), and of
+// memcpy moving the same number of bytes. Every case reports the bytes
 // it reads plus the bytes it writes, so the bytes-per-second figures compare directly: a memcpy
 // of N bytes moves 2N, so the memcpy case for an export copies half its (source + destination)
 // bytes. Buffers are 64-byte aligned and touched before timing.
