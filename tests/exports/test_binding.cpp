@@ -2,6 +2,7 @@
 // each export's own generic implementation.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -56,7 +57,12 @@ TEST(LoadBinding, KernelTablesHoldTheVersionsTheProcessorAllows) {
     EXPECT_TRUE(sameTable(kelvor::arithKernels, kelvor::arithKernelsFor(isa)));
     EXPECT_TRUE(sameTable(kelvor::convertKernels, kelvor::convertKernelsFor(isa)));
     EXPECT_TRUE(sameTable(kelvor::filterKernels, kelvor::filterKernelsFor(isa)));
-    EXPECT_TRUE(sameTable(kelvor::resizeKernels, kelvor::resizeKernelsFor(isa)));
+    // The general engine's table starts with a flag (padding follows it): the pointers after it.
+    const kelvor::ResizeKernels resize = kelvor::resizeKernelsFor(isa);
+    EXPECT_EQ(kelvor::resizeKernels.lanePlans, resize.lanePlans);
+    EXPECT_EQ(std::memcmp(&kelvor::resizeKernels.nearestLanes8u, &resize.nearestLanes8u,
+                          sizeof resize - offsetof(kelvor::ResizeKernels, nearestLanes8u)),
+              0);
     EXPECT_TRUE(sameTable(kelvor::superSampleKernels, kelvor::superSampleKernelsFor(isa)));
 }
 
