@@ -137,12 +137,15 @@ void doublePairRun16(const unsigned char* window, const FilterWindow& w, const d
 }
 
 // Rows y .. y + height - 1 of the call: pairs of rows in runs of 16, a last single row in runs
-// of 32, each row's rest through the baseline version (which gives the same bytes).
+// of 32, each row's rest through the baseline version (which gives the same bytes). A step may
+// be shorter than a row, so destination rows may overlap; a pair of rows is then not written in
+// the row order that decides which value such a byte keeps, and every row goes alone.
 template <typename MulAdd, int KW>
 void doubleRows(const unsigned char* window, const FilterWindow& w, const double* coefs, const float* kernel,
                 unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+    const bool rowsApart = outStep >= 2 * ptrdiff_t(width);
     int32_t y = 0;
-    for (; height - y >= 2; y += 2) {
+    for (; rowsApart && height - y >= 2; y += 2) {
         const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
         unsigned char* o = out + ptrdiff_t(y) * outStep;
         int32_t x = 0;
@@ -151,7 +154,7 @@ void doubleRows(const unsigned char* window, const FilterWindow& w, const double
         baseline::rows16sDouble(win + 2 * ptrdiff_t(x), w, kernel, o + 2 * ptrdiff_t(x), outStep, width - x,
                                 2);
     }
-    if (y < height) {
+    for (; y < height; ++y) {
         const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
         unsigned char* o = out + ptrdiff_t(y) * outStep;
         int32_t x = 0;

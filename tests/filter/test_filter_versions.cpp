@@ -374,4 +374,31 @@ TEST(FilterVersions, OneRoundedAdditionDecidesThePixel) {
     }
 }
 
+// Destination rows closer than a row's length overlap, and a byte of two rows keeps the value of
+// the later row (the rows are written in order). Every version of the double sums must leave the
+// same bytes as the baseline, which writes row after row, whatever it does with rows apart.
+TEST(FilterVersions, DoubleSumsOnOverlappingDestinationRows) {
+    const int32_t width = 129, rows = 4;
+    const kelvor::FilterWindow w{4, 3, 0};
+    Block<int16_t> block(width, w, 2, 1, rows);
+    const kelvor::FilterWindow ws{4, 3, block.image.step()};
+    std::mt19937 rng(77);
+    block.image.fill([&](int32_t, int32_t) { return int16_t(rng()); });
+    std::vector<float> k;
+    for (int i = 0; i < 12; ++i) k.push_back(float(int32_t(rng() % 2001) - 1000) * 0.37f);
+    const kelvor::FilterKernels baseline = kelvor::filterKernelsFor({});
+    for (const ptrdiff_t outStep : {ptrdiff_t{2}, ptrdiff_t{34}, ptrdiff_t{234}, ptrdiff_t{2 * width - 2}}) {
+        const size_t bytes = size_t(outStep) * (rows - 1) + 2 * width;
+        std::vector<unsigned char> expected(bytes, 0xA5);
+        baseline.rows16sDouble(block.window(), ws, k.data(), expected.data(), outStep, width, rows);
+        for (const auto& column : testisa::columnsOnThisProcessor()) {
+            SCOPED_TRACE(column.name);
+            std::vector<unsigned char> got(bytes, 0xA5);
+            kelvor::filterKernelsFor(column.isa)
+                .rows16sDouble(block.window(), ws, k.data(), got.data(), outStep, width, rows);
+            EXPECT_EQ(got, expected) << "destination step " << outStep;
+        }
+    }
+}
+
 }  // namespace
