@@ -8,26 +8,31 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86")
   list(APPEND KELVOR_FP_FLAGS -msse2 -mfpmath=sse)
 endif()
 
-# Instruction-set versions of hot loops: GCC's target_clones compiles them for the x86-64
-# baseline and for AVX2 (never FMA) and the dynamic loader picks one per process through an
-# ifunc. That needs GCC on x86-64 Linux; Windows has no ifunc, 32-bit builds are left to the
-# baseline, and ThreadSanitizer crashes on ifunc relocations, so those builds force it off.
-include(CMakeDependentOption)
-set(KELVOR_ISA_CLONES_POSSIBLE OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 8
-   AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT KELVOR_TSAN)
-  set(KELVOR_ISA_CLONES_POSSIBLE ON)
+# Kernel versions for wider instruction sets (AVX2, and SSSE3/SSE4.1/AVX2+FMA where a kernel
+# needs them) are compiled into every x86 build; the library's own kernel tables choose among them
+# once, at load (src/frame/isa_support.h). KELVOR_AVX2=OFF leaves the AVX2 versions out, and
+# they are never built for other processors.
+set(KELVOR_X86_BUILD OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86|x86)$")
+  set(KELVOR_X86_BUILD ON)
 endif()
-cmake_dependent_option(KELVOR_ISA_CLONES "Build AVX2 versions of hot loops, chosen at load time (same results)" ON
-                       "KELVOR_ISA_CLONES_POSSIBLE" OFF)
+include(CMakeDependentOption)
+cmake_dependent_option(KELVOR_AVX2 "Build the AVX2 versions of the hot kernels, chosen at load time (same results)" ON
+                       "KELVOR_X86_BUILD" OFF)
+# GCC for 64-bit Windows cannot realign the stack under its unwind tables, so a 32-byte spill
+# slot may be only 16-byte aligned: the assembler turns every aligned vector move into an
+# unaligned one there (same speed on aligned data).
+set(KELVOR_ISA_FLAGS "")
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND KELVOR_AVX2)
+  list(APPEND KELVOR_ISA_FLAGS -Wa,-muse-unaligned-vector-move)
+endif()
 
 # An object library of one subsystem folder.
 function(kelvor_add_objects name)
   add_library(${name} OBJECT ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${KELVOR_WARNINGS} ${KELVOR_FP_FLAGS})
-  target_compile_definitions(${name} PRIVATE KELVORFUNCS_BUILDING
-      KELVOR_ISA_CLONES=$<BOOL:${KELVOR_ISA_CLONES}>)
+  target_compile_options(${name} PRIVATE ${KELVOR_WARNINGS} ${KELVOR_FP_FLAGS} ${KELVOR_ISA_FLAGS})
+  target_compile_definitions(${name} PRIVATE KELVORFUNCS_BUILDING KELVOR_AVX2=$<BOOL:${KELVOR_AVX2}>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

@@ -2,16 +2,16 @@
 # Builds the library and runs the whole test suite.
 # Usage: scripts/test.sh                  plain build in build/
 #        scripts/test.sh --sanitize       AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#        scripts/test.sh --no-isa-clones  without the AVX2 versions of the hot loops, in build-noisa/
-#                                         (with --sanitize as well: build-asan-noisa/)
+#        scripts/test.sh --no-avx2        without the AVX2 versions of the hot kernels, in build-noavx2/
+#                                         (with --sanitize as well: build-asan-noavx2/)
 set -eu
 cd "$(dirname "$0")/.."
 sanitize=0
-clones=ON
+avx2=ON
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=1 ;;
-    --no-isa-clones) clones=OFF ;;
+    --no-avx2) avx2=OFF ;;
     *) echo "scripts/test.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -24,8 +24,8 @@ else
   dir=build
   set --
 fi
-[ "$clones" = OFF ] && dir="$dir-noisa"
-# The option stays off by itself where the versions cannot be built (not GCC on x86-64 Linux).
-cmake -S . -B "$dir" "$@" -DKELVOR_ISA_CLONES="$clones" >/dev/null
+[ "$avx2" = OFF ] && dir="$dir-noavx2"
+# The option stays off by itself where the versions cannot be built (processors other than x86).
+cmake -S . -B "$dir" "$@" -DKELVOR_AVX2="$avx2" >/dev/null
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure

@@ -8,4 +8,5 @@ kelvor_add_objects(kelvor_arith
   ${CMAKE_CURRENT_LIST_DIR}/division.cpp
   ${CMAKE_CURRENT_LIST_DIR}/division_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/division_rows_baseline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/division_rows_avx2.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/division_rows_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/arith_kernel_table.cpp)

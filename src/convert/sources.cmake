@@ -3,7 +3,8 @@ kelvor_add_objects(kelvor_convert
   ${CMAKE_CURRENT_LIST_DIR}/convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/convert_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/threshold.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/threshold_kernels.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/threshold_kernels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/convert_kernel_table.cpp)
 
 # The row loops of the kernels have run-time trip counts and possibly overlapping rows: the
 # dynamic cost model lets the vectoriser handle both (-O2's default model refuses them).

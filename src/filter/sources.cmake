@@ -6,5 +6,6 @@ kelvor_add_objects(kelvor_filter
   ${CMAKE_CURRENT_LIST_DIR}/filter_scaled_kernel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_exact_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_convolve_8u.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/filter_convolve_16s32f.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/filter_convolve_16s32f.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_kernel_table.cpp)
 

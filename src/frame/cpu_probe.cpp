@@ -1,6 +1,7 @@
 // The only code that touches the processor: the identification-flag toggle (bit 21 of the
 // flags register) and leaves 0 and 1 of CPUID.
 #include "dispatch.h"
+#include "frame/isa_support.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -52,6 +53,38 @@ CpuidRegs probeCpuid() {
     regs.edx = d;
 #endif
     return regs;
+}
+
+IsaRegs probeIsaRegs() {
+    IsaRegs regs;
+#if defined(__i386__) || defined(__x86_64__)
+    if (!idFlagToggles()) return regs;
+    regs.hasCpuid = true;
+    unsigned a, b, c, d;
+    __cpuid(0, a, b, c, d);
+    regs.maxLeaf = a;
+    if (regs.maxLeaf < 1) return regs;
+    __cpuid(1, a, b, c, d);
+    regs.leaf1Ecx = c;
+    regs.leaf1Edx = d;
+    if (regs.maxLeaf >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        regs.leaf7Ebx = b;
+    }
+    // XGETBV exists only where the operating system has enabled XSAVE (OSXSAVE, leaf 1 ECX 27).
+    if ((regs.leaf1Ecx >> 27) & 1u) {
+        unsigned lo, hi;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        regs.xcr0 = lo;
+    }
+#endif
+    return regs;
+}
+
+IsaSupport detectIsaSupport() {
+    IsaSupport isa = isaSupportFromRegs(probeIsaRegs());
+    if (!KELVOR_AVX2_BUILT) isa.avx2 = isa.fma = false;
+    return isa;
 }
 
 }  // namespace kelvor

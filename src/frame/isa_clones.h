@@ -12,7 +12,7 @@
 // missing or unusable: Windows, 32-bit targets, compilers other than GCC, ThreadSanitizer.
 #pragma once
 
-#if defined(KELVOR_ISA_CLONES) && KELVOR_ISA_CLONES && defined(__GNUC__) && !defined(__clang__) && \
+#if defined(KELVOR_AVX2) && KELVOR_AVX2 && defined(__GNUC__) && !defined(__clang__) && \
     defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define KELVOR_ISA_CLONES_ACTIVE 1
 #define KELVOR_ISA_CLONES_ATTR __attribute__((target_clones("default", "avx2")))

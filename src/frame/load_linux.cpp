@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dispatch.h"
+#include "frame/isa_support.h"
 
 namespace kelvor {
 namespace {
@@ -27,7 +28,10 @@ constexpr RefusalReporter kStderrReporter = {copyText, noBeep, reportOnStderr};
 
 __attribute__((constructor)) void bindExportsAtLoad() {
     const int cpuClass = cpuClassFromType(cpuTypeFromRegs(probeCpuid()));
-    if (attachProcess(dispatchRows(), kExportCount, cpuClass, kStderrReporter)) return;
+    if (attachProcess(dispatchRows(), kExportCount, cpuClass, kStderrReporter)) {
+        installKernelVersions(detectIsaSupport());
+        return;
+    }
     // The ELF loader cannot be told to refuse the load. _exit ends the process at once:
     // exit() would run atexit handlers and static destructors of a program whose
     // initialisation is half done, while the loader's lock is held (a deadlock if any of them

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "dispatch.h"
+#include "frame/isa_support.h"
 
 namespace kelvor {
 namespace {
@@ -23,7 +24,8 @@ constexpr RefusalReporter kWindowsReporter = {copyText, beep, showBox};
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     const int cpuClass = kelvor::cpuClassFromType(kelvor::cpuTypeFromRegs(kelvor::probeCpuid()));
-    return kelvor::attachProcess(kelvor::dispatchRows(), kelvor::kExportCount, cpuClass, kelvor::kWindowsReporter)
-               ? TRUE
-               : FALSE;
+    if (!kelvor::attachProcess(kelvor::dispatchRows(), kelvor::kExportCount, cpuClass, kelvor::kWindowsReporter))
+        return FALSE;
+    kelvor::installKernelVersions(kelvor::detectIsaSupport());
+    return TRUE;
 }

@@ -10,11 +10,11 @@
 // exactly what the scalar code computes in uint32_t: additions, subtractions and products
 // wrap modulo 2^32, and the shifts are arithmetic.
 //
-// Only the kernel code is compiled inside the AVX2 region; every header comes before it (see
-// arith/scaled_rows_avx2.cpp for why).
-#include "frame/isa_clones.h"
+// Only the kernel code is compiled inside the AVX2 region; every header comes before it
+// (frame/kernel_versions.h says why).
+#include "frame/kernel_versions.h"
 
-#if KELVOR_ISA_CLONES_ACTIVE
+#if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
 #include <cstddef>
@@ -24,8 +24,7 @@
 #include "jpeg/dct_blocks.h"
 #include "jpeg/dct_constants.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+KELVOR_BEGIN_AVX2
 
 namespace kelvor::avx2 {
 namespace {
@@ -332,5 +331,5 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
 
 }  // namespace kelvor::avx2
 
-#pragma GCC pop_options
+KELVOR_END_ISA
 #endif

@@ -1,9 +1,9 @@
 // The block steps: the stages on one 64-entry block on the stack, and the choice between them
-// and the AVX2 version (dct_blocks.h).
+// and the version the kernel table holds (dct_blocks.h).
 #include "jpeg/dct_blocks.h"
 
-#include "frame/isa_clones.h"
 #include "jpeg/dct_kernels.h"
+#include "jpeg/jpeg_kernel_table.h"
 
 namespace kelvor {
 
@@ -26,30 +26,11 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
 
 }  // namespace stages
 
-namespace {
-
-KELVOR_ISA_BASELINE_VERSION void pickForward(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* t) {
-    stages::forwardBlock(src, srcStep, dst, t);
-}
-KELVOR_ISA_BASELINE_VERSION void pickInverse(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* t) {
-    stages::inverseBlock(src, dst, dstStep, t);
-}
-#if KELVOR_ISA_CLONES_ACTIVE
-KELVOR_ISA_AVX2_VERSION void pickForward(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* t) {
-    avx2::forwardBlock(src, srcStep, dst, t);
-}
-KELVOR_ISA_AVX2_VERSION void pickInverse(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* t) {
-    avx2::inverseBlock(src, dst, dstStep, t);
-}
-#endif
-
-}  // namespace
-
 void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
-    pickForward(src, srcStep, dst, fwdTable);
+    jpegKernels.forwardBlock(src, srcStep, dst, fwdTable);
 }
 void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
-    pickInverse(src, dst, dstStep, invTable);
+    jpegKernels.inverseBlock(src, dst, dstStep, invTable);
 }
 
 }  // namespace kelvor

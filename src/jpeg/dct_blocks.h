@@ -1,6 +1,6 @@
 // The two block steps after their argument checks: the stages of dct_kernels.h in their order,
-// or, where the loader found AVX2 (frame/isa_clones.h), their AVX2 version, which gives the same
-// 64 results for every input. Kernels: they check nothing.
+// or the version the kernel table chose for this processor (jpeg_kernel_table.h), which gives
+// the same 64 results for every input. Kernels: they check nothing.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@ kelvor_add_objects(kelvor_memory
   ${CMAKE_CURRENT_LIST_DIR}/image_alloc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fill.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/replicate_border.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/replicate_border.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_kernel_table.cpp)
 
 # The heap binding of the shipped library; tests link a counting heap instead.
 kelvor_add_objects(kelvor_heap ${CMAKE_CURRENT_LIST_DIR}/heap.cpp)

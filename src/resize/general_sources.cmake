@@ -11,4 +11,5 @@ kelvor_add_objects(kelvor_resize
   ${CMAKE_CURRENT_LIST_DIR}/resize_linear_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_lanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_cubic.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_cubic_avx2.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/resize_cubic_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_kernel_table.cpp)

@@ -6,4 +6,5 @@ kelvor_add_objects(kelvor_stats
   ${CMAKE_CURRENT_LIST_DIR}/range_count_kernel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/histogram_method.cpp
   ${CMAKE_CURRENT_LIST_DIR}/histogram_kernels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/histogram_range.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/histogram_range.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stats_kernel_table.cpp)
