@@ -6,6 +6,10 @@ set(KELVOR_FP_FLAGS -ffp-contract=off -fno-fast-math)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86")
   # The x87 unit's extended precision would change double results: use SSE2 scalar arithmetic.
   list(APPEND KELVOR_FP_FLAGS -msse2 -mfpmath=sse)
+  # A 32-bit caller may arrive with the stack only 4-byte aligned (all the Windows convention
+  # promises, and what code from other compilers gives): every function that keeps 16- or 32-byte
+  # vectors on the stack realigns its own frame instead of trusting the caller.
+  set(KELVOR_STACK_FLAGS -mincoming-stack-boundary=2)
 endif()
 
 # Kernel versions for wider instruction sets (AVX2, and SSSE3/SSE4.1/AVX2+FMA where a kernel
@@ -31,7 +35,7 @@ endif()
 function(kelvor_add_objects name)
   add_library(${name} OBJECT ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${KELVOR_WARNINGS} ${KELVOR_FP_FLAGS} ${KELVOR_ISA_FLAGS})
+  target_compile_options(${name} PRIVATE ${KELVOR_WARNINGS} ${KELVOR_FP_FLAGS} ${KELVOR_ISA_FLAGS} ${KELVOR_STACK_FLAGS})
   target_compile_definitions(${name} PRIVATE KELVORFUNCS_BUILDING KELVOR_AVX2=$<BOOL:${KELVOR_AVX2}>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -8,7 +8,9 @@
 #include "frame/dispatch.h"
 #include "frame/export_list.h"
 #include "frame/generic_ops.h"
+#include "frame/isa_support.h"
 #include "frame/slots.h"
+#include "jpeg/jpeg_kernel_table.h"
 
 namespace {
 
@@ -20,6 +22,15 @@ TEST(LoadBinding, EverySlotHoldsTheGenericVariant) {
         EXPECT_EQ(kelvor::g_slots[i], rows[i].variant[0]) << kelvor::kExportList[i].name;
         for (int v = 1; v < kelvor::kVariantCount; ++v) EXPECT_EQ(rows[i].variant[v], nullptr);
     }
+}
+
+// Right after binding, the load hook installed in every kernel table the versions this
+// processor allows.
+TEST(LoadBinding, KernelTablesHoldTheVersionsTheProcessorAllows) {
+    const kelvor::IsaSupport isa = kelvor::detectIsaSupport();
+    const kelvor::JpegKernels jpeg = kelvor::jpegKernelsFor(isa);
+    EXPECT_EQ(kelvor::jpegKernels.forwardBlock, jpeg.forwardBlock);
+    EXPECT_EQ(kelvor::jpegKernels.inverseBlock, jpeg.inverseBlock);
 }
 
 TEST(LoadBinding, RowsFiveAndSixShareOneImplementation) {
