@@ -82,6 +82,7 @@ start_wine() {  # win32 | win64
 
 for t in $targets; do
   echo "== $t"
+  started=$(date +%s)
   case $t in
     native)
       scripts/test.sh
@@ -103,5 +104,6 @@ for t in $targets; do
       run_suite build-x-aarch64
       ;;
   esac
+  echo "== $t passed in $(($(date +%s) - started)) s"
 done
 echo "all targets passed: $targets"
