@@ -1,7 +1,7 @@
 #!/bin/sh
-# Interoperability of the kelvor tool's JPEG codec with cjpeg/djpeg (Debian's
+# Interoperability of the kelvor tool's JPEG codec with cjpeg/djpeg/jpegtran (Debian's
 # libjpeg-turbo-progs, installed when missing): builds the tool and runs the ctest cases
-# labelled "interop".
+# labelled "interop", progressive files and their lossless sequential transcodes included.
 # Usage: scripts/test-interop.sh           the tests
 #        scripts/test-interop.sh --speed   also megapixels per second of encoding and decoding
 #                                          a 4000x3000 chart, kelvor beside cjpeg/djpeg
@@ -46,3 +46,6 @@ echo "4000x3000 chart, quality 75, best of 5 (files in $work):"
 row "grayscale" "" "-grayscale" chart.pgm
 row "colour 4:4:4" "" "-sample 1x1" chart.ppm
 row "colour 4:2:0" "--subsample" "-sample 2x2" chart.ppm
+cjpeg -quality 75 -progressive -outfile p.jpg chart.ppm
+printf '%-16s decode  kelvor %s   djpeg %s   (cjpeg -progressive file)\n' "colour 4:2:0" \
+  "$(best "$kelvor" jpeg-decode p.jpg k.pnm -q)" "$(best djpeg -pnm -outfile d.pnm p.jpg)"

@@ -23,6 +23,9 @@ constexpr ResizePlan kPlans[] = {
     {"nearest", InterpolationNearest, cv::INTER_NEAREST, 0.5},
     {"nearest", InterpolationNearest, cv::INTER_NEAREST, 2.0},
     {"linear", InterpolationLinear, cv::INTER_LINEAR, 0.5},
+    // The peer's bit-exact fixed-point linear path: the work most like ours (its plain linear
+    // halving runs as a 2 x 2 mean instead).
+    {"linear (exact peer)", InterpolationLinear, cv::INTER_LINEAR_EXACT, 0.5},
     {"linear", InterpolationLinear, cv::INTER_LINEAR, 2.0},
     {"linear", InterpolationLinear, cv::INTER_LINEAR, 0.37},
     {"cubic", InterpolationCubic, cv::INTER_CUBIC, 0.5},

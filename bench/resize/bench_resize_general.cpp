@@ -1,15 +1,20 @@
-// The resize exports on a 1920x1080 source with the general engine's three methods, shrinking
-// (0.5, 0.37) and enlarging (2.0), 8u and 16u. Buffers come from the library's own aligned
-// allocator, so rows start on 32-byte boundaries as a caller's nuqiMalloc images would.
+// The resize exports on a 1920x1080 source with the general engine's three methods and
+// super-sampling, shrinking (0.5, 0.37) and enlarging (2.0), 8u and 16u, once per column of the
+// kernel tables this processor allows (baseline, ssse3, avx2: the tables are set to that column
+// for the run). Buffers come from the library's own aligned allocator, so rows start on 32-byte
+// boundaries as a caller's nuqiMalloc images would.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frame/generic_ops.h"
 #include "memory/aligned_alloc.h"
+#include "resize/resize_kernel_table.h"
+#include "resize/super_sample_kernel_table.h"
 
 namespace {
 
@@ -37,7 +42,10 @@ template <typename T> T* image(ImageSize size, int32_t* step) {
     return reinterpret_cast<T*>(p);
 }
 
-template <typename T> void resizeBench(benchmark::State& state, Interpolation method, double factor) {
+template <typename T>
+void resizeBench(benchmark::State& state, Interpolation method, double factor, kelvor::IsaSupport isa) {
+    kelvor::resizeKernels = kelvor::resizeKernelsFor(isa);
+    kelvor::superSampleKernels = kelvor::superSampleKernelsFor(isa);
     int32_t srcStep = 0;
     int32_t dstStep = 0;
     const ImageSize dstSize{int32_t(std::ceil(kSource.width * factor)), int32_t(std::ceil(kSource.height * factor))};
@@ -56,18 +64,29 @@ int registerAll() {
     const struct {
         const char* name;
         Interpolation method;
-    } kMethods[] = {{"nearest", InterpolationNearest}, {"linear", InterpolationLinear}, {"cubic", InterpolationCubic}};
+    } kMethods[] = {{"nearest", InterpolationNearest}, {"linear", InterpolationLinear}, {"cubic", InterpolationCubic},
+                   {"super", InterpolationSuper}};
     const double kFactors[] = {0.5, 2.0, 0.37};
+    const kelvor::IsaSupport best = kelvor::detectIsaSupport();
+    struct Column {
+        const char* name;
+        kelvor::IsaSupport isa;
+    };
+    std::vector<Column> columns{{"baseline", {}}};
+    if (best.ssse3) columns.push_back({"ssse3", {true, best.sse41, false, false}});
+    if (best.avx2) columns.push_back({"avx2", best});
     for (const auto& m : kMethods) {
         for (double f : kFactors) {
+            if (m.method == InterpolationSuper && f > 1.0) continue;  // super-sampling only shrinks
             char factor[16];
             std::snprintf(factor, sizeof factor, "%.2f", f);
-            benchmark::RegisterBenchmark(("Resize_8u/" + std::string(m.name) + "/x" + factor).c_str(),
-                                         resizeBench<uint8_t>, m.method, f)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Resize_16u/" + std::string(m.name) + "/x" + factor).c_str(),
-                                         resizeBench<uint16_t>, m.method, f)
-                ->Unit(benchmark::kMillisecond);
+            for (const Column& c : columns) {
+                const std::string tail = std::string(m.name) + "/x" + factor + "/" + c.name;
+                benchmark::RegisterBenchmark(("Resize_8u/" + tail).c_str(), resizeBench<uint8_t>, m.method, f, c.isa)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(("Resize_16u/" + tail).c_str(), resizeBench<uint16_t>, m.method, f, c.isa)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     return 0;

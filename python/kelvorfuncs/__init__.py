@@ -26,7 +26,7 @@ from .jpeg import (dct_quant_fwd_blocks, dct_quant_inv_blocks, quant_fwd_raw_tab
                    quant_inv_table)
 from .memory import copy, copy_channel, empty_aligned, fill, replicate_border
 from .parallel import parallel_rows
-from .resizing import resize
+from .resizing import factor_for_size, resize
 from .stats import count_in_range, histogram_range, max_value, min_max, min_value
 
 __version__ = "1.0.0"
@@ -78,6 +78,6 @@ EXPORTS = {
 }
 
 __all__ = sorted({f.__name__ for f in EXPORTS.values()} | {
-    "parallel_rows", "Error", "SizeError", "RangeError", "NullPointerError", "StepError", "OutOfMemoryError",
+    "parallel_rows", "factor_for_size", "Error", "SizeError", "RangeError", "NullPointerError", "StepError", "OutOfMemoryError",
     "DivideByZeroError", "DivisorError", "InterpolationError", "ResizeFactorError", "HistogramLevelsError",
     "StatusWarning", "status_name", "lib", "library_path", "ImageSize", "ImageRect", "ImagePoint", "EXPORTS"})

@@ -29,6 +29,25 @@ def _count(length, factor, what):
     return max(1, math.trunc(n))
 
 
+def factor_for_size(length, wanted):
+    """The factor F with trunc(length * F + 1e-7) == wanted, for length and wanted from 1 to
+    2**24: the quotient, moved by single steps to the neighbouring doubles should the product
+    fall outside [wanted, wanted + 1). The same steps as the kelvor tool's kelvorResizeFactor
+    (tools/sizing/resize_factor.cpp), in the same doubles, so both pick the same factor."""
+    if not (1 <= length <= 2**24 and 1 <= wanted <= 2**24):
+        raise ValueError(f"resize: sizes must be from 1 to 2**24, got {length} -> {wanted}")
+    factor = wanted / length
+    for _ in range(64):
+        if math.trunc(length * factor + 1e-7) >= wanted:
+            break
+        factor = math.nextafter(factor, math.inf)
+    for _ in range(64):
+        if math.trunc(length * factor + 1e-7) <= wanted:
+            break
+        factor = math.nextafter(factor, 0.0)
+    return factor
+
+
 def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
     """Resize of the region roi of src (uint8: nuqiResize_8u_C1R, uint16: nuqiResize_16u_C1R).
 
@@ -38,7 +57,8 @@ def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
     cubic one before and two after), but only inside src, so no pixel outside the array is read.
 
     size: (width, height) of the result; factors: (x factor, y factor), result size over region
-    size. Give either (the other is derived: factors = size / region size, or size =
+    size. Give either (the other is derived: factors from factor_for_size, which lands exactly on
+    the size, or size =
     trunc(region size * factor + 1e-7), at least 1), or both; with out= and neither, size is
     out's (the library then writes only what the factors reach). method: "nearest", "linear", "cubic" or "super" (super-sampling: both factors below 1),
     or the library's Interpolation integer.
@@ -64,8 +84,8 @@ def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
         raise TypeError("resize: give size, factors or out")
     if factors is None:
         width, height = im.int32(size[0], "width"), im.int32(size[1], "height")
-        fx = width / tw if tw > 0 else 1.0
-        fy = height / th if th > 0 else 1.0
+        fx = factor_for_size(tw, width) if tw > 0 and width > 0 else 1.0
+        fy = factor_for_size(th, height) if th > 0 and height > 0 else 1.0
     else:
         fx, fy = float(factors[0]), float(factors[1])
         if size is None:

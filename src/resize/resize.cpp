@@ -2,6 +2,7 @@
 // to the super-sampling driver; every other call, selector 8 with a factor of 1.0 or more
 // included, goes to the general engine, which refuses what it cannot do. A NaN factor fails
 // the comparison and so reaches the general engine, which reports it.
+#include "frame/fp_env.h"
 #include "frame/generic_ops.h"
 #include "resize_general.h"
 #include "resize_super.h"
@@ -12,6 +13,13 @@ namespace {
 Status resizeFrontEnd(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, void* dst,
                       int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
                       Interpolation interpolation, ElementKind kind) {
+    // Both exports, every method, compute in floating point: the mappings of nearest and linear
+    // (the source position of each destination row and column, whose truncation and fraction
+    // give the tables), the cubic rows and blends in double, the super-sampling plan, weights and
+    // means. Their results are defined for round to nearest without flush-to-zero, and no
+    // caller's unmasked exception may trap inside the call: the guard sets exactly that and
+    // gives the caller's environment back on every return.
+    const FpEnvGuard fpEnv;
     if (interpolation == InterpolationSuper && xFactor < 1.0 && yFactor < 1.0)
         return ResizeSuperSampling(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, kind);
     return ResizeGeneral(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, 0.0, 0.0, kind,

@@ -17,12 +17,11 @@ namespace kelvor {
 inline constexpr float CubicThird = std::bit_cast<float>(uint32_t{0x3EAAAAAB});
 static_assert(CubicThird == 1.0f / 3.0f, "nearest float to one third");
 
-// How one call runs its passes: all scalar, or (enabled) the vector blends and, where the lane
-// plan (kCubicLanes) has groups, the vector horizontal pass with the per-column factors
+// How one call runs its row passes: scalar, or (where the lane plan, kCubicLanes, has groups)
+// the kernel table's lane-plan passes (resize_kernel_table.h) with the per-column factors
 // s[k] = t + 1, q[k] = (s t) / 2 and r[k] = q (t - 1) CubicThird of t = colFractions[k]
 // (cubicFactors), each formed as the scalar pass forms it.
 struct CubicVector {
-    bool enabled = false;
     LanePlan lanes;
     const double* s = nullptr;
     const double* q = nullptr;

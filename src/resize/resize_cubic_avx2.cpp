@@ -5,30 +5,36 @@
 // column factors S, Q, R are the scalar pass's own doubles, formed once per call (cubicFactors).
 // Then v = ((a + R D3) + Q D2) + S D1 with one IEEE double operation per step, in that order, four
 // columns per register, rounded to float as the scalar pass does (both use the current rounding
-// mode, round to nearest unless the caller changed it).
+// mode, which the exports set to round to nearest).
 // Vertical: the buffers hold floats, whose differences are not always exact, so everything is in
 // doubles in the scalar order. The clamp to 0 .. maximum uses max and min, which give what the
 // scalar comparisons give for every finite value (a sum of finite floats); the truncating
 // conversion then takes the clamped value.
-#include "resize_cubic_avx2.h"
+#include "frame/kernel_versions.h"
 
-#if KELVOR_RESIZE_VECTOR
+#if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
 #include <cstddef>
 
-#include "resize_lanes_avx2.h"
+#include "resize_cubic.h"
+#include "resize_kernel_table.h"
+#include "resize_lanes.h"
 #include "resize_pixel.h"
 
-namespace kelvor {
+KELVOR_BEGIN_AVX2
+
+namespace kelvor::avx2 {
 namespace {
 
+#include "resize_lanes_avx2.h"
+
 // One 32-bit integer lane half (four columns) to doubles.
-KELVOR_RESIZE_AVX2 inline __m256d lowDoubles(__m256i v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
-KELVOR_RESIZE_AVX2 inline __m256d highDoubles(__m256i v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
+KELVOR_ALWAYS_INLINE __m256d lowDoubles(__m256i v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
+KELVOR_ALWAYS_INLINE __m256d highDoubles(__m256i v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
 
 // v = ((a + R D3) + Q D2) + S D1 for four columns.
-KELVOR_RESIZE_AVX2 inline __m256d newtonSum(__m256d a, __m256d d1, __m256d d2, __m256d d3, const double* s,
+KELVOR_ALWAYS_INLINE __m256d newtonSum(__m256d a, __m256d d1, __m256d d2, __m256d d3, const double* s,
                                            const double* q, const double* r) {
     __m256d v = _mm256_add_pd(a, _mm256_mul_pd(_mm256_loadu_pd(r), d3));
     v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_loadu_pd(q), d2));
@@ -37,7 +43,7 @@ KELVOR_RESIZE_AVX2 inline __m256d newtonSum(__m256d a, __m256d d1, __m256d d2, _
 
 // Eight columns (two groups) per step.
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 void cubicRowLanes(const unsigned char* srcRow, ptrdiff_t vectorCols, ptrdiff_t e,
+void cubicRowLanes(const unsigned char* srcRow, ptrdiff_t vectorCols, ptrdiff_t e,
                                       const CubicVector& v, float* out) {
     const LaneCursor plan(v.lanes);
     const double* s = v.s;
@@ -60,7 +66,7 @@ KELVOR_RESIZE_AVX2 void cubicRowLanes(const unsigned char* srcRow, ptrdiff_t vec
 }
 
 template <typename T>
-KELVOR_RESIZE_AVX2 void cubicRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
+void cubicRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
                                        const float* colFractions, const CubicVector& v, float* out) {
     const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / 8 * 8;
     const auto* row = reinterpret_cast<const unsigned char*>(srcRow);
@@ -73,9 +79,9 @@ KELVOR_RESIZE_AVX2 void cubicRowVector(const T* srcRow, int32_t dstCols, const i
     }
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
     if constexpr (sizeof(T) == 1)
-        CubicRow_8u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);
+        kelvor::CubicRow_8u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);
     else
-        CubicRow_16u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);
+        kelvor::CubicRow_16u(srcRow, rest, colIndices + vectorCols, colFractions + vectorCols, out + vectorCols);
 }
 
 // The row's factors, as the scalar blend forms them.
@@ -84,7 +90,7 @@ struct RowFactors {
     __m256d q;
     __m256d r;
 };
-KELVOR_RESIZE_AVX2 inline RowFactors rowFactors(float tf) {
+KELVOR_ALWAYS_INLINE RowFactors rowFactors(float tf) {
     const double t = tf;
     const double s = t + 1.0;
     const double q = (s * t) * 0.5;
@@ -99,7 +105,7 @@ struct WindowDifferences {
     __m256d d2;
     __m256d d3;
 };
-KELVOR_RESIZE_AVX2 inline WindowDifferences windowDifferences(const float* rowM1, const float* row0,
+KELVOR_ALWAYS_INLINE WindowDifferences windowDifferences(const float* rowM1, const float* row0,
                                                              const float* rowP1, const float* rowP2) {
     const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(rowM1));
     const __m256d b = _mm256_cvtps_pd(_mm_loadu_ps(row0));
@@ -114,7 +120,7 @@ KELVOR_RESIZE_AVX2 inline WindowDifferences windowDifferences(const float* rowM1
 // Four destination samples as 32-bit integers: the cubic at a row's factors, plus the slack,
 // clamped and truncated.
 template <typename T>
-KELVOR_RESIZE_AVX2 inline __m128i samples4(const WindowDifferences& w, const RowFactors& f) {
+KELVOR_ALWAYS_INLINE __m128i samples4(const WindowDifferences& w, const RowFactors& f) {
     __m256d v = _mm256_add_pd(w.a, _mm256_mul_pd(w.d3, f.r));
     v = _mm256_add_pd(v, _mm256_mul_pd(w.d2, f.q));
     v = _mm256_add_pd(v, _mm256_mul_pd(w.d1, f.s));
@@ -125,13 +131,13 @@ KELVOR_RESIZE_AVX2 inline __m128i samples4(const WindowDifferences& w, const Row
 }
 
 template <typename T>
-KELVOR_RESIZE_AVX2 inline __m128i blend4(const float* rowM1, const float* row0, const float* rowP1, const float* rowP2,
+KELVOR_ALWAYS_INLINE __m128i blend4(const float* rowM1, const float* row0, const float* rowP1, const float* rowP2,
                                          const RowFactors& f) {
     return samples4<T>(windowDifferences(rowM1, row0, rowP1, rowP2), f);
 }
 
 template <typename T>
-KELVOR_RESIZE_AVX2 void cubicBlendVector(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const float* row0,
+void cubicBlendVector(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const float* row0,
                                          const float* rowP1, const float* rowP2) {
     const RowFactors f = rowFactors(tf);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
@@ -152,15 +158,15 @@ KELVOR_RESIZE_AVX2 void cubicBlendVector(T* dstRow, int32_t dstCols, float tf, c
     }
     const int32_t rest = dstCols - static_cast<int32_t>(k);
     if constexpr (sizeof(T) == 1)
-        CubicBlend_8u(dstRow + k, rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+        kelvor::CubicBlend_8u(dstRow + k, rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
     else
-        CubicBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+        kelvor::CubicBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), rest, tf, rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
 }
 
 // Up to four destination rows on the same window, eight columns per step: the window's
 // differences are formed once and serve every row (they do not depend on the row's factors).
 template <typename T>
-KELVOR_RESIZE_AVX2 void cubicBlendRowsVector(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
+void cubicBlendRowsVector(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
                                              const float* ts, const float* rowM1, const float* row0,
                                              const float* rowP1, const float* rowP2) {
     RowFactors f[kCubicSharedRows];
@@ -185,43 +191,44 @@ KELVOR_RESIZE_AVX2 void cubicBlendRowsVector(T* firstRow, ptrdiff_t rowStep, int
     for (int32_t r = 0; r < rows; ++r) {
         T* row = firstRow + r * rowStep;
         if constexpr (sizeof(T) == 1)
-            CubicBlend_8u(row + k, rest, ts[r], rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
+            kelvor::CubicBlend_8u(row + k, rest, ts[r], rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
         else
-            CubicBlend_16u(reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(row) + 2 * k), rest, ts[r],
+            kelvor::CubicBlend_16u(reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(row) + 2 * k), rest, ts[r],
                            rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
     }
 }
 
 }  // namespace
 
-KELVOR_RESIZE_AVX2 void CubicRowLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                                         const float* colFractions, const CubicVector& vector, float* out) {
+void CubicLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
+                   const CubicVector& vector, float* out) {
     cubicRowVector(srcRow, dstCols, colIndices, colFractions, vector, out);
 }
-KELVOR_RESIZE_AVX2 void CubicRowLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                                          const float* colFractions, const CubicVector& vector, float* out) {
+void CubicLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
+                    const CubicVector& vector, float* out) {
     cubicRowVector(srcRow, dstCols, colIndices, colFractions, vector, out);
 }
 
-KELVOR_RESIZE_AVX2 void CubicBlendVector_8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1,
-                                            const float* row0, const float* rowP1, const float* rowP2) {
+void CubicBlend_8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0, const float* rowP1,
+                   const float* rowP2) {
     cubicBlendVector(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
 }
-KELVOR_RESIZE_AVX2 void CubicBlendVector_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1,
-                                             const float* row0, const float* rowP1, const float* rowP2) {
+void CubicBlend_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
+                    const float* rowP1, const float* rowP2) {
     cubicBlendVector(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
 }
 
-KELVOR_RESIZE_AVX2 void CubicBlendRowsVector_8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
-                                                const float* ts, const float* rowM1, const float* row0,
-                                                const float* rowP1, const float* rowP2) {
+void CubicBlendRows_8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
+                       const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
     cubicBlendRowsVector(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
-KELVOR_RESIZE_AVX2 void CubicBlendRowsVector_16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows,
-                                                 int32_t dstCols, const float* ts, const float* rowM1,
-                                                 const float* row0, const float* rowP1, const float* rowP2) {
+void CubicBlendRows_16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
+                        const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
     cubicBlendRowsVector(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
 
-}  // namespace kelvor
+}  // namespace kelvor::avx2
+
+KELVOR_END_ISA
+
 #endif

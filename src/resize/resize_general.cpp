@@ -12,7 +12,7 @@
 #include "resize_nearest.h"
 #include "resize_pixel.h"
 #include "resize_tables.h"
-#include "resize_vector.h"
+#include "resize_kernel_table.h"
 
 namespace kelvor {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 // Row buffers carry a few spare entries beyond the dstCols the kernels use.
 constexpr int64_t kRowBufferSpare = 4;
 
-// Where the vector passes run, the column tables carry what they need behind the scalar entries
+// Where the row passes take lane plans (resizeKernels.lanePlans), the column tables carry what they need behind the scalar entries
 // (the lane plan; for cubic also per-column factors), in the same scratch block. Up to this many
 // columns: the extra bytes stay far below the allocator's limit, so a wide destination never
 // fails an allocation that the scalar tables alone would get; wider ones run the scalar passes.
@@ -29,7 +29,7 @@ constexpr int32_t kVectorColumnLimit = 1 << 24;
 // Bytes rounded up to whole 32-byte units, so that the part behind them starts aligned.
 int64_t alignedBytes(int64_t bytes) { return (bytes + 31) & ~int64_t{31}; }
 
-bool vectorPassesFor(int32_t dstCols) { return dstCols <= kVectorColumnLimit && resizeVectorPasses(); }
+bool vectorPassesFor(int32_t dstCols) { return dstCols <= kVectorColumnLimit && resizeKernels.lanePlans; }
 
 // What the kernel run of one call needs, worked out once by the engine.
 struct ResizeJob {
@@ -71,7 +71,7 @@ int32_t trimmedLength(int32_t length, int32_t origin, int32_t imageLength) {
 Status runNearest(const ResizeJob& job) {
     ScratchBuffer rowOffsets(alignedAlloc32(job.y.count));
     if (!rowOffsets) return StatusMemoryError;
-    // The column indices; where the vector passes run, followed by the lane plan (room for the
+    // The column indices; where the row passes take lane plans, followed by the lane plan (room for the
     // half-lane layout, which has more groups).
     const bool vector = vectorPassesFor(job.x.count);
     const bool bytes = job.kind == ElementKind::U8;
@@ -108,7 +108,7 @@ Status runLinear(const ResizeJob& job) {
     if (!colIndices) return StatusMemoryError;
     ScratchBuffer rowWeights(alignedAlloc16(job.y.count));
     if (!rowWeights) return StatusMemoryError;
-    // The weight pairs; where the vector passes run, followed by the right weights on their own
+    // The weight pairs; where the row passes take lane plans, followed by the right weights on their own
     // (the 8u horizontal pass takes them so) and the lane plan.
     const bool vector = vectorPassesFor(job.x.count);
     const bool bytes = job.kind == ElementKind::U8;
@@ -126,8 +126,7 @@ Status runLinear(const ResizeJob& job) {
         unsigned char* extra = colWeights.as<unsigned char>() + alignedBytes(pairBytes);
         auto* right = reinterpret_cast<int16_t*>(extra);
         if (bytes)
-            for (int32_t j = 0; j < job.x.count; ++j) right[j] = colWeights.as<int16_t>()[2 * ptrdiff_t{j} + 1];
-        passes.enabled = true;
+            fillDoubledRightWeights(colWeights.as<int16_t>(), job.x.count, right);
         passes.rightWeights = right;
         passes.lanes = buildLanePlan(extra + rightBytes, colIndices.as<int32_t>(), job.x.count, bytes ? 1 : 2, layout);
     }
@@ -156,7 +155,7 @@ Status runCubic(const ResizeJob& job) {
     if (!colIndices) return StatusMemoryError;
     ScratchBuffer rowFractions(alignedAlloc32(job.y.count));
     if (!rowFractions) return StatusMemoryError;
-    // The fractions; where the vector passes run, followed by the column factors and the lane plan.
+    // The fractions; where the row passes take lane plans, followed by the column factors and the lane plan.
     const bool vector = vectorPassesFor(job.x.count);
     const int64_t fractionBytes = 4 * int64_t{job.x.count};
     const int64_t factorBytes = alignedBytes(8 * int64_t{job.x.count});
@@ -172,7 +171,6 @@ Status runCubic(const ResizeJob& job) {
         auto* factors = reinterpret_cast<double*>(extra);
         const ptrdiff_t stride = factorBytes / 8;
         cubicFactors(colFractions.as<float>(), job.x.count, factors, factors + stride, factors + 2 * stride);
-        passes.enabled = true;
         passes.s = factors;
         passes.q = factors + stride;
         passes.r = factors + 2 * stride;

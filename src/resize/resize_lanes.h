@@ -36,8 +36,8 @@ struct LaneLayout {
     bool packed;        // all taps in one control (else one window per tap)
 };
 
-// Linear 8u: X and X + 1 from two windows, in 16-bit slots of eight columns.
-inline constexpr LaneLayout kLinearLanes8u{8, 2, 2, 0, false};
+// Linear 8u: the pair (X, X + 1) in 16-bit slots of eight columns.
+inline constexpr LaneLayout kLinearLanes8u{8, 2, 2, 0, true};
 // Linear 16u: the pair (X, X + 1) in 32-bit slots of four columns.
 inline constexpr LaneLayout kLinearLanes16u{4, 4, 2, 0, true};
 // Cubic: X - 1, X, X + 1, X + 2 from four windows, in 32-bit slots of four columns.
@@ -53,6 +53,23 @@ struct LanePlan {
     const int32_t* base = nullptr;    // per group: start of the window (separate taps: of sample X)
 
     int32_t plannedColumns() const { return groups * columns; }
+};
+
+// The four shapes of a plan, which the vector passes are compiled for.
+enum class LaneForm { Narrow, NarrowPairs, Wide, WidePairs };
+inline LaneForm laneForm(const LanePlan& plan) {
+    if (plan.window > kLaneBytes) return plan.contiguous ? LaneForm::WidePairs : LaneForm::Wide;
+    return plan.contiguous ? LaneForm::NarrowPairs : LaneForm::Narrow;
+}
+
+// The plan of one row pass, read into locals once (the vector stores of the pass may alias
+// anything, so fields read through the plan would be reloaded at every step).
+struct LaneCursor {
+    const uint8_t* first;
+    const uint8_t* second;
+    const int32_t* base;
+
+    explicit LaneCursor(const LanePlan& plan) : first(plan.first), second(plan.second), base(plan.base) {}
 };
 
 // Bytes of storage a plan for dstCols columns may need (the storage must be 16-byte aligned).

@@ -2,34 +2,9 @@
 // windows of the two groups go into the two 128-bit halves, and one byte shuffle per half puts
 // every sample into its slot. For 32-byte windows the second halves of both windows are
 // shuffled too and the results combined (a byte that one control takes the other one clears).
-#pragma once
-
-#include "resize_lanes.h"
-#include "resize_vector.h"
-
-#if KELVOR_RESIZE_VECTOR
-#include <immintrin.h>
-
-#include <cstddef>
-
-namespace kelvor {
-
-// The four shapes of a plan, which the passes are compiled for.
-enum class LaneForm { Narrow, NarrowPairs, Wide, WidePairs };
-inline LaneForm laneForm(const LanePlan& plan) {
-    if (plan.window > kLaneBytes) return plan.contiguous ? LaneForm::WidePairs : LaneForm::Wide;
-    return plan.contiguous ? LaneForm::NarrowPairs : LaneForm::Narrow;
-}
-
-// The plan of one row pass, read into locals once (the vector stores of the pass may alias
-// anything, so fields read through the plan would be reloaded at every step).
-struct LaneCursor {
-    const uint8_t* first;
-    const uint8_t* second;
-    const int32_t* base;
-
-    explicit LaneCursor(const LanePlan& plan) : first(plan.first), second(plan.second), base(plan.base) {}
-};
+//
+// Included inside the AVX2 region and namespace of a version file (frame/kernel_versions.h),
+// after <immintrin.h>, <cstddef> and resize_lanes.h: these helpers exist only as AVX2 code.
 
 // The controls of groups g and g + 1 (for the first and, with Wide, the second window halves).
 struct LaneControls {
@@ -37,7 +12,7 @@ struct LaneControls {
     __m256i second;
 };
 template <bool Wide>
-KELVOR_RESIZE_AVX2 inline LaneControls laneControls(const LaneCursor& plan, ptrdiff_t g) {
+KELVOR_ALWAYS_INLINE LaneControls laneControls(const LaneCursor& plan, ptrdiff_t g) {
     LaneControls c;
     c.first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.first + g * kLaneBytes));
     if constexpr (Wide) c.second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.second + g * kLaneBytes));
@@ -47,7 +22,7 @@ KELVOR_RESIZE_AVX2 inline LaneControls laneControls(const LaneCursor& plan, ptrd
 // 16 bytes at w0 in the low half, 16 bytes at w1 in the high half. A broadcast load and a blend
 // rather than an insert: the blend runs on any vector unit, the insert only on the shuffle units,
 // which the byte shuffles keep busy.
-KELVOR_RESIZE_AVX2 inline __m256i loadWindowPair(const unsigned char* w0, const unsigned char* w1) {
+KELVOR_ALWAYS_INLINE __m256i loadWindowPair(const unsigned char* w0, const unsigned char* w1) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w0));
     const __m256i hi = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w1)));
     return _mm256_blend_epi32(_mm256_castsi128_si256(lo), hi, 0xF0);
@@ -55,7 +30,7 @@ KELVOR_RESIZE_AVX2 inline __m256i loadWindowPair(const unsigned char* w0, const 
 
 // The windows of groups g and g + 1 at w (the first group's), as one register.
 template <bool Contiguous>
-KELVOR_RESIZE_AVX2 inline __m256i windowPair(const unsigned char* w, ptrdiff_t apart) {
+KELVOR_ALWAYS_INLINE __m256i windowPair(const unsigned char* w, ptrdiff_t apart) {
     if constexpr (Contiguous) {
         (void)apart;
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
@@ -68,14 +43,11 @@ KELVOR_RESIZE_AVX2 inline __m256i windowPair(const unsigned char* w, ptrdiff_t a
 // Contiguous: the plan has the second base 16 bytes after the first (either form reads the same
 // bytes then).
 template <bool Wide, bool Contiguous>
-KELVOR_RESIZE_AVX2 inline __m256i gatherLanePair(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
-                                                 const LaneControls& c, ptrdiff_t tapBytes) {
+KELVOR_ALWAYS_INLINE __m256i gatherLanePair(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
+                                            const LaneControls& c, ptrdiff_t tapBytes) {
     const unsigned char* w = row + plan.base[g] + tapBytes;
     const ptrdiff_t apart = ptrdiff_t{plan.base[g + 1]} - plan.base[g];
     __m256i s = _mm256_shuffle_epi8(windowPair<Contiguous>(w, apart), c.first);
     if constexpr (Wide) s = _mm256_or_si256(s, _mm256_shuffle_epi8(windowPair<Contiguous>(w + 16, apart), c.second));
     return s;
 }
-
-}  // namespace kelvor
-#endif

@@ -28,11 +28,4 @@ AxisPlan planAxis(ResizeMethod method, int32_t roiLength, double factor, int32_t
     return {count, cornerScale, shift + 0.5};
 }
 
-int32_t integerPart(double c, int32_t hi) {
-    double v = c + kCoordinateSlack;
-    if (!(v > 0.0)) v = 0.0;  // also catches NaN
-    if (v > double(hi)) v = double(hi);
-    return static_cast<int32_t>(v);  // truncation toward zero; v is in 0 .. hi
-}
-
 }  // namespace kelvor

@@ -37,6 +37,12 @@ AxisPlan planAxis(ResizeMethod method, int32_t roiLength, double factor, int32_t
 // pass the end: a whole factor above 10^7, whose last coordinate roiLength - 1/F is lifted to
 // roiLength by the slack, and a count trunc(P + slack) just above P, whose last position lands
 // a little past the last source pixel. Where the index is in range the clamp changes nothing.
-int32_t integerPart(double c, int32_t hi);
+// Inline: the table builders call it once per destination column.
+inline int32_t integerPart(double c, int32_t hi) {
+    double v = c + kCoordinateSlack;
+    if (!(v > 0.0)) v = 0.0;  // also catches NaN
+    if (v > double(hi)) v = double(hi);
+    return static_cast<int32_t>(v);  // truncation toward zero; v is in 0 .. hi
+}
 
 }  // namespace kelvor

@@ -6,7 +6,7 @@
 
 #include "frame/image_access.h"
 #include "resize_blocks.h"
-#include "resize_nearest_avx2.h"
+#include "resize_kernel_table.h"
 #include "resize_pixel.h"
 
 namespace kelvor {
@@ -26,18 +26,12 @@ void nearestRow(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colI
 
 void rowPass(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices,
              const NearestVector& vector) {
-#if KELVOR_RESIZE_VECTOR
-    if (vector.lanes.groups > 0) return NearestRowLanes_8u(srcRow, dstRow, dstCols, colIndices, vector);
-#endif
-    (void)vector;
+    if (vector.lanes.groups > 0) return resizeKernels.nearestLanes8u(srcRow, dstRow, dstCols, colIndices, vector);
     nearestRow(srcRow, dstRow, dstCols, colIndices);
 }
 void rowPass(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols, const int32_t* colIndices,
              const NearestVector& vector) {
-#if KELVOR_RESIZE_VECTOR
-    if (vector.lanes.groups > 0) return NearestRowLanes_16u(srcRow, dstRow, dstCols, colIndices, vector);
-#endif
-    (void)vector;
+    if (vector.lanes.groups > 0) return resizeKernels.nearestLanes16u(srcRow, dstRow, dstCols, colIndices, vector);
     nearestRow(srcRow, dstRow, dstCols, colIndices);
 }
 
@@ -58,6 +52,23 @@ void resizeNearest(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32
 }
 
 }  // namespace
+
+void NearestRow_8u(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices) {
+    nearestRow(srcRow, dstRow, dstCols, colIndices);
+}
+void NearestRow_16u(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols, const int32_t* colIndices) {
+    nearestRow(srcRow, dstRow, dstCols, colIndices);
+}
+
+// The baseline has no byte shuffle: its gather through a plan is the scalar one.
+void baseline::NearestLanes_8u(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices,
+                               const NearestVector&) {
+    nearestRow(srcRow, dstRow, dstCols, colIndices);
+}
+void baseline::NearestLanes_16u(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols, const int32_t* colIndices,
+                                const NearestVector&) {
+    nearestRow(srcRow, dstRow, dstCols, colIndices);
+}
 
 void ResizeNearest_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                       int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,

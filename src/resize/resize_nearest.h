@@ -31,4 +31,8 @@ void ResizeNearest_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int3
                        int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                        const NearestVector& vector);
 
+// One destination row by the scalar gather: dstRow[j] = srcRow[colIndices[j]].
+void NearestRow_8u(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices);
+void NearestRow_16u(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols, const int32_t* colIndices);
+
 }  // namespace kelvor

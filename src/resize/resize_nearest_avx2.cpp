@@ -2,22 +2,27 @@
 // that copies every sample whole into its place (a plain byte move: the results are the scalar
 // gather's). Half-lane layouts fill the low half of each lane, which the 64-bit permutation
 // joins into 16 bytes.
-#include "resize_nearest_avx2.h"
+#include "frame/kernel_versions.h"
 
-#if KELVOR_RESIZE_VECTOR
+#if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
 #include <cstddef>
 
 #include "frame/image_access.h"
-#include "resize_lanes_avx2.h"
+#include "resize_kernel_table.h"
+#include "resize_lanes.h"
 
-namespace kelvor {
+KELVOR_BEGIN_AVX2
+
+namespace kelvor::avx2 {
 namespace {
 
+#include "resize_lanes_avx2.h"
+
 template <bool Wide, bool Contiguous, bool Half>
-KELVOR_RESIZE_AVX2 void nearestRowLanes(const unsigned char* srcRow, unsigned char* dstRow, ptrdiff_t pairs,
-                                        ptrdiff_t pairBytes, const LanePlan& lanes) {
+void nearestRowLanes(const unsigned char* srcRow, unsigned char* dstRow, ptrdiff_t pairs, ptrdiff_t pairBytes,
+                     const LanePlan& lanes) {
     const LaneCursor plan(lanes);
     for (ptrdiff_t p = 0; p < pairs; ++p) {
         const ptrdiff_t g = 2 * p;
@@ -30,39 +35,26 @@ KELVOR_RESIZE_AVX2 void nearestRowLanes(const unsigned char* srcRow, unsigned ch
     }
 }
 
+template <bool Wide, bool Contiguous>
+void nearestRowForm(const unsigned char* in, unsigned char* out, ptrdiff_t pairs, ptrdiff_t pairBytes,
+                    const LanePlan& lanes) {
+    if (pairBytes < 32)
+        nearestRowLanes<Wide, Contiguous, true>(in, out, pairs, pairBytes, lanes);
+    else
+        nearestRowLanes<Wide, Contiguous, false>(in, out, pairs, pairBytes, lanes);
+}
+
 template <typename T>
-KELVOR_RESIZE_AVX2 void nearestRowVector(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colIndices,
-                                         const LanePlan& lanes) {
+void nearestRowVector(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colIndices, const LanePlan& lanes) {
     const ptrdiff_t pairs = lanes.groups / 2;
     const ptrdiff_t pairBytes = 2 * ptrdiff_t{lanes.columns} * ptrdiff_t(sizeof(T));
-    const bool half = pairBytes < 32;
     const auto* in = reinterpret_cast<const unsigned char*>(srcRow);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);
     switch (laneForm(lanes)) {
-        case LaneForm::Narrow:
-            if (half)
-                nearestRowLanes<false, false, true>(in, out, pairs, pairBytes, lanes);
-            else
-                nearestRowLanes<false, false, false>(in, out, pairs, pairBytes, lanes);
-            break;
-        case LaneForm::NarrowPairs:
-            if (half)
-                nearestRowLanes<false, true, true>(in, out, pairs, pairBytes, lanes);
-            else
-                nearestRowLanes<false, true, false>(in, out, pairs, pairBytes, lanes);
-            break;
-        case LaneForm::Wide:
-            if (half)
-                nearestRowLanes<true, false, true>(in, out, pairs, pairBytes, lanes);
-            else
-                nearestRowLanes<true, false, false>(in, out, pairs, pairBytes, lanes);
-            break;
-        case LaneForm::WidePairs:
-            if (half)
-                nearestRowLanes<true, true, true>(in, out, pairs, pairBytes, lanes);
-            else
-                nearestRowLanes<true, true, false>(in, out, pairs, pairBytes, lanes);
-            break;
+        case LaneForm::Narrow: nearestRowForm<false, false>(in, out, pairs, pairBytes, lanes); break;
+        case LaneForm::NarrowPairs: nearestRowForm<false, true>(in, out, pairs, pairBytes, lanes); break;
+        case LaneForm::Wide: nearestRowForm<true, false>(in, out, pairs, pairBytes, lanes); break;
+        case LaneForm::WidePairs: nearestRowForm<true, true>(in, out, pairs, pairBytes, lanes); break;
     }
     for (ptrdiff_t j = pairs * 2 * lanes.columns; j < dstCols; ++j)
         storeElem<T>(out, j, loadElem<T>(in, colIndices[j]));
@@ -70,14 +62,17 @@ KELVOR_RESIZE_AVX2 void nearestRowVector(const T* srcRow, T* dstRow, int32_t dst
 
 }  // namespace
 
-KELVOR_RESIZE_AVX2 void NearestRowLanes_8u(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols,
-                                           const int32_t* colIndices, const NearestVector& vector) {
+void NearestLanes_8u(const uint8_t* srcRow, uint8_t* dstRow, int32_t dstCols, const int32_t* colIndices,
+                     const NearestVector& vector) {
     nearestRowVector(srcRow, dstRow, dstCols, colIndices, vector.lanes);
 }
-KELVOR_RESIZE_AVX2 void NearestRowLanes_16u(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols,
-                                            const int32_t* colIndices, const NearestVector& vector) {
+void NearestLanes_16u(const uint16_t* srcRow, uint16_t* dstRow, int32_t dstCols, const int32_t* colIndices,
+                      const NearestVector& vector) {
     nearestRowVector(srcRow, dstRow, dstCols, colIndices, vector.lanes);
 }
 
-}  // namespace kelvor
+}  // namespace kelvor::avx2
+
+KELVOR_END_ISA
+
 #endif

@@ -15,6 +15,9 @@ namespace kelvor {
 inline constexpr int64_t kMaxSuperCount = int64_t{1} << 61;
 
 // A non-negative count from a double: NaN and negatives give 0, large values kMaxSuperCount.
+// The conversion truncates a value below 2^61: on 32-bit x86 an x87 fistp/fisttp, which the
+// compiler runs with its own truncating rounding control (or fisttp, which always truncates),
+// exact whatever the caller's x87 control word.
 inline int64_t superCount(double v) {
     if (!(v > 0.0)) return 0;
     if (v >= 0x1p61) return kMaxSuperCount;

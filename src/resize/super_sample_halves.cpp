@@ -1,92 +1,103 @@
-// 2 x 2 footprint means, one destination row per call of the row function: a plain loop, or on
-// processors with AVX2 (resize_vector.h) thirty-two (8u) or sixteen (16u) means per step.
-// 8u: pixel pairs are summed by the multiply-add of unsigned bytes with ones (sums up to 510 fit
-// its signed 16-bit results); the two rows' pair sums (at most 1020), plus 2, shifted by 2, are
-// packed to bytes without saturating anything. 16u: each 32-bit lane holds one pixel pair; its
-// halves are summed as 32-bit integers (at most 4 * 65535 with the other row), rounded the same
-// way and packed to 16 bits. Packs work per 128-bit half, which the 64-bit permutation puts back
-// in order.
+// 2 x 2 footprint means, one destination row per call of the table's row pass
+// (super_sample_kernel_table.h). The baseline row: sixteen (8u) or eight (16u) means per step
+// with SSE2 on x86, a plain loop elsewhere and for the columns after the last whole step.
+// 8u: each 16-bit lane holds one pixel pair, whose bytes are summed as 16-bit integers (at most
+// 4 * 255 with the other row); 16u: each 32-bit lane holds one pixel pair, summed as 32-bit
+// integers (at most 4 * 65535). Both round as (sum + 2) >> 2. The 16u means (0 .. 65535) are taken
+// minus 32768 before the signed pack and get their top bit back after it, which packs them
+// without saturating anything.
 #include "resize/super_sample_halves.h"
 
 #include <cstddef>
 
 #include "frame/image_access.h"
-#include "resize/resize_vector.h"
+#include "frame/kernel_versions.h"
+#include "resize/super_sample_kernel_table.h"
 
-#if KELVOR_RESIZE_VECTOR
-#include <immintrin.h>
+#if KELVOR_X86
+#include <emmintrin.h>
 #endif
 
 namespace kelvor {
+
+void superHalvesTail(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t first,
+                     ptrdiff_t n, bool sixteen) {
+    for (ptrdiff_t o = first; o < n; ++o) {
+        if (sixteen) {
+            const uint32_t sum = uint32_t{loadElem<uint16_t>(r0, 2 * o)} + loadElem<uint16_t>(r0, 2 * o + 1) +
+                                 loadElem<uint16_t>(r1, 2 * o) + loadElem<uint16_t>(r1, 2 * o + 1);
+            storeElem<uint16_t>(out, o, static_cast<uint16_t>((sum + 2) >> 2));
+        } else {
+            const uint32_t sum = uint32_t{r0[2 * o]} + r0[2 * o + 1] + r1[2 * o] + r1[2 * o + 1];
+            out[o] = static_cast<uint8_t>((sum + 2) >> 2);
+        }
+    }
+}
+
 namespace {
 
-template <typename T>
-void halvesRow(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t first, ptrdiff_t n) {
-    for (ptrdiff_t o = first; o < n; ++o) {
-        const uint32_t sum = uint32_t{loadElem<T>(r0, 2 * o)} + loadElem<T>(r0, 2 * o + 1) + loadElem<T>(r1, 2 * o) +
-                             loadElem<T>(r1, 2 * o + 1);
-        storeElem<T>(out, o, static_cast<T>((sum + 2) >> 2));
-    }
+#if KELVOR_X86
+__m128i load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The two bytes of every 16-bit lane summed.
+__m128i pairSums8(const unsigned char* p) {
+    const __m128i v = load16(p);
+    return _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), _mm_srli_epi16(v, 8));
 }
 
-#if KELVOR_RESIZE_VECTOR
-KELVOR_RESIZE_AVX2 __m256i pairSums8(const unsigned char* p) {
-    return _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(1));
-}
-
-KELVOR_RESIZE_AVX2 void halvesRowVector8(const unsigned char* r0, const unsigned char* r1, unsigned char* out,
-                                         ptrdiff_t n) {
-    const __m256i two = _mm256_set1_epi16(2);
-    ptrdiff_t o = 0;
-    for (; n - o >= 32; o += 32) {
-        const __m256i a = _mm256_add_epi16(_mm256_add_epi16(pairSums8(r0 + 2 * o), pairSums8(r1 + 2 * o)), two);
-        const __m256i b =
-            _mm256_add_epi16(_mm256_add_epi16(pairSums8(r0 + 2 * o + 32), pairSums8(r1 + 2 * o + 32)), two);
-        const __m256i means = _mm256_packus_epi16(_mm256_srli_epi16(a, 2), _mm256_srli_epi16(b, 2));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), _mm256_permute4x64_epi64(means, 0xD8));
-    }
-    halvesRow<uint8_t>(r0, r1, out, o, n);
-}
-
-KELVOR_RESIZE_AVX2 __m256i pairSums16(const unsigned char* p) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return _mm256_add_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(v, 16));
-}
-
-KELVOR_RESIZE_AVX2 void halvesRowVector16(const unsigned char* r0, const unsigned char* r1, unsigned char* out,
-                                          ptrdiff_t n) {
-    const __m256i two = _mm256_set1_epi32(2);
-    ptrdiff_t o = 0;
-    for (; n - o >= 16; o += 16) {
-        const __m256i a = _mm256_add_epi32(_mm256_add_epi32(pairSums16(r0 + 4 * o), pairSums16(r1 + 4 * o)), two);
-        const __m256i b =
-            _mm256_add_epi32(_mm256_add_epi32(pairSums16(r0 + 4 * o + 32), pairSums16(r1 + 4 * o + 32)), two);
-        const __m256i means = _mm256_packus_epi32(_mm256_srli_epi32(a, 2), _mm256_srli_epi32(b, 2));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * o), _mm256_permute4x64_epi64(means, 0xD8));
-    }
-    halvesRow<uint16_t>(r0, r1, out, o, n);
+// The two 16-bit halves of every 32-bit lane summed.
+__m128i pairSums16(const unsigned char* p) {
+    const __m128i v = load16(p);
+    return _mm_add_epi32(_mm_and_si128(v, _mm_set1_epi32(0xFFFF)), _mm_srli_epi32(v, 16));
 }
 #endif
+
+}  // namespace
+
+namespace baseline {
+
+void SuperHalvesRow_8u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
+    ptrdiff_t o = 0;
+#if KELVOR_X86
+    const __m128i two = _mm_set1_epi16(2);
+    for (; n - o >= 16; o += 16) {
+        const __m128i a = _mm_add_epi16(_mm_add_epi16(pairSums8(r0 + 2 * o), pairSums8(r1 + 2 * o)), two);
+        const __m128i b = _mm_add_epi16(_mm_add_epi16(pairSums8(r0 + 2 * o + 16), pairSums8(r1 + 2 * o + 16)), two);
+        const __m128i means = _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), means);
+    }
+#endif
+    superHalvesTail(r0, r1, out, o, n, false);
+}
+
+void SuperHalvesRow_16u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
+    ptrdiff_t o = 0;
+#if KELVOR_X86
+    const __m128i bias = _mm_set1_epi32(2 - 4 * 32768);  // the rounding, and the signed pack's offset
+    const __m128i top = _mm_set1_epi16(int16_t(0x8000));
+    for (; n - o >= 8; o += 8) {
+        const __m128i a = _mm_add_epi32(_mm_add_epi32(pairSums16(r0 + 4 * o), pairSums16(r1 + 4 * o)), bias);
+        const __m128i b = _mm_add_epi32(_mm_add_epi32(pairSums16(r0 + 4 * o + 16), pairSums16(r1 + 4 * o + 16)), bias);
+        // (sum + 2 - 2^17) >> 2 = ((sum + 2) >> 2) - 32768 (arithmetic shift, 2^17 a multiple of 4).
+        const __m128i means = _mm_xor_si128(_mm_packs_epi32(_mm_srai_epi32(a, 2), _mm_srai_epi32(b, 2)), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * o), means);
+    }
+#endif
+    superHalvesTail(r0, r1, out, o, n, true);
+}
+
+}  // namespace baseline
+
+namespace {
 
 template <typename T>
 void superHalves(const unsigned char* src, int32_t srcStep, unsigned char* dst, int32_t dstStep, int32_t dstCols,
                  int32_t dstRows) {
-    const bool vector = resizeVectorPasses();
+    SuperHalvesRowFn* const row = sizeof(T) == 1 ? superSampleKernels.halvesRow8u : superSampleKernels.halvesRow16u;
     for (int32_t i = 0; i < dstRows; ++i) {
         const unsigned char* r0 = rowAt(src, 2 * ptrdiff_t{i}, srcStep);
         const unsigned char* r1 = rowAt(src, 2 * ptrdiff_t{i} + 1, srcStep);
-        unsigned char* out = rowAt(dst, ptrdiff_t{i}, dstStep);
-#if KELVOR_RESIZE_VECTOR
-        if (vector) {
-            if constexpr (sizeof(T) == 1)
-                halvesRowVector8(r0, r1, out, dstCols);
-            else
-                halvesRowVector16(r0, r1, out, dstCols);
-            continue;
-        }
-#endif
-        (void)vector;
-        halvesRow<T>(r0, r1, out, 0, dstCols);
+        row(r0, r1, rowAt(dst, ptrdiff_t{i}, dstStep), dstCols);
     }
 }
 

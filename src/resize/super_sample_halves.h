@@ -5,6 +5,7 @@
 // integer passes of SuperWholeXY for such a call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvor {
@@ -19,5 +20,10 @@ void SuperHalves_8u(const unsigned char* src, int32_t srcStep, unsigned char* ds
                     int32_t dstRows);
 void SuperHalves_16u(const unsigned char* src, int32_t srcStep, unsigned char* dst, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows);
+
+// Means o = first .. n - 1 of one row, one at a time (the columns after the vector steps of every
+// version): 8u elements, or 16u ones where `sixteen`.
+void superHalvesTail(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t first,
+                     ptrdiff_t n, bool sixteen);
 
 }  // namespace kelvor

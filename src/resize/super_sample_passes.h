@@ -156,6 +156,12 @@ template <int W, typename Sum, typename Acc> void sumInsideRuns(Sum* sums, int64
     }
 }
 
+// Counts and positions (int64_t) become doubles below as double(n), double(read), double(inside):
+// each is either below 2^31 (a position in the region) or the truncation of a double (superCount),
+// which is itself a double, kMaxSuperCount = 2^61 included. So every such conversion is exact on
+// every target: on 32-bit x86 it may be an x87 fild, which loads a 64-bit integer exactly whatever
+// the precision control, and its store to double then has nothing to round, whatever the
+// rounding control.
 // Weight of the k missing elements of a run of `count` of which `read` lie inside: integer sums
 // use the count (small enough there to be exact), float sums the exact whole number as a double,
 // which keeps a footprint of any size right even where the integer count saturates.
@@ -328,7 +334,15 @@ inline void walkPlannedColumns(float* sums, int32_t srcCols, int32_t dstCols, do
 // ---- Output pass ----
 
 inline double toDouble(float v) { return double(v); }
-inline double toDouble(uint64_t v) { return double(v); }
+// A 64-bit sum may exceed 2^53 (a replicated footprint), so its conversion can round. Taken as
+// its two 32-bit halves, each converted exactly (below), the high one scaled by 2^32 exactly, and
+// one double addition rounded to nearest under the library's environment: the correctly rounded
+// value, what a direct conversion gives on 64-bit targets. A direct conversion on 32-bit x86 goes
+// through the x87 unit, whose store to double would round by the x87 control word instead.
+inline double toDouble(uint32_t v);
+inline double toDouble(uint64_t v) {
+    return toDouble(uint32_t(v >> 32)) * 4294967296.0 + toDouble(uint32_t(v));
+}
 // Exact, and vectorisable where only signed 32-bit conversions exist: flipping the top bit maps
 // [0, 2^32) onto the signed range, and adding 2^31 back is exact below 2^53.
 inline double toDouble(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 2147483648.0; }

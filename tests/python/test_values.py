@@ -147,3 +147,19 @@ def test_fill_keeps_the_bits_of_the_value():
         value = np.array([pattern], np.uint32).view(F32)[0]
         got = kf.fill(value, shape=(2, 3))
         assert (got.view(np.uint32) == pattern).all()
+
+
+def test_factor_for_size_lands_on_every_size():
+    import math
+    for length in range(1, 301):
+        for wanted in range(1, 301):
+            f = kf.factor_for_size(length, wanted)
+            assert math.trunc(length * f + 1e-7) == wanted, (length, wanted, f)
+    for length, wanted in [(1411, 1000), (2**24, 1), (1, 2**24), (2**24 - 1, 2**24), (16777213, 9999991)]:
+        assert math.trunc(length * kf.factor_for_size(length, wanted) + 1e-7) == wanted
+
+
+def test_resize_by_size_writes_every_pixel():
+    src = np.full((37, 1411), 7, np.uint8)
+    out = kf.resize(src, size=(1000, 23), method="nearest")
+    assert out.shape == (23, 1000) and (out == 7).all()

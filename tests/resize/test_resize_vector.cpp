@@ -3,9 +3,9 @@
 // scalar pass reads, and every slot receives exactly the sample bytes the scalar pass would read.
 // Then whole calls on images wide enough for many vector steps, with factors that give narrow,
 // wide and half-lane plans, rows ending in partial steps, regions on the image's right edge and
-// regions starting on its last column, compared exactly with the reference model. On a processor
-// with AVX2, in a build with the instruction-set versions, these run the vector passes; elsewhere
-// the scalar ones, against the same expectations.
+// regions starting on its last column, compared exactly with the reference model. They run the
+// kernel versions the library would install on this processor (test_resize_versions.cpp installs
+// them for the whole program and compares every other column entry by entry).
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -11,7 +11,11 @@
 #include "memory/aligned_alloc.h"
 #include "resize/super_sample_passes.h"
 #include "resize/super_sample_plan.h"
+#include "resize/super_sample_kernel_table.h"
+#include "support/best_kernels.h"
 #include "support/test_heap.h"
+
+KELVOR_TEST_INSTALLS_BEST_KERNELS(kelvor::installSuperSampleKernels)
 #include "test_super_support.h"
 
 namespace {

@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <set>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/file_io.h"
 #include "image/pnm.h"
 #include "jpeg/jpeg_codec.h"
 #include "jpeg_builder.h"
 #include "kelvorfuncs.h"
+#include "sizing/resize_factor.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -31,6 +39,7 @@ protected:
         over.maxval = 65535;
         over.samples16[20] = 40000;
         save("over.pgm", over);
+        save("narrow.pgm", tooltest::randomImage(9, 7, 1, 5));
         tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
         Image one;
         one.width = one.height = 1;
@@ -42,8 +51,8 @@ protected:
         tooltest::writeBytes(file("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 300));
         tooltest::JpegBuilder p;
         p.soi();
-        p.sof(8, 8, {{1, 1, 1, 5}}, 0xC2);
-        tooltest::writeBytes(file("progressive.jpg"), p.out);
+        p.sof(8, 8, {{1, 1, 1, 5}}, 0xCA);
+        tooltest::writeBytes(file("arithmetic.jpg"), p.out);
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -90,14 +99,22 @@ const ErrorCase kErrorCases[] = {
     {"shrink @gray.pgm @x.pgm", 2, "unknown command 'shrink'"},
     {"help shrink", 2, "unknown command 'shrink'"},
     {"resize @gray.pgm", 2, "expected 2 file arguments, got 1"},
-    {"resize @gray.pgm @x.pgm", 2, "--scale is required"},
+    {"resize @gray.pgm @x.pgm", 2, "give --scale, --size, --width or --height"},
+    {"resize @gray.pgm @x.pgm --scale 2 --width 3", 2, "give only one of --scale, --size, --width and --height"},
+    {"resize @gray.pgm @x.pgm --scale-y 2 --width 3", 2, "--scale-y goes with --scale"},
+    {"resize @gray.pgm @x.pgm --size 3", 2, "--size takes WxH"},
+    {"resize @gray.pgm @x.pgm --width 0", 2, "--width must be from 1 to 16777216"},
+    {"resize @gray.pgm @x.pgm --size 20x5 --method super", 2, "the output must be smaller than 13x11"},
+    {"resize @gray.pgm @x.pgm --scale 0x10", 2, "--scale must be a decimal number, not '0x10'"},
+    {"resize @gray.pgm @x.pgm --scale inf", 2, "--scale must be a decimal number, not 'inf'"},
     {"resize @gray.pgm @x.pgm --scale 0", 2, "scale factors must be above 0"},
-    {"resize @gray.pgm @x.pgm --scale 0.5x", 2, "--scale must be a number, not '0.5x'"},
+    {"resize @gray.pgm @x.pgm --scale 0.5x", 2, "--scale must be a decimal number, not '0.5x'"},
+    {"resize @gray.pgm @x.pgm --scale 0.5e", 2, "--scale must be a number, not '0.5e'"},
     {"resize @gray.pgm @x.pgm --scale 2 --method super", 2, "super only shrinks"},
     {"resize @gray.pgm @x.pgm --scale 0.5 --scale-y 1 --method super", 2, "super only shrinks"},
     {"resize @gray.pgm @x.pgm --scale 0.5 --method bicubic", 2, "unknown --method 'bicubic'"},
-    {"resize @gray.pgm @x.pgm --scale 1e9", 2, "more than 16777216 pixels wide"},
-    {"resize @gray.pgm @x.pgm --scale 0.5 --size 3", 2, "unknown option --size (see kelvor resize --help)"},
+    {"resize @gray.pgm @x.pgm --scale 1e9", 2, "above the 16777216 pixels per side that the tool reads"},
+    {"resize @gray.pgm @x.pgm --scale 0.5 --sizes 3", 2, "unknown option --sizes (see kelvor resize --help)"},
     {"resize @missing.pgm @x.pgm --scale 0.5", 1, "cannot open"},
     {"resize @short.pgm @x.pgm --scale 0.5", 1, "short.pgm: truncated: the 2x2 raster needs 4 bytes, the file has 2"},
     {"resize @good.jpg @x.pgm --scale 0.5", 1, "not a Netpbm image"},
@@ -109,26 +126,29 @@ const ErrorCase kErrorCases[] = {
     {"filter @gray.pgm @x.pgm --kernel 1 --divisor 0", 2, "--divisor must not be 0"},
     {"filter @gray.pgm @x.pgm --kernel '1 1' --anchor 2,0", 2, "--anchor must lie inside the kernel"},
     {"filter @gray.pgm @x.pgm --kernel 1 --anchor 1", 2, "--anchor takes two numbers"},
-    {"filter @over.pgm @x.pgm --kernel 1", 1, "values 0..32767; the sample at (2, 2) is 40000"},
+    {"filter @over.pgm @x.pgm --kernel '1 1'", 1, "the sample at (2, 2) is 40000; offsetting the samples by -32768"},
+    {"filter @wide.pgm @x.pgm --kernel '1 1' --divisor 1", 1, "results could pass 32767 while the maxval is 65535"},
     {"threshold @gray.pgm @x.pgm", 2, "give --lt V, --gt V or both"},
     {"threshold @gray.pgm @x.pgm --lt 256", 2, "--lt must be from 0 to 255"},
-    {"threshold @wide.pgm @x.pgm --gt 5", 1, "--gt takes 8-bit images"},
-    {"threshold @over.pgm @x.pgm --lt 5", 1, "values 0..32767"},
+    {"threshold @wide.pgm @x.pgm --gt 65536", 2, "--gt must be from 0 to 65535"},
     {"stats @gray.pgm --levels 5", 2, "at least two boundaries"},
     {"stats @gray.pgm --levels '0 1' --bins 3", 2, "not both"},
     {"stats @gray.pgm --count 9,3", 2, "LO <= HI"},
-    {"stats @over.pgm", 1, "values 0..32767"},
-    {"compare @gray.pgm @colour.ppm", 1, "differ in size or channels"},
-    {"compare @gray.pgm @wide.pgm", 1, "compare takes 8-bit images"},
-    {"jpeg-encode @wide.pgm @x.jpg", 1, "jpeg-encode takes 8-bit images (baseline JPEG holds 8-bit samples)"},
+    {"stats @gray.pgm --levels '10 5'", 2, "--levels must increase, but 5 follows 10"},
+    {"stats @gray.pgm --levels '3 3'", 2, "--levels must increase, but 3 follows 3"},
+    {"compare @gray.pgm @colour.ppm", 1, "differ in size, channels or depth"},
+    {"compare @narrow.pgm @wide.pgm", 1, "differ in size, channels or depth: 9x7 gray 8-bit and 9x7 gray 16-bit"},
+    {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples and this image is 16-bit (maxval 65535); --to-8-bit"},
     {"jpeg-encode @gray.pgm @x.jpg --quality 0", 2, "--quality must be from 1 to 100"},
     {"jpeg-encode @gray.pgm @x.jpg --restart 0", 2, "--restart must be from 1 to 65535"},
     {"jpeg-decode @gray.pgm @x.pgm", 1, "not a JPEG file"},
     {"jpeg-decode @cut.jpg @x.ppm", 1, "cut.jpg: corrupt JPEG: the entropy-coded data end early"},
-    {"jpeg-decode @progressive.jpg @x.pgm", 1, "unsupported JPEG: SOF2 (progressive) coding"},
+    {"jpeg-decode @arithmetic.jpg @x.pgm", 1, "unsupported JPEG: SOF10 (arithmetic progressive) coding"},
     {"testchart @x.pgm --size 0", 2, "--size must be from 1 to 65535"},
     {"testchart @x.pgm --size 3x", 2, "--size height is empty"},
     {"testchart @x.ppm --colour --maxval 1000", 2, "--colour charts are 8-bit"},
+    {"testchart @x.pgm --size 65535", 2, "the chart would be 65535x65535, more than the 1073741824 pixels"},
+    {"testchart @x.pgm -q -v", 2, "give --quiet or --verbose, not both"},
 };
 
 TEST_F(Cli, ErrorsAndExitStatuses) {
@@ -142,6 +162,8 @@ TEST_F(Cli, ErrorsAndExitStatuses) {
 TEST_F(Cli, HelpForEveryCommand) {
     const RunResult overview = kelvor("--help");
     EXPECT_EQ(overview.status, 0);
+    EXPECT_NE(overview.out.find("Exit status: 0 success; 1 an input"), std::string::npos) << overview.out;
+    for (const char* form : {"help --help", "help -h", "help"}) EXPECT_EQ(kelvor(form).out, overview.out) << form;
     for (const char* name : {"resize", "filter", "threshold", "stats", "compare", "jpeg-encode", "jpeg-decode",
                              "testchart"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name), std::string::npos) << name;
@@ -189,7 +211,7 @@ TEST_F(Cli, ResizeEveryMethodAndDepth) {
     for (const Case& c : cases) {
         char factors[64];
         std::snprintf(factors, sizeof factors, "--scale %g --scale-y %g", c.fx, c.fy);
-        const RunResult r = kelvor(std::string("resize @") + c.input + " @out.pnm " + factors + " --method " + c.method);
+        const RunResult r = kelvor(std::string("resize @") + c.input + " @out.pnm " + factors + " --method " + c.method + " -v");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(std::string("(") + c.method), std::string::npos) << r.out;
         const Image out = load("out.pnm");
@@ -262,9 +284,31 @@ TEST_F(Cli, FilterPadsWithReplicatedEdges) {
             << c;
 }
 
+TEST_F(Cli, FilterWarnsOfWrappingSumsAndSaysTheDivisor) {
+    const RunResult zero = kelvor("filter @gray.pgm @w.pgm --kernel '1 -1'");
+    EXPECT_EQ(zero.status, 0);
+    EXPECT_EQ(zero.err, "kelvor filter: warning: the coefficients sum to 0, so the divisor is 1 (--divisor sets another)\n");
+    const RunResult huge = kelvor("filter @gray.pgm @w.pgm --kernel '2147483647 2147483647'");
+    EXPECT_EQ(huge.status, 0);
+    EXPECT_NE(huge.err.find("sum to 4294967294, beyond 32 bits, so the divisor is 1"), std::string::npos) << huge.err;
+    EXPECT_NE(huge.err.find("sums can reach 0..1095216659970, beyond 32 bits, where the 8-bit filter wraps them"),
+              std::string::npos)
+        << huge.err;
+    // Sums up to 255 * 8000000 fit 32 bits: no warning; -v says the divisor.
+    const RunResult fine = kelvor("filter @gray.pgm @w.pgm --kernel '4000000 4000000' -v");
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_TRUE(fine.err.empty()) << fine.err;
+    EXPECT_NE(fine.out.find("kernel 2x1 anchor (1,0) divisor 8000000"), std::string::npos) << fine.out;
+    EXPECT_NE(kelvor("filter @gray.pgm @w.pgm --kernel '8500000 0'").err.find("sums can reach 0..2167500000"),
+              std::string::npos);
+}
+
 TEST_F(Cli, SixteenBitFilterClampsToZeroAndMaxval) {
-    const Image wide = load("wide.pgm");
-    ASSERT_EQ(kelvor("filter @wide.pgm @g1.pgm --kernel '0 1 0;1 -4 1;0 1 0' --divisor 1 -q").status, 0);
+    // maxval 32767: the signed filter's saturation is the clamp to maxval.
+    Image wide = load("wide.pgm");
+    wide.maxval = 32767;
+    save("mid.pgm", wide);
+    ASSERT_EQ(kelvor("filter @mid.pgm @g1.pgm --kernel '0 1 0;1 -4 1;0 1 0' --divisor 1 -q").status, 0);
     std::vector<int16_t> s(wide.samples16.begin(), wide.samples16.end());
     std::vector<int16_t> ref = paddedFilter<int16_t>(s, 9, 7, {0, 1, 0, 1, -4, 1, 0, 1, 0}, 3, 3, 1, 1, 1,
                                                      nuqiFilter_16s_C1R);
@@ -281,6 +325,37 @@ TEST_F(Cli, SixteenBitFilterClampsToZeroAndMaxval) {
     const Image g3 = load("g3.pgm");
     EXPECT_EQ(g3.maxval, 1000);
     for (size_t i = 0; i < g3.samples16.size(); ++i) EXPECT_EQ(g3.samples16[i], std::min(2 * small.samples16[i], 1000));
+}
+
+// Full-range 16-bit samples reach the signed filter offset by -32768 when that is exact: divisor
+// 1 and coefficients summing to 1. The reference is the integer convolution of the unsigned
+// samples with replicated edges, clamped to 0..maxval.
+TEST_F(Cli, SixteenBitFilterOffsetsFullRangeSamplesExactly) {
+    const int w = 11, h = 9;
+    for (const int32_t maxval : {65535, 50000}) {
+        Image full = tooltest::randomImage(w, h, 1, 21, maxval);
+        full.samples16[0] = static_cast<uint16_t>(maxval);
+        full.samples16[1] = 0;
+        save("full.pgm", full);
+        const std::vector<int32_t> k = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+        for (const char* anchor : {"1,1", "0,2"}) {
+            const RunResult r = kelvor(std::string("filter @full.pgm @o.pgm --kernel '0 -1 0;-1 5 -1;0 -1 0' --anchor ") +
+                                       anchor);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const Image o = load("o.pgm");
+            EXPECT_EQ(o.maxval, maxval);
+            const int ax = anchor[0] - '0', ay = anchor[2] - '0';
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    int64_t sum = 0;
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j)
+                            sum += int64_t{k[i * 3 + j]} *
+                                   full.samples16[std::clamp(y + ay - i, 0, h - 1) * w + std::clamp(x + ax - j, 0, w - 1)];
+                    ASSERT_EQ(o.samples16[y * w + x], std::clamp<int64_t>(sum, 0, maxval)) << x << "," << y << " " << anchor;
+                }
+        }
+    }
 }
 
 TEST_F(Cli, Threshold) {
@@ -300,7 +375,7 @@ TEST_F(Cli, StatsPrintsExtremesHistogramAndCount) {
     save("stats.pgm", im);
     const RunResult r = kelvor("stats @stats.pgm --levels '0 16 256' --count 10,20");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("4x2 gray 8-bit\n  min 0, max 255\n  histogram over 3 levels:\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("4x2 gray 8-bit\n  min 0, max 255\n  histogram in 2 bins:\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[0, 16)                   3   37.50%"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[16, 256)                 5   62.50%"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("samples in [10, 20]: 3"), std::string::npos) << r.out;
@@ -341,20 +416,24 @@ TEST_F(Cli, Compare) {
 }
 
 TEST_F(Cli, JpegRoundTripAndReports) {
-    const RunResult e = kelvor("jpeg-encode @colour.ppm @c.jpg --quality 90 --restart 2 --subsample");
+    const RunResult e = kelvor("jpeg-encode @colour.ppm @c.jpg --quality 90 --restart 2 --subsample -v");
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.out.find("quality 90, YCbCr 4:2:0"), std::string::npos) << e.out;
-    const RunResult d = kelvor("jpeg-decode @c.jpg @c.ppm");
+    const RunResult d = kelvor("jpeg-decode @c.jpg @c.ppm --verbose");
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_NE(d.out.find("(YCbCr 4:2:0, restart interval 2) -> "), std::string::npos) << d.out;
     EXPECT_EQ(load("c.ppm").width, 13);
-    const RunResult g = kelvor("jpeg-decode @good.jpg @g.ppm -q");
-    EXPECT_EQ(g.status, 0);
-    EXPECT_TRUE(g.out.empty());
+    // Quiet by default (and with -q).
+    for (const char* quiet : {"jpeg-decode @good.jpg @g.ppm", "jpeg-decode @good.jpg @g.ppm -q"}) {
+        const RunResult g = kelvor(quiet);
+        EXPECT_EQ(g.status, 0);
+        EXPECT_TRUE(g.out.empty()) << g.out;
+        EXPECT_TRUE(g.err.empty()) << g.err;
+    }
 }
 
 TEST_F(Cli, TestchartAndStandardStreams) {
-    const RunResult r = kelvor("testchart @chart.pgm --size 40x30 --maxval 4095");
+    const RunResult r = kelvor("testchart @chart.pgm --size 40x30 --maxval 4095 -v");
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("40x30 gray 16-bit (maxval 4095)"), std::string::npos) << r.out;
     const Image chart = load("chart.pgm");
@@ -362,11 +441,246 @@ TEST_F(Cli, TestchartAndStandardStreams) {
     // '-' writes the image to standard output and the report to standard error; '-' reads
     // standard input.
     const RunResult piped =
-        tooltest::run(*folder_, std::string("(") + KELVOR_TOOL + " testchart - --size 8 --colour | " + KELVOR_TOOL +
+        tooltest::run(*folder_, std::string("(") + KELVOR_TOOL + " testchart - --size 8 --colour -v | " + KELVOR_TOOL +
                                     " stats - --bins 1)");
     EXPECT_EQ(piped.status, 0);
     EXPECT_NE(piped.out.find("-: 8x8 colour 8-bit"), std::string::npos) << piped.out;
     EXPECT_NE(piped.err.find("testchart: - 8x8 colour 8-bit"), std::string::npos) << piped.err;
+}
+
+TEST_F(Cli, SixteenBitStatsThresholdAndCompareTakeTheFullRange) {
+    Image w;
+    w.width = 4;
+    w.height = 1;
+    w.maxval = 65535;
+    w.samples16 = {0, 32767, 32768, 65535};
+    save("full4.pgm", w);
+    const RunResult st = kelvor("stats @full4.pgm --levels '0 32768 65536' --count 32767,65535");
+    ASSERT_EQ(st.status, 0) << st.err;
+    EXPECT_NE(st.out.find("min 0, max 65535\n  histogram in 2 bins:\n"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("[0, 32768)                2   50.00%"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("[32768, 65536)            2   50.00%"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("samples in [32767, 65535]: 3"), std::string::npos) << st.out;
+    // The default bins cover 0..maxval.
+    EXPECT_NE(kelvor("stats @full4.pgm").out.find("[57344, 65536)            1"), std::string::npos);
+
+    ASSERT_EQ(kelvor("threshold @full4.pgm @t4.pgm --lt 1000 --gt 60000").status, 0);
+    EXPECT_EQ(load("t4.pgm").samples16, (std::vector<uint16_t>{1000, 32767, 32768, 60000}));
+    ASSERT_EQ(kelvor("threshold @full4.pgm @t5.pgm --gt 32767").status, 0);
+    EXPECT_EQ(load("t5.pgm").samples16, (std::vector<uint16_t>{0, 32767, 32767, 32767}));
+
+    // Differences 1000, 0, 0, 5535: MSE 7909306.25, against the peak 65535.
+    const RunResult c = kelvor("compare @full4.pgm @t4.pgm");
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.out, "PSNR 27.35 dB (peak 65535), max difference 5535, mean absolute difference 1633.750 over 4 samples\n");
+    EXPECT_EQ(kelvor("compare @full4.pgm @t4.pgm --max-diff 5534").status, 1);
+    EXPECT_NE(kelvor("compare @full4.pgm @full4.pgm").out.find("identical"), std::string::npos);
+
+    // JPEG is 8-bit: --to-8-bit scales by 255 / maxval, rounding.
+    ASSERT_EQ(kelvor("jpeg-encode @full4.pgm @f4.jpg --to-8-bit --quality 100").status, 0);
+    ASSERT_EQ(kelvor("jpeg-decode @f4.jpg @f4.pgm").status, 0);
+    EXPECT_EQ(load("f4.pgm").width, 4);
+}
+
+TEST_F(Cli, ResizeToASizeInPixels) {
+    struct Case {
+        const char* options;
+        int ow, oh;
+    };
+    // gray.pgm is 13x11; --width and --height keep the aspect ratio, rounded.
+    const Case cases[] = {{"--size 7x3", 7, 3}, {"--width 5", 5, 4}, {"--height 22", 26, 22}, {"--size 13x11", 13, 11}};
+    const Image src = load("gray.pgm");
+    for (const Case& c : cases) {
+        const RunResult r = kelvor(std::string("resize @gray.pgm @sized.pgm --method cubic ") + c.options);
+        ASSERT_EQ(r.status, 0) << c.options << r.err;
+        const Image out = load("sized.pgm");
+        ASSERT_EQ(out.width, c.ow) << c.options;
+        ASSERT_EQ(out.height, c.oh) << c.options;
+        EXPECT_EQ(out.samples8, libraryResize(src.samples8, 13, 11, kelvorResizeFactor(13, c.ow),
+                                              kelvorResizeFactor(11, c.oh), InterpolationCubic, c.ow, c.oh))
+            << c.options;
+    }
+}
+
+TEST_F(Cli, JpegDecodeWarnsOfAMissingEndAndOfTrailingData) {
+    std::vector<uint8_t> jpeg = tooltest::readBytes(file("good.jpg"));
+    std::vector<uint8_t> noEnd(jpeg.begin(), jpeg.end() - 2);
+    tooltest::writeBytes(file("noend.jpg"), noEnd);
+    jpeg.insert(jpeg.end(), {'j', 'u', 'n', 'k'});
+    tooltest::writeBytes(file("junk.jpg"), jpeg);
+    const RunResult a = kelvor("jpeg-decode @noend.jpg @w1.ppm");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_NE(a.err.find("warning: " + file("noend.jpg") + ": the data end without an end-of-image marker"),
+              std::string::npos)
+        << a.err;
+    const RunResult b = kelvor("jpeg-decode @junk.jpg @w2.ppm");
+    EXPECT_EQ(b.status, 0);
+    EXPECT_NE(b.err.find("trailing data ignored (4 bytes after the end-of-image marker)"), std::string::npos) << b.err;
+    EXPECT_EQ(load("w1.ppm").samples8, load("w2.ppm").samples8);
+}
+
+// Bad inputs and failing outputs: every case exits with its status and one line on standard
+// error, creates no file, and leaves the existing target keep.pgm as it was. "KELVOR" stands for
+// the executable inside shell command lines.
+struct DamageCase {
+    const char* args;
+    int status;
+    const char* message;
+};
+
+const DamageCase kDamageCases[] = {
+    {"resize @dir @keep.pgm --scale 2", 1, "cannot read ${dir}: it is a directory"},
+    {"stats @dir", 1, "it is a directory"},
+    {"jpeg-decode @dir @keep.pgm", 1, "it is a directory"},
+    {"resize @gray.pgm @dir --scale 2", 1, "cannot create ${dir}: it is a directory"},
+    {"resize /dev/zero @keep.pgm --scale 2", 1, "/dev/zero: not a Netpbm image"},
+    {"jpeg-decode /dev/zero @keep.pgm", 1, "/dev/zero: not a JPEG file"},
+    {"resize /dev/urandom @keep.pgm --scale 2", 1, "/dev/urandom: "},
+    {"jpeg-decode /dev/urandom @keep.pgm", 1, "/dev/urandom: "},
+    {"resize - @keep.pgm --scale 2 </dev/zero", 1, "-: not a Netpbm image"},
+    {"resize @empty.pgm @keep.pgm --scale 2", 1, "the file is empty"},
+    {"jpeg-decode @empty.pgm @keep.pgm", 1, "the file is empty (not a JPEG file)"},
+    {"resize @pam.pam @keep.pgm --scale 2", 1, "Netpbm P7 (PAM) is not supported"},
+    {"resize @short.pgm @keep.pgm --scale 0.5", 1, "truncated: the 2x2 raster needs 4 bytes, the file has 2"},
+    {"resize - @keep.pgm --scale 0.5 <@short.pgm", 1, "truncated: the 2x2 raster needs 4 bytes, the file has 2"},
+    {"resize @long-short.pgm @keep.pgm --scale 0.5", 1, "the 3000x3000 raster needs 9000000 bytes, the file has 8999"},
+    {"cat @long-short.pgm | KELVOR resize - @keep.pgm --scale 0.5", 1, "needs 9000000 bytes, the file has 8999"},
+    {"jpeg-decode @cut.jpg @keep.pgm", 1, "the entropy-coded data end early"},
+    {"resize @big.pgm @keep.pgm --scale 100", 2, "the output would be 51200x51200, more than the 1073741824 pixels"},
+    {"resize @big.pgm @keep.pgm --size 40000x40000", 2, "the output would be 40000x40000"},
+    {"testchart @keep.pgm --size 65535", 2, "more than the 1073741824 pixels"},
+    // A write that fails part way (the file size limit stands in for a full disk).
+    {"sh -c 'ulimit -f 4; exec KELVOR testchart @keep.pgm --size 300'", 1, "cannot write ${keep.pgm}: File too large"},
+    {"sh -c 'ulimit -f 4; exec KELVOR resize @big.pgm @keep.pgm --scale 1'", 1, "File too large"},
+    {"resize @gray.pgm @keep.pgm --scale 0x10", 2, "--scale must be a decimal number"},
+    {"filter @over.pgm @keep.pgm --kernel '1 2 1'", 1, "offsetting the samples by -32768"},
+    {"jpeg-encode @wide.pgm @keep.pgm", 1, "JPEG files hold 8-bit samples"},
+};
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(CliDamage, BadInputsAndFailedWritesLeaveNothingBehind) {
+    TempFolder folder("damage");
+    const auto file = [&](const std::string& name) { return folder.file(name); };
+    std::filesystem::create_directories(file("dir"));
+    tooltest::writeBytes(file("empty.pgm"), {});
+    tooltest::writeBytes(file("pam.pam"), tooltest::bytesOf("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\nx"));
+    tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
+    // Longer than the first piece the reader takes, shorter than its header promises.
+    tooltest::writeBytes(file("long-short.pgm"), tooltest::bytesOf("P5\n3000 3000\n255\n" + std::string(8999, 'x')));
+    tooltest::writeBytes(file("gray.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(13, 11, 1, 1)));
+    tooltest::writeBytes(file("big.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(512, 512, 1, 2)));
+    Image over = tooltest::randomImage(9, 7, 1, 4, 30000);
+    over.maxval = 65535;
+    over.samples16[20] = 40000;
+    tooltest::writeBytes(file("over.pgm"), kelvor::tool::encodePnm(over));
+    tooltest::writeBytes(file("wide.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(9, 7, 1, 3, 65535)));
+    const std::vector<uint8_t> jpeg = kelvor::tool::encodeJpeg(tooltest::smoothImage(160, 120, 3), {75, 0, true});
+    tooltest::writeBytes(file("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 300));
+    const std::vector<uint8_t> old = tooltest::bytesOf("P5\n1 1\n255\n\x7f");
+    tooltest::writeBytes(file("keep.pgm"), old);
+    tooltest::run(folder, "true");  // creates stdout.txt and stderr.txt
+
+    for (const DamageCase& c : kDamageCases) {
+        // "@name" is a file of the folder, "${name}" the same path in the expected message.
+        std::string args, message = c.message;
+        for (size_t i = 0; c.args[i]; ++i) {
+            if (c.args[i] == '@') {
+                size_t j = i + 1;
+                while (c.args[j] && c.args[j] != ' ' && c.args[j] != '\'') ++j;
+                args += tooltest::quote(file(std::string(c.args + i + 1, c.args + j)));
+                i = j - 1;
+            } else {
+                args += c.args[i];
+            }
+        }
+        for (size_t at; (at = args.find("KELVOR")) != std::string::npos;) args.replace(at, 6, KELVOR_TOOL);
+        for (size_t at; (at = message.find("${")) != std::string::npos;) {
+            const size_t end = message.find('}', at);
+            message.replace(at, end + 1 - at, file(message.substr(at + 2, end - at - 2)));
+        }
+        // A command line of its own (a pipe, sh -c) names the executable itself. Inside
+        // sh -c '...' a quoted path closes and reopens the quotes, which keeps it one word.
+        const bool shell = args.find(KELVOR_TOOL) != std::string::npos;
+        const std::set<std::string> before = namesIn(folder.file(""));
+        const RunResult r = tooltest::run(folder, shell ? args : std::string(KELVOR_TOOL) + " " + args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(message), std::string::npos) << c.args << "\nstderr: " << r.err;
+        EXPECT_EQ(r.err.rfind("kelvor ", 0), 0u) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": one line, not\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args << ": " << r.out;
+        EXPECT_EQ(namesIn(folder.file("")), before) << c.args << ": a file was left behind";
+        EXPECT_EQ(tooltest::readBytes(file("keep.pgm")), old) << c.args << ": the target was changed";
+    }
+}
+
+TEST(CliDamage, EndlessInputAfterAHeaderIsReadNoFurther) {
+    TempFolder folder("endless");
+    const RunResult r = tooltest::run(folder, std::string("(printf 'P5 100 100 255\\n'; cat /dev/zero) | ") +
+                                                  KELVOR_TOOL + " stats - --bins 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("-: 100x100 gray 8-bit\n  min 0, max 0\n  histogram in 1 bin:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "kelvor stats: warning: -: trailing data ignored (the tool reads the first image of a file)\n");
+}
+
+TEST(CliDamage, ReplacesTheTargetWholeAndKeepsItsPermissions) {
+    TempFolder folder("replace");
+    const std::string target = folder.file("out.pgm");
+    tooltest::writeBytes(target, tooltest::bytesOf("old"));
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    const RunResult r = tooltest::run(folder, std::string(KELVOR_TOOL) + " testchart " + tooltest::quote(target) +
+                                                  " --size 5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty() && r.err.empty()) << r.out << r.err;
+    const std::vector<uint8_t> bytes = tooltest::readBytes(target);
+    EXPECT_EQ(kelvor::tool::parsePnm(bytes.data(), bytes.size(), "out.pgm").width, 5);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+    // The same file as input and output: read whole before it is replaced.
+    ASSERT_EQ(tooltest::run(folder, std::string(KELVOR_TOOL) + " resize " + tooltest::quote(target) + " " +
+                                        tooltest::quote(target) + " --size 3x2")
+                  .status,
+              0);
+    const std::vector<uint8_t> small = tooltest::readBytes(target);
+    EXPECT_EQ(kelvor::tool::parsePnm(small.data(), small.size(), "out.pgm").height, 2);
+    // Devices and FIFOs are written (and read) directly.
+    EXPECT_EQ(tooltest::run(folder, std::string(KELVOR_TOOL) + " testchart /dev/null --size 5").status, 0);
+    const std::string fifo = tooltest::quote(folder.file("fifo")), got = tooltest::quote(folder.file("got.pgm"));
+    const RunResult f = tooltest::run(folder, "mkfifo " + fifo + " && { cat " + fifo + " >" + got + " & " + KELVOR_TOOL +
+                                                  " testchart " + fifo + " --size 6x4; wait; }");
+    ASSERT_EQ(f.status, 0) << f.err;
+    const std::vector<uint8_t> piped = tooltest::readBytes(folder.file("got.pgm"));
+    EXPECT_EQ(kelvor::tool::parsePnm(piped.data(), piped.size(), "got.pgm").width, 6);
+    const RunResult back = tooltest::run(folder, "{ cat " + got + " >" + fifo + " & " + KELVOR_TOOL + " stats " + fifo +
+                                                     " --bins 1; wait; }");
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("6x4 gray 8-bit"), std::string::npos) << back.out;
+}
+
+// A signal while the temporary output is open removes it; the target stays as it was.
+TEST(CliDamage, SignalRemovesThePendingTemporaryFile) {
+    TempFolder folder("signal");
+    const std::string target = folder.file("out.pgm");
+    tooltest::writeBytes(target, tooltest::bytesOf("old"));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            kelvor::tool::installOutputCleanup();
+            kelvor::tool::OutputFile out(target);
+            out.write("new data", 8);
+            std::raise(signal);
+            _exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(namesIn(folder.file("")), (std::set<std::string>{"out.pgm"}));
+        EXPECT_EQ(tooltest::readBytes(target), tooltest::bytesOf("old"));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 //    up-sampling (djpeg biases alternate samples). Measured maxima are 1 (grayscale), 3 (4:4:4)
 //    and 4 (2:1 chroma ratios); the limits allow one more: 2, 4 and 5, with PSNR floors of 55,
 //    50 and 48 dB against djpeg's decode.
+// 3. Progressive files (cjpeg -progressive, its default and other scan scripts, grayscale and
+//    colour, odd sizes, restart markers) decode byte for byte like their lossless sequential
+//    transcode by jpegtran, which holds the same coefficients; and within the limits of 2. of
+//    djpeg's decode. Files of kelvor's encoder transcoded to progressive by jpegtran decode
+//    exactly like the originals.
 // Up-sampling by 3 or 4 is left out: djpeg replicates chroma samples there, the tool
 // interpolates, so sharp colour edges legitimately differ by much more.
 #include <gtest/gtest.h>
@@ -153,6 +158,76 @@ TEST_F(Interop, CjpegFilesDecodeWithKelvor) {
             EXPECT_GE(d.psnr, lim.minPsnr) << what;
             std::printf("[interop] cjpeg file %-50s kelvor vs djpeg decode max %d, %.1f dB\n", what.c_str(), d.maxDiff,
                         d.psnr);
+        }
+    }
+}
+
+// Scan scripts for cjpeg -scans: successive approximation of DC and AC with bands split at
+// different places, for colour and for grayscale; and spectral selection alone.
+const char kColourScans[] =
+    "0,1,2: 0-0, 0, 2;\n0: 1-5, 0, 1;\n0: 6-63, 0, 2;\n1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n0: 6-63, 2, 1;\n"
+    "0,1,2: 0-0, 2, 1;\n0,1,2: 0-0, 1, 0;\n0: 1-63, 1, 0;\n";
+const char kGrayScans[] =
+    "0: 0-0, 0, 1;\n0: 1-2, 0, 3;\n0: 3-63, 0, 3;\n0: 1-63, 3, 2;\n0: 1-63, 2, 1;\n0: 0-0, 1, 0;\n0: 1-63, 1, 0;\n";
+const char kSpectralScans[] = "0: 0-0, 0, 0;\n1: 0-0, 0, 0;\n2: 0-0, 0, 0;\n0: 1-9, 0, 0;\n2: 1-63, 0, 0;\n"
+                              "1: 1-63, 0, 0;\n0: 10-63, 0, 0;\n";
+
+TEST_F(Interop, ProgressiveFilesDecodeLikeTheirSequentialTranscode) {
+    if (std::system("command -v jpegtran >/dev/null 2>&1") != 0) GTEST_SKIP() << "jpegtran not found";
+    struct Case {
+        const char* layout;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"gray", "-grayscale -progressive -quality 75"},
+        {"gray", "-grayscale -progressive -quality 95 -restart 1"},
+        {"gray", "-grayscale -quality 80 -scans @gray.txt"},
+        {"gray", "-grayscale -quality 60 -scans @gray.txt -restart 3B"},
+        {"420", "-progressive -quality 75"},
+        {"420", "-progressive -quality 90 -restart 2"},
+        {"420", "-quality 85 -scans @colour.txt"},
+        {"420", "-quality 70 -scans @spectral.txt -restart 1"},
+        {"422", "-progressive -quality 50 -sample 2x1"},
+        {"444", "-progressive -quality 90 -sample 1x1"},
+        {"444", "-quality 95 -sample 1x1 -scans @colour.txt -restart 5B"},
+    };
+    tooltest::writeBytes(folder_->file("colour.txt"), tooltest::bytesOf(kColourScans));
+    tooltest::writeBytes(folder_->file("gray.txt"), tooltest::bytesOf(kGrayScans));
+    tooltest::writeBytes(folder_->file("spectral.txt"), tooltest::bytesOf(kSpectralScans));
+    const std::string kelvor = std::string(KELVOR_TOOL) + " jpeg-decode ";
+    for (const char* source : {"chart", "smooth"}) {
+        for (const Case& c : cases) {
+            const bool gray = std::string(c.layout) == "gray";
+            const std::string in = std::string(source) + (gray ? ".pgm" : ".ppm");
+            std::string options = c.options;
+            for (const char* script : {"@colour.txt", "@gray.txt", "@spectral.txt"})
+                if (const size_t at = options.find(script); at != std::string::npos)
+                    options.replace(at, std::string(script).size(), file(script + 1));
+            sh("cjpeg " + options + " -outfile " + file("p.jpg") + " " + file(in) + " 2>/dev/null");
+            sh("jpegtran -outfile " + file("s.jpg") + " " + file("p.jpg"));
+            sh(kelvor + file("p.jpg") + " " + file("p_k.pnm"));
+            sh(kelvor + file("s.jpg") + " " + file("s_k.pnm"));
+            sh("djpeg -pnm -outfile " + file("p_dj.pnm") + " " + file("p.jpg"));
+            const std::string what = in + " " + c.options;
+            EXPECT_EQ(tooltest::readBytes(folder_->file("p_k.pnm")), tooltest::readBytes(folder_->file("s_k.pnm")))
+                << what;
+            const auto d = tooltest::difference(load("p_dj.pnm"), load("p_k.pnm"));
+            const Limits lim = decoderLimits(c.layout == std::string("444") || gray ? c.layout : "sub");
+            EXPECT_LE(d.maxDiff, lim.maxDiff) << what;
+            EXPECT_GE(d.psnr, lim.minPsnr) << what;
+            std::printf("[interop] progressive %-50s same as its transcode; kelvor vs djpeg max %d, %.1f dB\n",
+                        what.c_str(), d.maxDiff, d.psnr);
+        }
+    }
+    // The other way: kelvor's sequential files made progressive by jpegtran.
+    for (const char* options : {"--quality 75", "--quality 90 --subsample --restart 3"}) {
+        for (const char* in : {"chart.ppm", "smooth.pgm"}) {
+            sh(std::string(KELVOR_TOOL) + " jpeg-encode " + file(in) + " " + file("k.jpg") + " " + options);
+            sh("jpegtran -progressive -outfile " + file("kp.jpg") + " " + file("k.jpg"));
+            sh(kelvor + file("k.jpg") + " " + file("k_k.pnm"));
+            sh(kelvor + file("kp.jpg") + " " + file("kp_k.pnm"));
+            EXPECT_EQ(tooltest::readBytes(folder_->file("k_k.pnm")), tooltest::readBytes(folder_->file("kp_k.pnm")))
+                << in << " " << options;
         }
     }
 }

@@ -172,9 +172,9 @@ TEST(Sos, ComponentsTablesAndCoefficientRange) {
         {{1, 9, 0x00, 0, 63, 0}, "component 9, which the frame does not have"},
         {{2, 1, 0x00, 1, 0x00, 0, 63, 0}, "component 1 twice"},
         {{1, 1, 0x40, 0, 63, 0}, "table number above 3"},
-        {{1, 1, 0x00, 1, 63, 0}, "not sequential"},
-        {{1, 1, 0x00, 0, 5, 0}, "not sequential"},
-        {{1, 1, 0x00, 0, 63, 0x10}, "not sequential"},
+        {{1, 1, 0x00, 1, 63, 0}, "only progressive frames have bands"},
+        {{1, 1, 0x00, 0, 5, 0}, "only progressive frames have bands"},
+        {{1, 1, 0x00, 0, 63, 0x10}, "only progressive frames have bands"},
         {{0, 0, 63, 0}, "scan with 0 components"},
         {{2, 1, 0x00, 0, 63, 0}, "does not match"},
     };

@@ -75,12 +75,12 @@ TEST_P(PnmReject, ThrowsWithAClearMessage) {
 }
 
 const BadCase kBadCases[] = {
-    {"empty file", "", "not a Netpbm image"},
+    {"empty file", "", "the file is empty"},
     {"one byte", "P", "not a Netpbm image"},
     {"PNG signature", "\x89PNG\r\n", "not a Netpbm image"},
     {"ASCII graymap", "P2\n1 1\n255\n0\n", "P2 is not supported"},
     {"bitmap", "P4\n8 1\n\x01", "P4 is not supported"},
-    {"PAM", "P7\nWIDTH 1\n", "not a Netpbm image"},
+    {"PAM", "P7\nWIDTH 1\n", "P7 (PAM) is not supported"},
     {"magic glued to width", "P51 1\n255\nx", "malformed header after the magic"},
     {"no width", "P5\n", "truncated header: no width"},
     {"comment runs to the end", "P5\n# only a comment", "truncated header: no width"},

@@ -76,6 +76,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
 double parseDouble(const std::string& text, const std::string& what) {
     if (text.empty()) throw UsageError(what + " is empty");
     if (startsWithSpace(text)) throw UsageError(what + " must be a number, not '" + text + "'");
+    // Decimal only: strtod would also read hexadecimal ("0x10" as 16), "inf" and "nan".
+    if (text.find_first_not_of("0123456789.eE+-") != std::string::npos)
+        throw UsageError(what + " must be a decimal number, not '" + text + "'");
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);

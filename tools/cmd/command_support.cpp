@@ -1,6 +1,8 @@
 // Shared command plumbing.
 #include "command_support.h"
 
+#include <algorithm>
+
 #include "common/file_io.h"
 #include "common/tool_error.h"
 #include "image/pnm.h"
@@ -17,14 +19,18 @@ const std::vector<CommandInfo>& commandTable() {
 bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>& args,
                       std::vector<OptionDef> options, size_t positional, ParsedArgs& out) {
     options.push_back({"quiet", false});
+    options.push_back({"verbose", false});
     std::vector<std::string> spelled = args;
-    for (std::string& a : spelled)
+    for (std::string& a : spelled) {
         if (a == "-q") a = "--quiet";
+        if (a == "-v") a = "--verbose";
+    }
     out = parseArgs(spelled, options);
     if (out.help) {
         std::fputs(command.help, stdout);
         return false;
     }
+    if (out.has("quiet") && out.has("verbose")) throw UsageError("give --quiet or --verbose, not both");
     if (out.positional.size() != positional)
         throw UsageError("expected " + std::to_string(positional) + " file argument" + (positional == 1 ? "" : "s") +
                          ", got " + std::to_string(out.positional.size()));
@@ -32,7 +38,40 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
 }
 
 Image loadImage(const std::string& path) {
-    return parsePnm(readFile(path), path);
+    InputFile in(path);
+    // The header first, in pieces from 4 KiB that double (a header of long comments is parsed
+    // again only a few times): it says how many bytes follow, and nothing beyond them is read,
+    // so an endless input stops there.
+    std::vector<uint8_t> bytes;
+    uint64_t total = 0;
+    while (total == 0) {
+        if (bytes.size() >= kMaxPnmHeaderBytes)
+            throw ToolError(path + ": the Netpbm header is longer than " + std::to_string(kMaxPnmHeaderBytes) +
+                            " bytes");
+        const size_t got = in.read(bytes, std::max<size_t>(4096, bytes.size()));
+        total = pnmFileSize(bytes.data(), bytes.size(), path);
+        if (total == 0 && got == 0) break;  // the data end in the header: parsePnm says where
+    }
+    bool trailing = false;
+    if (total > bytes.size()) {
+        // A short regular file costs what it holds, not what its header promises.
+        in.readUpTo(bytes, total);
+        trailing = bytes.size() == total && in.hasMore();
+    } else if (total > 0) {
+        trailing = bytes.size() > total || in.hasMore();
+        bytes.resize(static_cast<size_t>(total));
+    }
+    if (trailing) warn(path + ": trailing data ignored (the tool reads the first image of a file)");
+    return parsePnm(std::move(bytes), path);
+}
+
+void requireReadableOutput(int64_t width, int64_t height, const char* what) {
+    if (width > kMaxDimension || height > kMaxDimension)
+        throw UsageError(std::string(what) + " would be " + std::to_string(width) + "x" + std::to_string(height) +
+                         ", above the " + std::to_string(kMaxDimension) + " pixels per side that the tool reads");
+    if (width * height > kMaxPixels)
+        throw UsageError(std::string(what) + " would be " + std::to_string(width) + "x" + std::to_string(height) +
+                         ", more than the " + std::to_string(kMaxPixels) + " pixels that the tool reads");
 }
 
 void saveImage(const std::string& path, const Image& image) {
@@ -53,15 +92,9 @@ std::string describe(const Image& image) {
 }
 
 void report(const ParsedArgs& args, const std::string& output, const std::string& line) {
-    if (args.has("quiet")) return;
+    if (!args.has("verbose")) return;
     std::FILE* to = output == "-" ? stderr : stdout;
     std::fprintf(to, "%s\n", line.c_str());
-}
-
-void require8Bit(const Image& image, const std::string& path, const char* command, const char* why) {
-    if (!image.is16()) return;
-    throw ToolError(path + ": " + command + " takes 8-bit images (" + why + "); this one is 16-bit (maxval " +
-                    std::to_string(image.maxval) + ")");
 }
 
 }  // namespace kelvor::tool

@@ -21,25 +21,28 @@ struct CommandInfo {
 // Every command, in the order the overview lists them.
 const std::vector<CommandInfo>& commandTable();
 
-// Parses a command's arguments: its own options plus --quiet. When --help was given, prints
+// Parses a command's arguments: its own options plus -v/--verbose (and -q/--quiet, the default). When --help was given, prints
 // the help text to standard output and returns false. Throws UsageError unless the number of
 // positional arguments is `positional`.
 bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>& args,
                       std::vector<OptionDef> options, size_t positional, ParsedArgs& out);
 
-// Reads a PGM/PPM file; errors name the file.
+// Longest Netpbm header (comments included) the tool reads.
+inline constexpr size_t kMaxPnmHeaderBytes = size_t{1} << 20;
+
+// Reads a PGM/PPM file; errors name the file. Reads what the header promises and no more (data
+// after the image give a warning).
 Image loadImage(const std::string& path);
+// Throws UsageError when an output of width x height would be refused by the tool as input.
+void requireReadableOutput(int64_t width, int64_t height, const char* what);
 void saveImage(const std::string& path, const Image& image);
 
 // "1024x768 gray 8-bit", "640x480 colour 8-bit", "512x512 gray 16-bit (maxval 4095)".
 std::string describe(const Image& image);
 
-// The report line of a command: to standard output, or standard error when the command writes
-// its image to standard output; nothing with --quiet.
+// The report line of a command, with --verbose only: to standard output, or standard error when
+// the command writes its image to standard output.
 void report(const ParsedArgs& args, const std::string& output, const std::string& line);
-
-// Throws ToolError unless the image has 8-bit samples; `why` completes "... takes 8-bit images".
-void require8Bit(const Image& image, const std::string& path, const char* command, const char* why);
 
 CommandInfo resizeCommand();
 CommandInfo filterCommand();

@@ -2,8 +2,12 @@
 // channels widened to 16 bits (nuqiConvert_8u16s_C1R), subtracted (nuqiSub_16s_C1RSfs) and
 // made non-negative (nuqiAbs_16s_C1IR); a histogram of the differences 0..255
 // (nuqiHistogramRange_16s_C1R) then gives the largest one and the sum of squares exactly.
+// 16-bit images: their differences reach +-65535, beyond the signed 16-bit subtraction (which
+// saturates at 32767), so the tool counts the absolute differences itself, row by row.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "command_support.h"
 #include "common/tool_error.h"
@@ -16,19 +20,29 @@ namespace {
 const char kHelp[] =
     "usage: kelvor compare A B [--min-psnr DB] [--max-diff N]\n"
     "\n"
-    "Prints the peak signal-to-noise ratio of B against A (10 log10(255^2 / mean squared\n"
-    "difference), over all channels), the largest absolute difference and the mean absolute\n"
-    "difference.\n"
+    "Prints the peak signal-to-noise ratio of B against A (10 log10(peak^2 / mean squared\n"
+    "difference), over all channels; the peak is 255 for 8-bit images, the larger maxval for\n"
+    "16-bit ones), the largest absolute difference and the mean absolute difference.\n"
     "\n"
     "  --min-psnr DB  fail (exit status 1) below this PSNR\n"
     "  --max-diff N   fail (exit status 1) when a sample differs by more than N\n"
     "\n"
-    "Depths: 8-bit PGM and PPM; A and B must have the same size and channels.\n";
+    "Depths: 8-bit PGM and PPM, 16-bit PGM; A and B must have the same size, channels and\n"
+    "depth.\n";
 
 struct DiffHistogram {
-    int64_t counts[256] = {};
+    std::vector<int64_t> counts = std::vector<int64_t>(65536);
     int64_t samples = 0;
 };
+
+void addSixteenBit(const Image& a, const Image& b, DiffHistogram& h) {
+    const size_t n = a.samples16.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t d = int32_t{a.samples16[i]} - int32_t{b.samples16[i]};
+        ++h.counts[static_cast<size_t>(d < 0 ? -d : d)];
+    }
+    h.samples += static_cast<int64_t>(n);
+}
 
 void addChannel(const Plane8& a, const Plane8& b, DiffHistogram& h) {
     const ImageSize size{a.width, a.height};
@@ -51,30 +65,36 @@ int run(const std::vector<std::string>& argv) {
     ParsedArgs args;
     if (!parseCommandArgs(compareCommand(), argv, {{"min-psnr", true}, {"max-diff", true}}, 2, args)) return 0;
     const double minPsnr = args.has("min-psnr") ? parseDouble(*args.value("min-psnr"), "--min-psnr") : -1.0;
-    const int64_t maxDiff = args.has("max-diff") ? parseInteger(*args.value("max-diff"), "--max-diff", 0, 255) : 255;
+    const int64_t maxDiff =
+        args.has("max-diff") ? parseInteger(*args.value("max-diff"), "--max-diff", 0, 65535) : 65535;
     const Image a = loadImage(args.positional[0]);
     const Image b = loadImage(args.positional[1]);
-    require8Bit(a, args.positional[0], "compare", "it measures differences of 8-bit samples");
-    require8Bit(b, args.positional[1], "compare", "it measures differences of 8-bit samples");
-    if (a.width != b.width || a.height != b.height || a.channels != b.channels)
-        throw ToolError("the images differ in size or channels: " + describe(a) + " and " + describe(b));
+    if (a.width != b.width || a.height != b.height || a.channels != b.channels || a.is16() != b.is16())
+        throw ToolError("the images differ in size, channels or depth: " + describe(a) + " and " + describe(b));
 
     DiffHistogram h;
-    for (int32_t c = 0; c < a.channels; ++c) addChannel(extractChannel(a, c), extractChannel(b, c), h);
+    if (a.is16()) {
+        addSixteenBit(a, b, h);
+    } else {
+        for (int32_t c = 0; c < a.channels; ++c) addChannel(extractChannel(a, c), extractChannel(b, c), h);
+    }
+    const double peak = a.is16() ? static_cast<double>(std::max(a.maxval, b.maxval)) : 255.0;
     int32_t largest = 0;
     double squares = 0.0, absolute = 0.0;
-    for (int32_t d = 0; d < 256; ++d) {
+    for (int32_t d = 0; d < 65536; ++d) {
         if (h.counts[d]) largest = d;
         squares += static_cast<double>(h.counts[d]) * d * d;
         absolute += static_cast<double>(h.counts[d]) * d;
     }
     const double mse = squares / static_cast<double>(h.samples);
-    const double psnr = mse > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : INFINITY;
+    const double psnr = mse > 0.0 ? 10.0 * std::log10(peak * peak / mse) : INFINITY;
     if (std::isinf(psnr)) {
         std::printf("identical: PSNR inf dB, max difference 0 over %lld samples\n", static_cast<long long>(h.samples));
     } else {
-        std::printf("PSNR %.2f dB, max difference %d, mean absolute difference %.3f over %lld samples\n", psnr, largest,
-                    absolute / static_cast<double>(h.samples), static_cast<long long>(h.samples));
+        const std::string peakNote = a.is16() ? " (peak " + std::to_string(static_cast<int32_t>(peak)) + ")" : "";
+        std::printf("PSNR %.2f dB%s, max difference %d, mean absolute difference %.3f over %lld samples\n", psnr,
+                    peakNote.c_str(), largest, absolute / static_cast<double>(h.samples),
+                    static_cast<long long>(h.samples));
     }
     if (psnr < minPsnr || largest > maxDiff) {
         std::fprintf(stderr, "kelvor compare: the images differ more than allowed\n");

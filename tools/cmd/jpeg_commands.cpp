@@ -11,7 +11,7 @@ namespace kelvor::tool {
 namespace {
 
 const char kEncodeHelp[] =
-    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--subsample]\n"
+    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--subsample] [--to-8-bit]\n"
     "\n"
     "Writes IN as a baseline sequential JPEG file: grayscale for PGM, YCbCr for PPM (4:4:4, or\n"
     "4:2:0 with --subsample), with the example quantization tables of the JPEG standard scaled\n"
@@ -20,24 +20,42 @@ const char kEncodeHelp[] =
     "  --quality Q   1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
     "  --restart N   a restart marker every N MCUs (1..65535; default none)\n"
     "  --subsample   colour: halve the chroma resolution in both directions\n"
-    "  -q, --quiet   print nothing\n"
+    "  --to-8-bit    16-bit input: scale the samples to 0..255 (round(v * 255 / maxval)) first\n"
+    "  -v, --verbose print what was done\n"
     "\n"
-    "Depths: 8-bit PGM and PPM (samples of a maxval other than 255 are rescaled to 0..255).\n";
+    "Depths: 8-bit PGM and PPM (samples of a maxval other than 255 are rescaled to 0..255).\n"
+    "JPEG holds 8-bit samples: 16-bit PGM is refused unless --to-8-bit is given.\n";
 
 const char kDecodeHelp[] =
     "usage: kelvor jpeg-decode IN.jpg OUT\n"
     "\n"
-    "Decodes a baseline (or 8-bit extended) sequential Huffman-coded JPEG file and writes a\n"
-    "PGM (grayscale) or PPM (colour). Reads one- and three-component files with any whole\n"
-    "sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; progressive, lossless,\n"
-    "arithmetic-coded and 12-bit files are refused.\n"
+    "Decodes a baseline, 8-bit extended sequential or progressive Huffman-coded JPEG file and\n"
+    "writes a PGM (grayscale) or PPM (colour). Reads one- and three-component files with any\n"
+    "whole sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; lossless,\n"
+    "arithmetic-coded, 12-bit and CMYK files are refused. A missing end-of-image marker and data\n"
+    "after it are tolerated with a warning. Progressive files keep all coefficients until their\n"
+    "last scan: at most 2 GiB of them (two bytes for each pixel of each component).\n"
     "\n"
-    "  -q, --quiet   print nothing\n";
+    "  -v, --verbose print what was done\n";
+
+// A 16-bit image scaled to 0..255: round(v * 255 / maxval), halves up, in integers.
+Image toEightBit(const Image& in) {
+    Image out;
+    out.width = in.width;
+    out.height = in.height;
+    out.channels = in.channels;
+    out.maxval = 255;
+    out.samples8.resize(in.samples16.size());
+    const uint32_t m = static_cast<uint32_t>(in.maxval);
+    for (size_t i = 0; i < in.samples16.size(); ++i)
+        out.samples8[i] = static_cast<uint8_t>((in.samples16[i] * 510u + m) / (2u * m));
+    return out;
+}
 
 int runEncode(const std::vector<std::string>& argv) {
     ParsedArgs args;
-    if (!parseCommandArgs(jpegEncodeCommand(), argv, {{"quality", true}, {"restart", true}, {"subsample", false}}, 2,
-                          args))
+    if (!parseCommandArgs(jpegEncodeCommand(), argv,
+                          {{"quality", true}, {"restart", true}, {"subsample", false}, {"to-8-bit", false}}, 2, args))
         return 0;
     EncodeOptions options;
     if (args.has("quality")) options.quality = static_cast<int32_t>(parseInteger(*args.value("quality"), "--quality", 1, 100));
@@ -46,8 +64,13 @@ int runEncode(const std::vector<std::string>& argv) {
     options.subsampleChroma = args.has("subsample");
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
-    const Image in = loadImage(inPath);
-    require8Bit(in, inPath, "jpeg-encode", "baseline JPEG holds 8-bit samples");
+    Image in = loadImage(inPath);
+    if (in.is16()) {
+        if (!args.has("to-8-bit"))
+            throw ToolError(inPath + ": JPEG files hold 8-bit samples and this image is 16-bit (maxval " +
+                            std::to_string(in.maxval) + "); --to-8-bit scales it to 0..255");
+        in = toEightBit(in);
+    }
     const std::vector<uint8_t> jpeg = encodeJpeg(in, options);
     writeFile(outPath, jpeg);
     const std::string layout =
@@ -67,7 +90,12 @@ int runDecode(const std::vector<std::string>& argv) {
     if (!parseCommandArgs(jpegDecodeCommand(), argv, {}, 2, args)) return 0;
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
-    const std::vector<uint8_t> bytes = readFile(inPath);
+    // Refused at once when the first bytes are no JPEG start (an image, /dev/zero, ...).
+    const std::vector<uint8_t> bytes = readFile(inPath, kMaxJpegFileBytes, [&](const std::vector<uint8_t>& start) {
+        if (start.empty()) throw ToolError(inPath + ": the file is empty (not a JPEG file)");
+        if (start[0] != 0xFF || (start.size() > 1 && start[1] != 0xD8))
+            throw ToolError(inPath + ": not a JPEG file (no start-of-image marker)");
+    });
     DecodedJpeg decoded;
     try {
         decoded = decodeJpeg(bytes.data(), bytes.size());
@@ -76,6 +104,7 @@ int runDecode(const std::vector<std::string>& argv) {
     } catch (const ToolError& e) {
         throw ToolError(inPath + ": " + e.what());
     }
+    for (const std::string& w : decoded.warnings) warn(inPath + ": " + w);
     saveImage(outPath, decoded.image);
     std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
     if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);
@@ -86,6 +115,6 @@ int runDecode(const std::vector<std::string>& argv) {
 }  // namespace
 
 CommandInfo jpegEncodeCommand() { return {"jpeg-encode", "write a baseline JPEG file", kEncodeHelp, runEncode}; }
-CommandInfo jpegDecodeCommand() { return {"jpeg-decode", "read a baseline JPEG file", kDecodeHelp, runDecode}; }
+CommandInfo jpegDecodeCommand() { return {"jpeg-decode", "read a baseline or progressive JPEG file", kDecodeHelp, runDecode}; }
 
 }  // namespace kelvor::tool

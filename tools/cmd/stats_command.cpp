@@ -1,7 +1,9 @@
 // kelvor stats: extremes, a histogram over caller-given levels and an optional range count,
 // all computed by the library. 8-bit channels use nuqiMinMax_8u_C1R and nuqiCountInRange_8u_C1R
-// and, widened by nuqiConvert_8u16s_C1R, nuqiHistogramRange_16s_C1R. 16-bit images have no
-// extremes export: their minimum and maximum come from a histogram with one bin per value.
+// and, widened by nuqiConvert_8u16s_C1R, nuqiHistogramRange_16s_C1R. 16-bit samples go to the
+// signed histogram offset by 32768 (0..65535 becoming -32768..32767), with every level offset
+// the same way, which counts exactly what the unsigned samples would give; they have no
+// extremes export, so their minimum and maximum come from a histogram with one bin per value.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -22,12 +24,12 @@ const char kHelp[] =
     "Prints the size, minimum, maximum and a histogram of IN (per channel for PPM). Bin k\n"
     "counts the samples v with L(k) <= v < L(k+1).\n"
     "\n"
-    "  --levels L     two or more bin boundaries (integers, spaces or commas between them)\n"
-    "  --bins N       N equal bins from 0 to maxval (default 8)\n"
+    "  --levels L     two or more increasing bin boundaries (integers, spaces or commas\n"
+    "                 between them)\n"
+    "  --bins N       N equal bins covering 0..maxval (default 8); the last boundary is maxval + 1\n"
     "  --count LO,HI  also count the samples from LO to HI, both included\n"
     "\n"
-    "Depths: 8-bit PGM and PPM; 16-bit PGM with samples 0..32767 (the library's histogram is\n"
-    "signed 16-bit).\n";
+    "Depths: 8-bit PGM and PPM; 16-bit PGM, any maxval up to 65535.\n";
 
 std::vector<int32_t> histogram(const Plane<int16_t>& p, const std::vector<int32_t>& levels) {
     std::vector<int32_t> counts(levels.size() - 1);
@@ -44,10 +46,33 @@ Plane<int16_t> widen(const Plane8& p) {
     return w;
 }
 
-// Minimum and maximum of samples 0..top from a histogram with one bin per value.
+// 16-bit samples offset by 32768: v - 32768 has the bits of v with the top one flipped.
+Plane<int16_t> offsetPlane(const Image& in) {
+    Plane<int16_t> p = makePlane<int16_t>(in.width, in.height);
+    for (int32_t y = 0; y < in.height; ++y) {
+        const uint16_t* src = in.samples16.data() + static_cast<size_t>(y) * in.width;
+        int16_t* dst = p.row(y);
+        for (int32_t x = 0; x < in.width; ++x) dst[x] = static_cast<int16_t>(src[x] ^ 0x8000u);
+    }
+    return p;
+}
+
+// A level for the offset samples: L - 32768, kept in 32 bits (a level beyond the samples'
+// range counts the same when clamped).
+int32_t offsetLevel(int64_t level) {
+    return static_cast<int32_t>(std::clamp<int64_t>(level - 32768, INT32_MIN, INT32_MAX));
+}
+
+std::vector<int32_t> offsetLevels(const std::vector<int32_t>& levels) {
+    std::vector<int32_t> out;
+    for (int32_t l : levels) out.push_back(offsetLevel(l));
+    return out;
+}
+
+// Minimum and maximum of offset samples 0..top from a histogram with one bin per value.
 std::pair<int32_t, int32_t> extremesByHistogram(const Plane<int16_t>& p, int32_t top) {
     std::vector<int32_t> levels(static_cast<size_t>(top) + 2);
-    for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < levels.size(); ++i) levels[i] = offsetLevel(static_cast<int64_t>(i));
     const std::vector<int32_t> counts = histogram(p, levels);
     int32_t lo = 0, hi = top;
     while (lo < top && counts[lo] == 0) ++lo;
@@ -62,13 +87,17 @@ int run(const std::vector<std::string>& argv) {
     if (args.has("levels") && args.has("bins")) throw UsageError("give --levels or --bins, not both");
     const std::string& inPath = args.positional[0];
     const Image in = loadImage(inPath);
-    const int32_t top = in.is16() ? std::min(in.maxval, 32767) : in.maxval;
+    const int32_t top = in.maxval;
 
     std::vector<int32_t> levels;
     if (args.has("levels")) {
         for (int64_t v : parseIntegerList(*args.value("levels"), "a level", INT32_MIN, INT32_MAX))
             levels.push_back(static_cast<int32_t>(v));
         if (levels.size() < 2) throw UsageError("--levels needs at least two boundaries");
+        for (size_t k = 1; k < levels.size(); ++k)
+            if (levels[k] <= levels[k - 1])
+                throw UsageError("--levels must increase, but " + std::to_string(levels[k]) + " follows " +
+                                 std::to_string(levels[k - 1]));
     } else {
         const int64_t bins = args.has("bins") ? parseInteger(*args.value("bins"), "--bins", 1, int64_t{top} + 1) : 8;
         // Boundaries round(k * (top + 1) / bins): the last one is top + 1, so every value counts.
@@ -83,7 +112,6 @@ int run(const std::vector<std::string>& argv) {
         countLo = r[0];
         countHi = r[1];
     }
-    if (in.is16()) requireSigned16(in, inPath, "the 16-bit histogram");
 
     std::printf("%s: %s\n", inPath.c_str(), describe(in).c_str());
     static const char* const kChannelNames[3] = {"red", "green", "blue"};
@@ -94,15 +122,12 @@ int run(const std::vector<std::string>& argv) {
         Plane<int16_t> wide;
         int32_t lo, hi;
         int64_t inRange = -1;
+        std::vector<int32_t> binLevels = levels;
         if (in.is16()) {
-            // Samples 0..32767 have the same bits as signed 16-bit values.
-            wide = makePlane<int16_t>(in.width, in.height);
-            for (int32_t y = 0; y < in.height; ++y)
-                std::memcpy(wide.row(y), in.samples16.data() + static_cast<size_t>(y) * in.width,
-                            static_cast<size_t>(in.width) * 2);
+            wide = offsetPlane(in);
             std::tie(lo, hi) = extremesByHistogram(wide, top);
-            if (countLo >= 0)
-                inRange = histogram(wide, {static_cast<int32_t>(countLo), static_cast<int32_t>(countHi + 1)})[0];
+            if (countLo >= 0) inRange = histogram(wide, {offsetLevel(countLo), offsetLevel(countHi + 1)})[0];
+            binLevels = offsetLevels(levels);
         } else {
             const Plane8 p = extractChannel(in, c);
             uint8_t mn = 0, mx = 0;
@@ -119,8 +144,8 @@ int run(const std::vector<std::string>& argv) {
             wide = widen(p);
         }
         std::printf("%smin %d, max %d\n", indent.c_str(), lo, hi);
-        const std::vector<int32_t> counts = histogram(wide, levels);
-        std::printf("%shistogram over %zu levels:\n", indent.c_str(), levels.size());
+        const std::vector<int32_t> counts = histogram(wide, binLevels);
+        std::printf("%shistogram in %zu bin%s:\n", indent.c_str(), levels.size() - 1, levels.size() == 2 ? "" : "s");
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const std::string bin = "[" + std::to_string(levels[k]) + ", " + std::to_string(levels[k + 1]) + ")";
             std::printf("%s  %-16s %10d  %6.2f%%\n", indent.c_str(), bin.c_str(), counts[k], 100.0 * counts[k] / total);

@@ -15,7 +15,7 @@ const char kHelp[] =
     "  --size S     N for an N x N chart, or W x H as \"WxH\" (default 1024)\n"
     "  --colour     a PPM with hue sweep, colour bars and colour ramps (8-bit)\n"
     "  --maxval M   1..65535 (default 255); above 255 the chart is a 16-bit PGM\n"
-    "  -q, --quiet  print nothing\n";
+    "  -v, --verbose  print what was done\n";
 
 int run(const std::vector<std::string>& argv) {
     ParsedArgs args;
@@ -36,7 +36,7 @@ int run(const std::vector<std::string>& argv) {
         args.has("maxval") ? static_cast<int32_t>(parseInteger(*args.value("maxval"), "--maxval", 1, 65535)) : 255;
     const bool colour = args.has("colour");
     if (colour && maxval > 255) throw UsageError("--colour charts are 8-bit: --maxval must be 255 or less");
-    if (static_cast<int64_t>(width) * height > kMaxPixels) throw UsageError("--size is above the tool's pixel limit");
+    requireReadableOutput(width, height, "the chart");
     const Image chart = makeTestChart(width, height, maxval, colour);
     const std::string& outPath = args.positional[0];
     saveImage(outPath, chart);

@@ -1,4 +1,7 @@
-// kelvor threshold: the library's in-place thresholds, channel by channel.
+// kelvor threshold: the library's in-place thresholds, channel by channel. The 16-bit one is
+// signed and less-than only; unsigned samples reach it in two exact forms: offset, v - 32768
+// (0..65535 to -32768..32767, order kept) for --lt, and mirrored, 32767 - v (order reversed,
+// so "above V" becomes "below 32767 - V") for --gt.
 #include <algorithm>
 
 #include "command_support.h"
@@ -16,11 +19,30 @@ const char kHelp[] =
     "--gt V every sample above V becomes V. Give one or both.\n"
     "\n"
     "  --lt V        lower threshold, 0..maxval\n"
-    "  --gt V        upper threshold, 0..maxval (8-bit images only)\n"
-    "  -q, --quiet   print nothing\n"
+    "  --gt V        upper threshold, 0..maxval\n"
+    "  -v, --verbose print what was done\n"
     "\n"
-    "Depths: 8-bit PGM and PPM (channel by channel) for --lt and --gt; 16-bit PGM with samples\n"
-    "0..32767 for --lt (the library's 16-bit threshold is signed and less-than only).\n";
+    "Depths: 8-bit PGM and PPM (channel by channel), 16-bit PGM (any maxval up to 65535).\n";
+
+// Maps every sample v of the plane to (k - v) or (v ^ 0x8000) as 16 bits: `mirror` chooses.
+// Both are their own inverse (k = 32767 here), so the same call maps back.
+void remap(Plane16& p, bool mirror) {
+    for (int32_t y = 0; y < p.height; ++y) {
+        uint16_t* r = p.row(y);
+        if (mirror) {
+            for (int32_t x = 0; x < p.width; ++x) r[x] = static_cast<uint16_t>(32767u - r[x]);
+        } else {
+            for (int32_t x = 0; x < p.width; ++x) r[x] = static_cast<uint16_t>(r[x] ^ 0x8000u);
+        }
+    }
+}
+
+// The library's less-than threshold on the plane's samples seen as signed.
+void thresholdBelow(Plane16& p, int32_t level) {
+    checkStatus(nuqiThreshold_LT_16s_C1IR(reinterpret_cast<int16_t*>(p.data()), p.step, {p.width, p.height},
+                                          static_cast<int16_t>(level)),
+                "nuqiThreshold_LT_16s_C1IR");
+}
 
 int run(const std::vector<std::string>& argv) {
     ParsedArgs args;
@@ -29,19 +51,23 @@ int run(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     const Image in = loadImage(inPath);
-    const int32_t top = in.is16() ? std::min(in.maxval, 32767) : in.maxval;
+    const int32_t top = in.maxval;
     const int64_t lt = args.has("lt") ? parseInteger(*args.value("lt"), "--lt", 0, top) : -1;
     const int64_t gt = args.has("gt") ? parseInteger(*args.value("gt"), "--gt", 0, top) : -1;
     const ImageSize size{in.width, in.height};
     Image out;
     if (in.is16()) {
-        if (gt >= 0)
-            throw ToolError(inPath + ": --gt takes 8-bit images (the library's 16-bit threshold is less-than only)");
-        requireSigned16(in, inPath, "the 16-bit threshold");
         Plane16 p = plane16(in);
-        checkStatus(nuqiThreshold_LT_16s_C1IR(reinterpret_cast<int16_t*>(p.data()), p.step, size,
-                                              static_cast<int16_t>(lt)),
-                    "nuqiThreshold_LT_16s_C1IR");
+        if (lt >= 0) {
+            remap(p, false);
+            thresholdBelow(p, static_cast<int32_t>(lt) - 32768);
+            remap(p, false);
+        }
+        if (gt >= 0) {
+            remap(p, true);
+            thresholdBelow(p, 32767 - static_cast<int32_t>(gt));
+            remap(p, true);
+        }
         out = imageFromPlane16(p, in.maxval);
     } else {
         std::vector<Plane8> planes;

@@ -1,18 +1,89 @@
-// Whole-file reads and writes; "-" stands for standard input or output.
+// File input and output of the kelvor tool; "-" stands for standard input or output.
+//
+// Input is checked before it is read: a directory is refused, and nothing is read past a limit
+// given by the caller, so a device or FIFO without an end (/dev/zero, an endless pipe) stops
+// with a message instead of filling the memory.
+//
+// Output to a named regular file goes to a fresh temporary file in the target's folder, which is
+// flushed, synced and then renamed over the target. A failure, or SIGINT/SIGTERM, removes the
+// temporary file, so the target is either the complete new file or left as it was. Standard
+// output, devices and FIFOs are written directly.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kelvor::tool {
 
-// The bytes of `path`, or of standard input for "-". Throws ToolError when it cannot be read.
-std::vector<uint8_t> readFile(const std::string& path);
+// Largest JPEG file the tool reads: well above what 2^30 pixels take at any quality.
+inline constexpr uint64_t kMaxJpegFileBytes = uint64_t{1} << 30;
 
-// Writes `bytes` to `path` (standard output for "-"), replacing the file. Throws ToolError.
+// An opened input: a regular file, standard input, a FIFO or a device. Throws ToolError when
+// `path` cannot be opened or is a directory.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Appends up to `count` bytes to `buffer`; returns how many came (fewer only at the end).
+    // Throws ToolError on a read error.
+    size_t read(std::vector<uint8_t>& buffer, size_t count);
+    // Reads until `buffer` holds `total` bytes or the input ends, in pieces that double, so a
+    // short pipe never costs the whole promised size.
+    void readUpTo(std::vector<uint8_t>& buffer, uint64_t total);
+    // True when at least one more byte follows (it is consumed).
+    bool hasMore();
+    // The size of a regular file; -1 for pipes, devices and standard input from them.
+    int64_t regularSize() const { return regularSize_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool isStdin_ = false;
+    int64_t regularSize_ = -1;
+};
+
+// All bytes of `path`, at most `maxBytes` of them: more is refused with ToolError. `checkStart`,
+// when given, sees the first bytes (up to 64 KiB) before the rest is read, and may throw; so an
+// input that is plainly of the wrong kind is refused without reading it all.
+std::vector<uint8_t> readFile(const std::string& path, uint64_t maxBytes,
+                              const std::function<void(const std::vector<uint8_t>&)>& checkStart = {});
+
+// An output being written; see the top of this file. Nothing reaches a named regular target
+// until commit().
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();  // removes the temporary file unless committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(const void* data, size_t size);
+    // Flushes and syncs the data and puts the file in place. Throws ToolError.
+    void commit();
+
+private:
+    void discard();
+
+    std::string path_;
+    std::string tempPath_;  // empty when writing directly
+    std::FILE* file_ = nullptr;
+    bool isStdout_ = false;
+    bool failed_ = false;
+};
+
+// Writes `bytes` to `path` through an OutputFile. Throws ToolError.
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The same for a file made of two pieces (a header and a body), without joining them first.
 void writeFile(const std::string& path, const void* first, size_t firstSize, const void* second, size_t secondSize);
+
+// Installs the SIGINT/SIGTERM handlers that remove a pending temporary file; main() calls it once.
+void installOutputCleanup();
 
 }  // namespace kelvor::tool

@@ -1,7 +1,18 @@
 // Status names for the tool's messages.
 #include "tool_error.h"
 
+#include <cstdio>
+
 namespace kelvor::tool {
+namespace {
+const char* g_commandName = "";
+}
+
+void setCommandName(const char* name) { g_commandName = name; }
+
+void warn(const std::string& message) {
+    std::fprintf(stderr, "kelvor%s%s: warning: %s\n", *g_commandName ? " " : "", g_commandName, message.c_str());
+}
 
 std::string statusName(Status status) {
     switch (status) {

@@ -23,6 +23,12 @@ public:
     using ToolError::ToolError;
 };
 
+// The command whose messages are printed ("resize"); main() sets it.
+void setCommandName(const char* name);
+// Prints "kelvor COMMAND: warning: MESSAGE" on standard error. Warnings are printed whether or not
+// --verbose is given: they say that something was ignored or may not be what was asked.
+void warn(const std::string& message);
+
 // The name of a library status code, e.g. "StatusSizeError"; "status N" for unknown values.
 std::string statusName(Status status);
 

@@ -1,8 +1,9 @@
-// libFuzzer target of the JPEG decoder (marker layer, Huffman decoding, restart handling,
-// up-sampling, colour conversion, and the library's inverse block step). Invariants: bad input
+// libFuzzer target of the JPEG decoder (marker layer, Huffman decoding of sequential and
+// progressive scans, restart handling, up-sampling, colour conversion, and the library's
+// inverse block step). Invariants: bad input
 // only ever raises ToolError, and an accepted file gives an image of exactly its size. The pixel
-// limit keeps each input's memory small; the decoder's own check of scan length against the
-// data keeps short inputs from claiming large images below that limit.
+// and coefficient limits keep each input's memory small; the decoder's own check of scan length
+// against the data keeps short inputs from claiming large images below them.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kelvor::tool::DecodeLimits limits;
     limits.maxPixels = int64_t{1} << 22;
+    limits.maxCoefficientBytes = int64_t{1} << 25;
     try {
         const kelvor::tool::DecodedJpeg d = kelvor::tool::decodeJpeg(data, size, limits);
         const kelvor::tool::Image& im = d.image;

@@ -1,9 +1,11 @@
-// Writes the starting corpora of the two fuzz targets: small Netpbm files of every depth, and
-// JPEG files of the tool's encoder in every layout it writes (grayscale, 4:4:4, 4:2:0, with
-// and without restart markers). Usage: fuzz_tool_seeds PNM_DIR JPEG_DIR
+// Writes the starting corpora of the two fuzz targets: small Netpbm files of every depth, JPEG
+// files of the tool's encoder in every layout it writes (grayscale, 4:4:4, 4:2:0, with and
+// without restart markers), and progressive files of the tests' coefficient writer (every scan
+// kind, end-of-band runs, restarts). Usage: fuzz_tool_seeds PNM_DIR JPEG_DIR
 #include <cstdio>
 #include <string>
 
+#include "coefficient_writer.h"
 #include "image/pnm.h"
 #include "image/test_chart.h"
 #include "jpeg/jpeg_codec.h"
@@ -48,6 +50,28 @@ int main(int argc, char** argv) {
     for (const auto& f : files)
         ok &= save(jpeg + "/seed" + std::to_string(n++) + ".jpg",
                    encodeJpeg(makeTestChart(f.w, f.h, 255, f.colour), f.options));
+    // Progressive: DC first and refined, AC bands first and refined, for gray and 4:2:0.
+    using tooltest::ScanScript;
+    const std::vector<ScanScript> grayScans = {{{0}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{0}, 6, 63, 0, 1},
+                                               {{0}, 1, 5, 2, 1}, {{0}, 0, 0, 1, 0},  {{0}, 1, 63, 1, 0}};
+    const std::vector<ScanScript> colourScans = {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 0},
+                                                 {{2}, 1, 63, 0, 0},      {{0, 1, 2}, 0, 0, 1, 0}, {{0}, 1, 63, 1, 0}};
+    int p = 0;
+    for (const int restart : {0, 2}) {
+        tooltest::CoefficientImage gray(13, 9, {{1, 1, 1}});
+        tooltest::CoefficientImage colour(21, 17, {{1, 2, 2}, {2, 1, 1}, {3, 1, 1}});
+        for (tooltest::CoefficientImage* im : {&gray, &colour}) {
+            uint32_t v = 12345;
+            for (auto& c : im->components)
+                for (size_t i = 0; i < c.coefficients.size(); ++i) {
+                    v = v * 1103515245u + 12345u;
+                    if (i % 64 < 6 || (v >> 28) == 0) c.coefficients[i] = static_cast<int16_t>(int((v >> 16) % 61) - 30);
+                }
+            tooltest::CoefficientWriter w(*im);
+            ok &= save(jpeg + "/progressive" + std::to_string(p++) + ".jpg",
+                       w.write(im == &gray ? grayScans : colourScans, restart));
+        }
+    }
     if (!ok) {
         std::fprintf(stderr, "fuzz_tool_seeds: cannot write the seeds\n");
         return 1;

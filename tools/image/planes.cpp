@@ -75,13 +75,4 @@ SampleAt largestSample(const Image& image) {
     return best;
 }
 
-void requireSigned16(const Image& image, const std::string& source, const char* operation) {
-    if (!image.is16() || image.maxval <= 32767) return;
-    const SampleAt top = largestSample(image);
-    if (top.value <= 32767) return;
-    throw ToolError(source + ": " + operation + " works on signed 16-bit samples, so 16-bit input must hold "
-                    "values 0..32767; the sample at (" + std::to_string(top.x) + ", " + std::to_string(top.y) +
-                    ") is " + std::to_string(top.value));
-}
-
 }  // namespace kelvor::tool

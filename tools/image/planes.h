@@ -21,16 +21,13 @@ Image interleavePlanes(const std::vector<Plane8>& planes, int32_t maxval);
 Plane16 plane16(const Image& image);
 Image imageFromPlane16(const Plane16& plane, int32_t maxval);
 
-// The largest sample of a 16-bit image and its position, for the refusal of values that the
-// signed 16-bit exports would misread.
+// The largest sample of a 16-bit image and its position, for choosing how samples reach the
+// signed 16-bit exports.
 struct SampleAt {
     uint16_t value;
     int32_t x;
     int32_t y;
 };
 SampleAt largestSample(const Image& image);
-
-// Throws ToolError unless every sample of a 16-bit image fits signed 16 bits (0..32767).
-void requireSigned16(const Image& image, const std::string& source, const char* operation);
 
 }  // namespace kelvor::tool

@@ -14,6 +14,11 @@ namespace kelvor::tool {
 // `source` and what is wrong; never reads outside [data, data + size).
 Image parsePnm(const uint8_t* data, size_t size, const std::string& source);
 
+// The size in bytes of the file whose first `size` bytes are `data` (header and raster of its
+// first image), or 0 while those bytes end inside the header. Throws ToolError, naming `source`,
+// as soon as the bytes cannot start a supported image or declare one above the tool's limits.
+uint64_t pnmFileSize(const uint8_t* data, size_t size, const std::string& source);
+
 // The same for a whole file that is no longer needed: 8-bit samples stay in the file's
 // buffer (the header moved out of the way) instead of being copied.
 Image parsePnm(std::vector<uint8_t>&& file, const std::string& source);

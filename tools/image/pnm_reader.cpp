@@ -14,13 +14,21 @@ namespace {
 
 bool isSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+// Thrown by a HeaderReader that probes a header still being read, when the bytes run out.
+struct NeedMoreBytes {};
+
 struct HeaderReader {
     const uint8_t* data;
     size_t size;
     size_t pos;
     const std::string& source;
+    bool probing = false;  // the bytes are a prefix of the file: running out means "read more"
 
     [[noreturn]] void fail(const std::string& what) const { throw ToolError(source + ": " + what); }
+    [[noreturn]] void truncated(const std::string& what) const {
+        if (probing) throw NeedMoreBytes{};
+        fail(what);
+    }
 
     void skipSpaceAndComments() {
         while (pos < size) {
@@ -32,12 +40,13 @@ struct HeaderReader {
                 return;
             }
         }
+        if (probing) throw NeedMoreBytes{};
     }
 
     // A decimal field from 1 to `limit`.
     int64_t number(const char* field, int64_t limit) {
         skipSpaceAndComments();
-        if (pos >= size) fail(std::string("truncated header: no ") + field);
+        if (pos >= size) truncated(std::string("truncated header: no ") + field);
         if (data[pos] < '0' || data[pos] > '9') fail(std::string("malformed header: ") + field + " is not a number");
         int64_t value = 0;
         while (pos < size && data[pos] >= '0' && data[pos] <= '9') {
@@ -45,20 +54,29 @@ struct HeaderReader {
             if (value > limit) fail(std::string(field) + " is larger than " + std::to_string(limit));
             ++pos;
         }
+        if (pos >= size && probing) throw NeedMoreBytes{};  // the number may go on
         if (value < 1) fail(std::string(field) + " is 0");
         return value;
     }
 };
 
 // The header of a file: the image without samples, and where its raster starts.
-Image parseHeader(const uint8_t* data, size_t size, const std::string& source, size_t& rasterAt) {
-    HeaderReader in{data, size, 0, source};
-    if (size < 2 || data[0] != 'P') in.fail("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
+Image parseHeader(const uint8_t* data, size_t size, const std::string& source, size_t& rasterAt, bool probing) {
+    HeaderReader in{data, size, 0, source, probing};
+    if (size == 0) {
+        if (probing) throw NeedMoreBytes{};
+        in.fail("the file is empty (the tool reads binary PGM P5 and PPM P6)");
+    }
+    if (data[0] != 'P') in.fail("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
+    if (size < 2) in.truncated("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
     const uint8_t kind = data[1];
     if (kind == '1' || kind == '2' || kind == '3' || kind == '4')
         in.fail(std::string("Netpbm P") + char(kind) + " is not supported (the tool reads binary PGM P5 and PPM P6)");
+    if (kind == '7')
+        in.fail("Netpbm P7 (PAM) is not supported (the tool reads binary PGM P5 and PPM P6)");
     if (kind != '5' && kind != '6') in.fail("not a Netpbm image (the tool reads binary PGM P5 and PPM P6)");
     in.pos = 2;
+    if (in.pos >= size) in.truncated("truncated header after the magic number");
     if (in.pos < size && !isSpace(data[in.pos]) && data[in.pos] != '#') in.fail("malformed header after the magic number");
 
     Image image;
@@ -66,7 +84,8 @@ Image parseHeader(const uint8_t* data, size_t size, const std::string& source, s
     image.width = static_cast<int32_t>(in.number("width", kMaxDimension));
     image.height = static_cast<int32_t>(in.number("height", kMaxDimension));
     image.maxval = static_cast<int32_t>(in.number("maxval", 65535));
-    if (in.pos >= size || !isSpace(data[in.pos])) in.fail("malformed header: no whitespace after maxval");
+    if (in.pos >= size) in.truncated("malformed header: no whitespace after maxval");
+    if (!isSpace(data[in.pos])) in.fail("malformed header: no whitespace after maxval");
     ++in.pos;
     if (image.channels == 3 && image.is16())
         in.fail("16-bit PPM is not supported (three-channel images must have maxval 255 or less)");
@@ -79,12 +98,13 @@ Image parseHeader(const uint8_t* data, size_t size, const std::string& source, s
     // present also bounds the count by the file size, so it fits size_t on 32-bit hosts too.
     const uint64_t samples = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height) *
                              static_cast<uint64_t>(image.channels);
+    rasterAt = in.pos;
+    if (probing) return image;
     const uint64_t available = size - in.pos;
     if (samples > available / bytesPerSample)
         in.fail("truncated: the " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                 " raster needs " + std::to_string(samples * bytesPerSample) + " bytes, the file has " +
                 std::to_string(available));
-    rasterAt = in.pos;
     return image;
 }
 
@@ -110,9 +130,21 @@ void readSamples16(Image& image, const uint8_t* raster, const std::string& sourc
 
 }  // namespace
 
+uint64_t pnmFileSize(const uint8_t* data, size_t size, const std::string& source) {
+    size_t at = 0;
+    Image image;
+    try {
+        image = parseHeader(data, size, source, at, true);
+    } catch (const NeedMoreBytes&) {
+        return 0;
+    }
+    return at + static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height) *
+                    static_cast<uint64_t>(image.channels) * (image.is16() ? 2u : 1u);
+}
+
 Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
     size_t at = 0;
-    Image image = parseHeader(data, size, source, at);
+    Image image = parseHeader(data, size, source, at, false);
     if (image.is16()) {
         readSamples16(image, data + at, source);
     } else {
@@ -124,7 +156,7 @@ Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
 
 Image parsePnm(std::vector<uint8_t>&& file, const std::string& source) {
     size_t at = 0;
-    Image image = parseHeader(file.data(), file.size(), source, at);
+    Image image = parseHeader(file.data(), file.size(), source, at, false);
     if (image.is16()) {
         readSamples16(image, file.data() + at, source);
     } else {

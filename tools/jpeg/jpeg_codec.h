@@ -1,9 +1,9 @@
 // The tool's baseline JPEG codec. Encoding: quality-scaled Annex K tables through the
 // library's table exports, the library's forward block step for every 8x8 block, the Annex K
 // Huffman tables; grayscale, or colour as YCbCr 4:4:4 (or 4:2:0, chroma shrunk by the
-// library's super-sampling resize). Decoding: baseline (and 8-bit extended) sequential Huffman
-// files, grayscale or three components with any whole sampling ratios, restart markers; the
-// library's inverse block step for every block.
+// library's super-sampling resize). Decoding: baseline, 8-bit extended sequential and
+// progressive Huffman files, grayscale or three components with any whole sampling ratios,
+// restart markers; the library's inverse block step for every block.
 #pragma once
 
 #include <cstddef>
@@ -27,16 +27,21 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
 
 struct DecodeLimits {
     int64_t maxPixels = kMaxPixels;
+    // Progressive files keep every coefficient (two bytes each, 64 per block of whole MCUs) until
+    // their last scan: 2 GiB holds a 2^30-pixel grayscale or a 3.5 * 10^8-pixel 4:4:4 image.
+    int64_t maxCoefficientBytes = int64_t{1} << 31;
 };
 
 struct DecodedJpeg {
     Image image;
     std::string layout;  // "grayscale", "YCbCr 4:2:0", ...
     int32_t restartInterval = 0;
+    std::vector<std::string> warnings;  // what was tolerated: a missing end marker, trailing data
 };
 
 // Decodes a JPEG file. Throws ToolError for corrupt or truncated data and for coding processes
-// other than sequential Huffman with 8-bit samples; never reads outside [data, data + size).
+// other than sequential or progressive Huffman with 8-bit samples; never reads outside
+// [data, data + size).
 DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 
 }  // namespace kelvor::tool

@@ -1,10 +1,11 @@
-// Baseline sequential JPEG decoding. The marker layer walks the segments; each scan is decoded
+// JPEG decoding. The marker layer walks the segments; each sequential scan is decoded
 // MCU by MCU straight into padded component planes, every block through the library's
 // dequantizing inverse DCT. The planes are allocated only for the scan that fills them, after
 // a check that the scan's data can hold that many blocks (every block takes at least two bits,
 // one DC code and one end-of-block code), so a short file cannot claim a huge image. Output
 // rows are converted (up-sampled, YCbCr to RGB) as soon as the rows they read are decoded,
-// while those are still in cache.
+// while those are still in cache. Progressive scans (progressive_scan.h) fill whole-image
+// coefficient planes instead, transformed after the last scan.
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "jpeg_markers.h"
 #include "jpeg_tables.h"
 #include "kelvorfuncs.h"
+#include "progressive_scan.h"
 
 namespace kelvor::tool {
 namespace {
@@ -38,6 +40,7 @@ struct ComponentState {
     int32_t rowsReady = 0;  // rows of `plane` decoded so far
     uint16_t invTable[64];
     int32_t dcPredictor = 0;
+    CoefficientPlane coefficients;  // progressive frames: every block, until the last scan
 };
 
 // One block: the DC difference, then run/size coded AC coefficients in zigzag order, then the
@@ -110,16 +113,94 @@ struct Decoder {
             throw ToolError("JPEG image of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
                             " pixels is above the limit of " + std::to_string(limits.maxPixels));
         components.resize(frame.components.size());
+        const int32_t mcusX = ceilDiv(frame.width, 8 * frame.hMax);
+        const int32_t mcusY = ceilDiv(frame.height, 8 * frame.vMax);
+        int64_t coefficientBytes = 0;
         for (size_t i = 0; i < components.size(); ++i) {
             const FrameComponent& fc = frame.components[i];
-            components[i].width = ceilDiv(frame.width * fc.h, frame.hMax);
-            components[i].height = ceilDiv(frame.height * fc.v, frame.vMax);
+            ComponentState& c = components[i];
+            c.width = ceilDiv(frame.width * fc.h, frame.hMax);
+            c.height = ceilDiv(frame.height * fc.v, frame.vMax);
+            c.coefficients.blocksWide = mcusX * fc.h;
+            c.coefficients.blocksHigh = mcusY * fc.v;
+            c.coefficients.scanBlocksWide = ceilDiv(c.width, 8);
+            c.coefficients.scanBlocksHigh = ceilDiv(c.height, 8);
+            coefficientBytes += int64_t{c.coefficients.blocksWide} * c.coefficients.blocksHigh * 64 * 2;
         }
+        if (isProgressive() && coefficientBytes > limits.maxCoefficientBytes)
+            throw ToolError("progressive JPEG image of " + std::to_string(frame.width) + "x" +
+                            std::to_string(frame.height) + " pixels needs " + std::to_string(coefficientBytes) +
+                            " bytes of coefficients, above the limit of " + std::to_string(limits.maxCoefficientBytes));
+    }
+
+    bool isProgressive() const { return frame.marker == kSof2; }
+
+    // A scan of a progressive frame: its coefficients go into the components' coefficient
+    // planes, which the first DC scan of a component allocates.
+    // Kept out of line, away from the sequential scan loop.
+    [[gnu::noinline]] size_t decodeProgressive(const ScanHeader& scan, size_t pos) {
+        ProgressiveScan p{{}, scan.ss, scan.se, scan.ah, scan.al, ceilDiv(frame.width, 8 * frame.hMax),
+                          ceilDiv(frame.height, 8 * frame.vMax), restartInterval};
+        int64_t newBlocks = 0;
+        for (const ScanComponent& sc : scan.components) {
+            const FrameComponent& fc = frame.components[sc.frameIndex];
+            ComponentState& c = components[sc.frameIndex];
+            if (!c.decoded && !(scan.isDc() && !scan.isRefinement()))
+                corrupt("component " + std::to_string(fc.id) + " has a scan before its first DC scan");
+            if (scan.isDc() && !scan.isRefinement() && !tables.dc[sc.dcTable].defined) corrupt("Huffman table not defined");
+            if (!scan.isDc() && !tables.ac[sc.acTable].defined) corrupt("Huffman table not defined");
+            if (!c.decoded) {
+                if (!tables.quant[fc.quantTable].defined)
+                    corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
+                // The steps in force at a component's first scan are the ones it is decoded with.
+                inverseTable(tables.quant[fc.quantTable], c.invTable);
+                // The blocks this scan codes: whole MCUs when interleaved, else those with samples.
+                newBlocks += scan.components.size() > 1
+                                 ? int64_t{c.coefficients.blocksWide} * c.coefficients.blocksHigh
+                                 : int64_t{c.coefficients.scanBlocksWide} * c.coefficients.scanBlocksHigh;
+            }
+            p.components.push_back({&c.coefficients, scan.components.size() > 1 ? fc.h : 1,
+                                    scan.components.size() > 1 ? fc.v : 1,
+                                    scan.isDc() ? &tables.dc[sc.dcTable].decoder : nullptr,
+                                    scan.isDc() ? nullptr : &tables.ac[sc.acTable].decoder});
+        }
+        // A first DC scan takes at least one bit per block: a short file cannot claim more.
+        if (newBlocks > 8 * static_cast<int64_t>(size - pos) + 64)
+            corrupt("the scan data are too short for a " + std::to_string(frame.width) + "x" +
+                    std::to_string(frame.height) + " image (truncated file?)");
+        for (const ScanComponent& sc : scan.components) {
+            ComponentState& c = components[sc.frameIndex];
+            if (c.decoded) continue;
+            c.coefficients.coefficients = std::make_unique<int16_t[]>(
+                static_cast<size_t>(c.coefficients.blocksWide) * static_cast<size_t>(c.coefficients.blocksHigh) * 64);
+            c.decoded = true;
+        }
+        return decodeProgressiveScan(data, size, pos, p);
+    }
+
+    // After the last scan of a progressive frame: every block through the inverse transform,
+    // then the output rows.
+    [[gnu::noinline]] void finishProgressive() {
+        for (ComponentState& c : components) {
+            CoefficientPlane& q = c.coefficients;
+            c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
+            for (int32_t by = 0; by < q.blocksHigh; ++by)
+                for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
+                    const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(q.block(bx, by), c.plane.row(by * 8) + bx * 8,
+                                                                         c.plane.step, c.invTable);
+                    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+                }
+            q.coefficients.reset();
+            c.rowsReady = c.plane.height;
+        }
+        startOutput();
+        emitReadyRows();
     }
 
     // Decodes the scan whose entropy-coded data start at `pos`; returns the position of the
     // marker that follows it.
     size_t decodeScan(const ScanHeader& scan, size_t pos) {
+        if (isProgressive()) return decodeProgressive(scan, pos);
         const int32_t mcusX = ceilDiv(frame.width, 8 * frame.hMax);
         const int32_t mcusY = ceilDiv(frame.height, 8 * frame.vMax);
         const bool interleaved = scan.components.size() > 1;
@@ -303,7 +384,7 @@ struct Decoder {
 };
 
 bool isUnsupportedSof(uint8_t code) {
-    return code >= 0xC2 && code <= 0xCF && code != kDht && code != 0xC8 && code != 0xCC;
+    return code >= 0xC3 && code <= 0xCF && code != kDht && code != 0xC8 && code != 0xCC;
 }
 
 }  // namespace
@@ -316,15 +397,24 @@ DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& lim
     d.limits = limits;
     MarkerReader markers(data, size);
     markers.setPos(2);
+    std::vector<std::string> warnings;
     for (;;) {
         // A file that ends right after its last complete scan is accepted without EOI.
-        if (markers.pos() >= size && d.allDecoded()) break;
+        if (markers.pos() >= size && d.allDecoded()) {
+            warnings.push_back("the data end without an end-of-image marker");
+            break;
+        }
         const uint8_t code = markers.nextMarker();
-        if (code == kEoi) break;
-        if (code == kSof0 || code == kSof1) {
+        if (code == kEoi) {
+            if (markers.pos() < size)
+                warnings.push_back("trailing data ignored (" + std::to_string(size - markers.pos()) + " bytes after the end-of-image marker)");
+            break;
+        }
+        if (code == kSof0 || code == kSof1 || code == kSof2) {
             d.startFrame(markers.readSegment("frame header"), code);
         } else if (isUnsupportedSof(code)) {
-            throw ToolError("unsupported JPEG: " + markerName(code) + " coding (only baseline sequential)");
+            throw ToolError("unsupported JPEG: " + markerName(code) +
+                            " coding (the tool reads Huffman-coded baseline, extended sequential and progressive files)");
         } else if (code == kDht) {
             parseDht(markers.readSegment("DHT"), d.tables);
         } else if (code == kDqt) {
@@ -350,12 +440,17 @@ DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& lim
     for (size_t i = 0; i < d.components.size(); ++i)
         if (!d.components[i].decoded)
             corrupt("component " + std::to_string(d.frame.components[i].id) + " has no scan");
-    // Every row is ready once the last component is decoded.
-    for (ComponentState& c : d.components) c.rowsReady = c.plane.height;
-    d.emitReadyRows();
+    if (d.isProgressive()) {
+        d.finishProgressive();
+    } else {
+        // Every row is ready once the last component is decoded.
+        for (ComponentState& c : d.components) c.rowsReady = c.plane.height;
+        d.emitReadyRows();
+    }
     DecodedJpeg out;
+    out.warnings = std::move(warnings);
     out.image = std::move(d.image);
-    out.layout = d.layout();
+    out.layout = (d.isProgressive() ? "progressive " : "") + d.layout();
     out.restartInterval = d.restartInterval;
     return out;
 }

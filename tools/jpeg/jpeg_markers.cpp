@@ -18,6 +18,8 @@ int32_t be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
 }  // namespace
 
+void corruptJpeg(const std::string& what) { corrupt(what); }
+
 uint8_t MarkerReader::nextMarker() {
     if (pos_ >= size_) corrupt("the data end before the end-of-image marker");
     if (data_[pos_] != 0xFF) corrupt("expected a marker at byte " + std::to_string(pos_));
@@ -122,6 +124,7 @@ Frame parseSof(const Segment& s, uint8_t marker) {
     const int32_t count = s.data[5];
     if (f.height == 0) unsupported("height 0 (a height given later by a DNL marker)");
     if (f.width == 0) corrupt("width 0");
+    if (count == 4) unsupported("4 components (CMYK or YCCK; only grayscale, 1, and colour, 3)");
     if (count != 1 && count != 3)
         unsupported(std::to_string(count) + " components (only grayscale, 1, and colour, 3)");
     if (s.size != 6 + 3 * static_cast<size_t>(count)) corrupt("frame header length does not match its components");
@@ -165,8 +168,22 @@ ScanHeader parseSos(const Segment& s, const Frame& frame) {
         blocksPerMcu += frame.components[index].h * frame.components[index].v;
     }
     const uint8_t* tail = s.data + 1 + 2 * count;
-    if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0)
-        unsupported("a scan that is not sequential (a band of coefficients or successive approximation)");
+    scan.ss = tail[0];
+    scan.se = tail[1];
+    scan.ah = tail[2] >> 4;
+    scan.al = tail[2] & 15;
+    if (frame.marker != kSof2) {
+        if (scan.ss != 0 || scan.se != 63 || tail[2] != 0)
+            corrupt("a sequential frame with a scan of coefficients " + std::to_string(scan.ss) + ".." +
+                    std::to_string(scan.se) + " (only progressive frames have bands)");
+    } else {
+        if (scan.ss > scan.se || scan.se > 63)
+            corrupt("scan of coefficients " + std::to_string(scan.ss) + ".." + std::to_string(scan.se));
+        if (scan.ss == 0 && scan.se != 0) corrupt("a scan of the DC coefficient with AC coefficients");
+        if (scan.ss > 0 && count != 1) corrupt("an AC scan of several components");
+        // Coefficients of 8-bit data take at most 15 bits: no shift beyond 13 makes sense.
+        if (scan.ah > 13 || scan.al > 13) corrupt("successive approximation bit position above 13");
+    }
     if (count > 1 && blocksPerMcu > 10) corrupt("more than 10 blocks per MCU");
     return scan;
 }

@@ -1,7 +1,8 @@
 // The JPEG (JFIF) marker layer: finding markers, reading marker segments within the buffer,
-// and decoding the segments a baseline decoder needs (DQT, DHT, SOF0/SOF1, SOS, DRI, APP14).
+// and decoding the segments the decoder needs (DQT, DHT, SOF0/SOF1/SOF2, SOS, DRI, APP14).
 // Every function checks lengths against the segment and the buffer, and throws ToolError
-// ("corrupt JPEG: ...") for anything malformed or outside baseline sequential coding.
+// ("corrupt JPEG: ...") for anything malformed, "unsupported JPEG: ..." for what the decoder
+// does not take (arithmetic coding, 12-bit samples, four components).
 #pragma once
 
 #include <cstddef>
@@ -44,7 +45,7 @@ struct FrameComponent {
 };
 
 struct Frame {
-    uint8_t marker = 0;  // kSof0 or kSof1; 0 before the frame header
+    uint8_t marker = 0;  // kSof0, kSof1 or kSof2; 0 before the frame header
     int32_t width = 0;
     int32_t height = 0;
     std::vector<FrameComponent> components;
@@ -60,6 +61,15 @@ struct ScanComponent {
 
 struct ScanHeader {
     std::vector<ScanComponent> components;
+    // The coefficients of the scan, ss..se in zigzag order, and its successive approximation:
+    // ah the bit position of the previous scan of this band (0 for a first scan), al this one's.
+    // Sequential scans are 0..63 with ah = al = 0.
+    int32_t ss = 0;
+    int32_t se = 63;
+    int32_t ah = 0;
+    int32_t al = 0;
+    bool isDc() const { return ss == 0; }
+    bool isRefinement() const { return ah != 0; }
 };
 
 struct QuantSlot {
@@ -100,6 +110,9 @@ private:
     size_t size_;
     size_t pos_ = 0;
 };
+
+// Throws ToolError("corrupt JPEG: " + what).
+[[noreturn]] void corruptJpeg(const std::string& what);
 
 // The name of a marker for messages, e.g. "SOF2 (progressive)".
 std::string markerName(uint8_t code);

@@ -1,0 +1,197 @@
+// Progressive scan decoding, Huffman-coded (the standard's G.1.2). Four kinds of scan:
+//   DC first:      the DC difference as in sequential files, the value shifted left by al;
+//   DC refinement: one bit per block, bit al of the DC coefficient;
+//   AC first:      run/size codes of the band ss..se, values shifted left by al, and end-of-band
+//                  runs: code r/0 (r < 15) ends this block and the next 2^r - 1 + (r extra bits)
+//                  blocks of the band;
+//   AC refinement: a new coefficient is +-2^al (code r/1 and a sign bit, after r zero
+//                  coefficients of the band); every coefficient that is already non-zero and
+//                  passed on the way gets one correction bit, adding 2^al away from zero.
+// Values are formed in 32 bits and clamped to 16: a corrupt stream cannot wrap them.
+#include "progressive_scan.h"
+
+#include <algorithm>
+#include <string>
+
+#include "entropy_reader.h"
+#include "jpeg_markers.h"
+#include "jpeg_tables.h"
+
+namespace kelvor::tool {
+namespace {
+
+[[noreturn]] [[gnu::cold]] void badData(const EntropyReader& in, const char* what) {
+    if (in.nearEnd() || in.overrun()) corruptJpeg("the entropy-coded data end early (truncated file?)");
+    corruptJpeg(what);
+}
+
+int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+struct ScanDecoder {
+    EntropyReader in;
+    const ProgressiveScan& scan;
+    int32_t endOfBandRun = 0;  // blocks still to skip (AC first) or only to refine (AC refinement)
+
+    void dcFirst(const ProgressiveScanComponent& c, int16_t* block) {
+        const int32_t s = in.decode(*c.dc);
+        if (s < 0 || s > 11) badData(in, "bad DC code");
+        CoefficientPlane& p = *c.plane;
+        if (s) p.dcPredictor = std::clamp(p.dcPredictor + in.receiveExtend(s), -32768, 32767);
+        block[0] = clamp16(p.dcPredictor * (1 << scan.al));
+    }
+
+    void dcRefine(int16_t* block) {
+        if (in.bits(1)) block[0] = static_cast<int16_t>(block[0] | (1 << scan.al));
+    }
+
+    void acFirst(const ProgressiveScanComponent& c, int16_t* block) {
+        if (endOfBandRun > 0) {
+            --endOfBandRun;
+            return;
+        }
+        const int32_t scale = 1 << scan.al;
+        for (int32_t k = scan.ss; k <= scan.se; ++k) {
+            // Most coefficients are small: code and value in one lookup, as in sequential scans.
+            const HuffmanDecoder::FastCoefficient f = c.ac->fastAc[in.peekFast()];
+            if (f.length) {
+                k += f.run;
+                if (k > scan.se) badData(in, "AC coefficient outside the band");
+                block[kZigzagToNatural[k]] = clamp16(f.value * scale);
+                in.skip(f.length);
+                continue;
+            }
+            const int32_t rs = in.decode(*c.ac);
+            if (rs < 0) badData(in, "bad AC code");
+            const int32_t run = rs >> 4, size = rs & 15;
+            if (size == 0) {
+                if (run == 15) {
+                    k += 15;  // sixteen zeros, with the loop's step
+                    continue;
+                }
+                endOfBandRun = (1 << run) - 1;
+                if (run) endOfBandRun += static_cast<int32_t>(in.bits(run));
+                return;
+            }
+            k += run;
+            if (k > scan.se) badData(in, "AC coefficient outside the band");
+            block[kZigzagToNatural[k]] = clamp16(in.receiveExtend(size) * scale);
+        }
+    }
+
+    // The correction bit of a coefficient that is already non-zero.
+    void correct(int16_t& coefficient, int32_t bit) {
+        if (in.bits(1) && (coefficient & bit) == 0)
+            coefficient = clamp16(coefficient >= 0 ? coefficient + bit : coefficient - bit);
+    }
+
+    void acRefine(const ProgressiveScanComponent& c, int16_t* block) {
+        const int32_t bit = 1 << scan.al;
+        int32_t k = scan.ss;
+        if (endOfBandRun == 0) {
+            for (; k <= scan.se; ++k) {
+                const int32_t rs = in.decode(*c.ac);
+                if (rs < 0) badData(in, "bad AC code");
+                int32_t run = rs >> 4;
+                const int32_t size = rs & 15;
+                int32_t value = 0;
+                if (size != 0) {
+                    if (size != 1) badData(in, "bad AC refinement code (a new coefficient must be +-1)");
+                    value = in.bits(1) ? bit : -bit;
+                } else if (run != 15) {
+                    // End of band: this block's rest and the run's blocks only get corrections.
+                    endOfBandRun = 1 << run;
+                    if (run) endOfBandRun += static_cast<int32_t>(in.bits(run));
+                    break;
+                }
+                // Past `run` zero coefficients (correcting the non-zero ones on the way) to the
+                // zero that takes the new value; a run of 15 without value skips sixteen zeros.
+                for (; k <= scan.se; ++k) {
+                    int16_t& coefficient = block[kZigzagToNatural[k]];
+                    if (coefficient != 0) {
+                        correct(coefficient, bit);
+                    } else {
+                        if (run == 0) break;
+                        --run;
+                    }
+                }
+                if (value != 0) {
+                    if (k > scan.se) badData(in, "AC coefficient outside the band");
+                    block[kZigzagToNatural[k]] = static_cast<int16_t>(value);
+                }
+            }
+        }
+        if (endOfBandRun > 0) {
+            for (; k <= scan.se; ++k) {
+                int16_t& coefficient = block[kZigzagToNatural[k]];
+                if (coefficient != 0) correct(coefficient, bit);
+            }
+            --endOfBandRun;
+        }
+    }
+
+    void decodeBlock(const ProgressiveScanComponent& c, int16_t* block) {
+        if (scan.ss == 0) {
+            if (scan.ah == 0) {
+                dcFirst(c, block);
+            } else {
+                dcRefine(block);
+            }
+        } else if (scan.ah == 0) {
+            acFirst(c, block);
+        } else {
+            acRefine(c, block);
+        }
+    }
+};
+
+}  // namespace
+
+size_t decodeProgressiveScan(const uint8_t* data, size_t size, size_t pos, const ProgressiveScan& scan) {
+    ScanDecoder d{EntropyReader(data, size, pos), scan};
+    EntropyReader& in = d.in;
+    int64_t mcu = 0;
+    int32_t nextRestart = 0;
+    auto restartIfDue = [&] {
+        if (scan.restartInterval == 0 || mcu == 0 || mcu % scan.restartInterval != 0) return;
+        const int32_t marker = in.takeMarker();
+        const int32_t expected = kRst0 + (nextRestart & 7);
+        if (marker != expected)
+            corruptJpeg("expected restart marker RST" + std::to_string(nextRestart & 7) + ", found " +
+                        (marker < 0 ? std::string("the end of the data") : markerName(static_cast<uint8_t>(marker))));
+        ++nextRestart;
+        d.endOfBandRun = 0;
+        for (const ProgressiveScanComponent& c : scan.components) c.plane->dcPredictor = 0;
+    };
+    auto checkData = [&] {
+        if (in.overrun()) corruptJpeg("the entropy-coded data end early (truncated file?)");
+    };
+    for (const ProgressiveScanComponent& c : scan.components) c.plane->dcPredictor = 0;
+
+    if (scan.components.size() > 1) {
+        // Interleaved (DC scans only): MCUs of every component's h x v blocks.
+        for (int32_t my = 0; my < scan.mcusY; ++my) {
+            for (int32_t mx = 0; mx < scan.mcusX; ++mx, ++mcu) {
+                restartIfDue();
+                for (const ProgressiveScanComponent& c : scan.components)
+                    for (int32_t v = 0; v < c.v; ++v)
+                        for (int32_t h = 0; h < c.h; ++h)
+                            d.decodeBlock(c, c.plane->block(mx * c.h + h, my * c.v + v));
+            }
+            checkData();
+        }
+    } else {
+        // One component: the blocks that hold image samples, each its own MCU.
+        const ProgressiveScanComponent& c = scan.components.front();
+        for (int32_t by = 0; by < c.plane->scanBlocksHigh; ++by) {
+            for (int32_t bx = 0; bx < c.plane->scanBlocksWide; ++bx, ++mcu) {
+                restartIfDue();
+                d.decodeBlock(c, c.plane->block(bx, by));
+            }
+            checkData();
+        }
+    }
+    checkData();
+    return in.markerPosition();
+}
+
+}  // namespace kelvor::tool
