@@ -57,21 +57,24 @@ build() {  # folder, toolchain file or "", cmake arguments...
   cmake --build "$dir" -j "$jobs" --target kelvor_timing >/dev/null
 }
 
-# One headless Wine prefix per width, made on first use (a 32-bit prefix cannot run 64-bit programs).
+# One headless Wine prefix per width, made before the first run of its build (a 32-bit prefix
+# cannot run 64-bit programs). The runs happen in pipelines, that is in subshells: everything they
+# need is set up here, in the script's own shell.
+wine_env() {  # win32|win64
+  export WINEPREFIX="$wine_root/$1/prefix" TMPDIR="$wine_root/$1/tmp" WINEARCH=$1 WINEDEBUG=-all \
+         WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+}
+make_prefix() {  # win32|win64
+  [ -n "$wine_root" ] || wine_root=$(mktemp -d "${TMPDIR:-/tmp}/kelvorfuncs-wine.XXXXXX")
+  [ -d "$wine_root/$1" ] && return
+  mkdir -p "$wine_root/$1/prefix" "$wine_root/$1/tmp"
+  (wine_env "$1"; timeout 300 wineboot -i >/dev/null 2>&1)
+}
 wine_run() {  # win32|win64, program, arguments...
   arch=$1
   shift
-  [ -n "$wine_root" ] || wine_root=$(mktemp -d "${TMPDIR:-/tmp}/kelvorfuncs-wine.XXXXXX")
-  if [ ! -d "$wine_root/$arch" ]; then
-    mkdir -p "$wine_root/$arch/prefix" "$wine_root/$arch/tmp"
-    (export WINEPREFIX="$wine_root/$arch/prefix" TMPDIR="$wine_root/$arch/tmp" WINEARCH=$arch WINEDEBUG=-all \
-            WINEDLLOVERRIDES="mscoree,mshtml="
-     unset DISPLAY WAYLAND_DISPLAY
-     timeout 300 wineboot -i >/dev/null 2>&1)
-  fi
-  (export WINEPREFIX="$wine_root/$arch/prefix" TMPDIR="$wine_root/$arch/tmp" WINEARCH=$arch WINEDEBUG=-all
-   unset DISPLAY WAYLAND_DISPLAY
-   wine "$@")
+  (wine_env "$arch"; wine "$@")
 }
 
 for t in $targets; do
@@ -80,8 +83,10 @@ for t in $targets; do
     x86_64) build build "" -DKELVOR_AVX2=ON; run="build/kelvor_timing" ;;
     x86_64-noavx2) build build-noavx2 "" -DKELVOR_AVX2=OFF; run="build-noavx2/kelvor_timing" ;;
     i686) build build-x-i686 linux-i686.cmake; run="build-x-i686/kelvor_timing" ;;
-    win32) build build-x-win32 mingw-i686.cmake; run="wine_run win32 $PWD/build-x-win32/kelvor_timing.exe" ;;
-    win64) build build-x-win64 mingw-x86_64.cmake; run="wine_run win64 $PWD/build-x-win64/kelvor_timing.exe" ;;
+    win32) build build-x-win32 mingw-i686.cmake; make_prefix win32
+           run="wine_run win32 $PWD/build-x-win32/kelvor_timing.exe" ;;
+    win64) build build-x-win64 mingw-x86_64.cmake; make_prefix win64
+           run="wine_run win64 $PWD/build-x-win64/kelvor_timing.exe" ;;
     aarch64) build build-x-aarch64 linux-aarch64.cmake
              run="qemu-aarch64 -L /usr/aarch64-linux-gnu build-x-aarch64/kelvor_timing" ;;
   esac
