@@ -1,6 +1,11 @@
 // Data movement: copy, channel extraction, fill, border replication (16-pixel borders).
 #include <opencv2/core.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "compare_case.h"
 
 namespace compare {
@@ -29,6 +34,48 @@ CaseRun extractCase(ImageSize size) {
                          "channel extraction");
             },
             [=] { cv::extractChannel(*src, *theirsDst, 0); }, 4.0 * double(dst->total())};
+}
+
+// The same extraction against the other library's split, which writes all three planes where
+// ours writes one: the cost a caller pays there for one channel.
+CaseRun extractBySplitCase(ImageSize size) {
+    auto src = std::make_shared<cv::Mat>(randomImage(size, CV_8UC3, 0, 255, 2));
+    auto dst = std::make_shared<cv::Mat>(size.height, size.width, CV_8UC1, cv::Scalar(0));
+    auto planes = std::make_shared<std::vector<cv::Mat>>();
+    // Both results checked once: our plane is the other library's first.
+    expectOk(nuqiCopy_8u_C3C1R(ptrOf<Nuqi8u>(*src), stepOf(*src), ptrOf<Nuqi8u>(*dst), stepOf(*dst), size),
+             "channel extraction");
+    cv::split(*src, *planes);
+    if (cv::norm(*dst, (*planes)[0], cv::NORM_INF) != 0) {
+        std::fprintf(stderr, "bench_compare: channel extraction differs from cv::split\n");
+        std::exit(2);
+    }
+    return {[=] {
+                expectOk(nuqiCopy_8u_C3C1R(ptrOf<Nuqi8u>(*src), stepOf(*src), ptrOf<Nuqi8u>(*dst), stepOf(*dst),
+                                           size),
+                         "channel extraction");
+            },
+            [=] { cv::split(*src, *planes); }, 4.0 * double(dst->total())};
+}
+
+// The extraction reads 3 and writes 1 byte per pixel; it is memory-bound, so its yardstick is a
+// memcpy that moves as many bytes (2 per pixel read, 2 written), timed in the same run.
+CaseRun extractAgainstMemcpyCase(ImageSize size) {
+    auto src = std::make_shared<cv::Mat>(randomImage(size, CV_8UC3, 0, 255, 2));
+    auto dst = std::make_shared<cv::Mat>(size.height, size.width, CV_8UC1, cv::Scalar(0));
+    const size_t bytes = 2 * dst->total();
+    auto from = std::make_shared<std::vector<unsigned char>>(bytes, 1);
+    auto to = std::make_shared<std::vector<unsigned char>>(bytes, 2);
+    return {[=] {
+                expectOk(nuqiCopy_8u_C3C1R(ptrOf<Nuqi8u>(*src), stepOf(*src), ptrOf<Nuqi8u>(*dst), stepOf(*dst),
+                                           size),
+                         "channel extraction");
+            },
+            [=] {
+                std::memcpy(to->data(), from->data(), bytes);
+                asm volatile("" ::: "memory");
+            },
+            4.0 * double(dst->total())};
 }
 
 CaseRun fillCase(ImageSize size) {
@@ -60,6 +107,8 @@ CaseRun borderCase(ImageSize size, int type, double lo, double hi,
 void addMemoryCases(std::vector<CaseDef>& cases) {
     cases.push_back({"copy 8u", "cv::Mat::copyTo", true, copyCase});
     cases.push_back({"3-channel to 1 channel 8u", "cv::extractChannel", true, extractCase});
+    cases.push_back({"channel 3 -> 1 extraction 8u", "cv::split of all three planes", false, extractBySplitCase});
+    cases.push_back({"channel 3 -> 1 extraction 8u", "memcpy of the same bytes", false, extractAgainstMemcpyCase});
     cases.push_back({"fill 32f", "cv::Mat::setTo", true, fillCase});
     cases.push_back({"replicate border 8u", "cv::copyMakeBorder", true, [](ImageSize s) {
                          return borderCase<Nuqi8u>(s, CV_8UC1, 0, 255, nuqiCopyReplicateBorder_8u_C1R);

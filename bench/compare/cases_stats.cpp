@@ -3,6 +3,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "compare_case.h"
 
@@ -22,6 +24,32 @@ CaseRun minMaxCase(ImageSize size) {
             [=] {
                 double lo = 0, hi = 0;
                 cv::minMaxLoc(*src, &lo, &hi);
+                *sink += int(lo + hi);
+            },
+            double(src->total())};
+}
+
+// The same image against cv::minMaxIdx, which returns the extremes without their positions.
+CaseRun minMaxIdxCase(ImageSize size) {
+    auto src = std::make_shared<cv::Mat>(randomImage(size, CV_8UC1, 16, 239, 31));
+    auto sink = std::make_shared<int>(0);
+    // Both results checked once.
+    Nuqi8u ourLo = 0, ourHi = 0;
+    double theirLo = 0, theirHi = 0;
+    expectOk(nuqiMinMax_8u_C1R(ptrOf<Nuqi8u>(*src), stepOf(*src), size, &ourLo, &ourHi), "min+max");
+    cv::minMaxIdx(*src, &theirLo, &theirHi);
+    if (ourLo != theirLo || ourHi != theirHi) {
+        std::fprintf(stderr, "bench_compare: min and max differ from cv::minMaxIdx\n");
+        std::exit(2);
+    }
+    return {[=] {
+                Nuqi8u lo = 0, hi = 0;
+                expectOk(nuqiMinMax_8u_C1R(ptrOf<Nuqi8u>(*src), stepOf(*src), size, &lo, &hi), "min+max");
+                *sink += lo + hi;
+            },
+            [=] {
+                double lo = 0, hi = 0;
+                cv::minMaxIdx(*src, &lo, &hi);
                 *sink += int(lo + hi);
             },
             double(src->total())};
@@ -91,6 +119,7 @@ CaseRun histogramCase(ImageSize size) {
 
 void addStatsCases(std::vector<CaseDef>& cases) {
     cases.push_back({"min+max 8u", "cv::minMaxLoc", false, minMaxCase});
+    cases.push_back({"min and max 8u, no 0 or 255 (no early end)", "cv::minMaxIdx", false, minMaxIdxCase});
     cases.push_back({"count in range 8u", "cv::inRange+countNonZero", false, countCase});
     cases.push_back({"histogram 16s, 256 uneven levels", "cv::calcHist 65536 bins, folded", false, histogramCase});
 }

@@ -7,8 +7,13 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
+#include "frame/kernel_tables.h"
 
 namespace {
+
+// The exports run the kernel versions the shipped library would install on this processor
+// (bench_memory_versions times every version).
+[[maybe_unused]] const bool kBestKernelsInstalled = (kelvor::installMemoryKernels(kelvor::detectIsaSupport()), true);
 
 constexpr int32_t kBorder = 8;  // replicated columns and rows on each side
 

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "frame/generic_ops.h"
+#include "frame/kernel_tables.h"
 #include "stats/histogram_kernels.h"
 
 namespace {
+
+// The exports run the kernel versions the shipped library would install on this processor
+// (bench_stats_versions times every version).
+[[maybe_unused]] const bool kBestKernelsInstalled = (kelvor::installStatsKernels(kelvor::detectIsaSupport()), true);
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;

@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "frame/image_access.h"
-#include "frame/isa_clones.h"
 
 namespace kelvor {
 
@@ -61,7 +60,7 @@ template <typename T> inline void CopyElemsForward(const unsigned char* src, uns
 // A 64-byte run of the pattern is built once and stored whole; every run starts a whole number
 // of elements into the row, so the pattern stays in phase. Bits are only copied: a float's
 // pattern passes through as an integer, so signalling NaNs and -0.0 survive.
-template <typename T> KELVOR_ISA_INLINE void FillElems(unsigned char* dst, size_t count, T bits) {
+template <typename T> inline void FillElems(unsigned char* dst, size_t count, T bits) {
     if constexpr (sizeof(T) == 1) {
         std::memset(dst, bits, count);
     } else {
@@ -72,6 +71,18 @@ template <typename T> KELVOR_ISA_INLINE void FillElems(unsigned char* dst, size_
         for (; done + kRunElems <= count; done += kRunElems) std::memcpy(dst + done * sizeof(T), run, sizeof run);
         std::memcpy(dst + done * sizeof(T), run, (count - done) * sizeof(T));
     }
+}
+
+// The fill pattern as bytes in memory order: byte i is byte i mod 4 of the element. A run of up to
+// 64 bytes that starts `phase` bytes into an element (phase 0 .. 3) is pattern.bytes + phase, so
+// a vector store at any address, not only at whole elements from the start, stays in phase.
+struct FillPattern {
+    unsigned char bytes[64 + 4];
+};
+inline FillPattern fillPattern(uint32_t bits) {
+    FillPattern p;
+    for (size_t i = 0; i < sizeof p.bytes; i += 4) std::memcpy(p.bytes + i, &bits, 4);
+    return p;
 }
 
 }  // namespace kelvor

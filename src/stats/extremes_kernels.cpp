@@ -1,9 +1,10 @@
-// Minimum and maximum of an 8-bit region. Each row is one vector reduction; the early stop is
-// tested only between rows, so a row is always read to its end.
+// Minimum and maximum of an 8-bit region. Each row is one vector reduction through the kernel
+// table; the early stop is tested only between rows, so a row is always read to its end and the
+// test costs one comparison per row, not per pixel.
 #include <cstddef>
 
 #include "frame/image_access.h"
-#include "stats/row_reduce.h"
+#include "stats/stats_kernel_table.h"
 #include "stats/stats_kernels.h"
 
 namespace kelvor {
@@ -11,7 +12,7 @@ namespace kelvor {
 void ExtremesMin_8u(const uint8_t* src, int32_t step, ImageSize roi, uint8_t* minOut) {
     uint8_t lo = src[0];
     for (int32_t y = 0; y < roi.height; ++y) {
-        lo = minOfRow_8u(rowAt(src, y, step), roi.width, lo);
+        lo = statsKernels.minOfRow(rowAt(src, y, step), size_t(roi.width), lo);
         if (lo == 0) break;
     }
     *minOut = lo;
@@ -20,7 +21,7 @@ void ExtremesMin_8u(const uint8_t* src, int32_t step, ImageSize roi, uint8_t* mi
 void ExtremesMax_8u(const uint8_t* src, int32_t step, ImageSize roi, uint8_t* maxOut) {
     uint8_t hi = src[0];
     for (int32_t y = 0; y < roi.height; ++y) {
-        hi = maxOfRow_8u(rowAt(src, y, step), roi.width, hi);
+        hi = statsKernels.maxOfRow(rowAt(src, y, step), size_t(roi.width), hi);
         if (hi == 255) break;
     }
     *maxOut = hi;
@@ -30,14 +31,13 @@ void ExtremesMax_8u(const uint8_t* src, int32_t step, ImageSize roi, uint8_t* ma
 // value that lowers the minimum cannot also raise the maximum, and the two independent
 // reductions give what a scan updating one or the other per pixel gives.
 void ExtremesMinMax_8u(const uint8_t* src, int32_t step, ImageSize roi, uint8_t* minOut, uint8_t* maxOut) {
-    uint8_t lo = src[0];
-    uint8_t hi = src[0];
+    Extremes8u e = {src[0], src[0]};
     for (int32_t y = 0; y < roi.height; ++y) {
-        minMaxOfRow_8u(rowAt(src, y, step), roi.width, lo, hi);
-        if (lo == 0 && hi == 255) break;
+        e = statsKernels.minMaxOfRow(rowAt(src, y, step), size_t(roi.width), e);
+        if (e.lo == 0 && e.hi == 255) break;
     }
-    *minOut = lo;
-    *maxOut = hi;
+    *minOut = e.lo;
+    *maxOut = e.hi;
 }
 
 }  // namespace kelvor

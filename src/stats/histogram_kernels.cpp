@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "frame/image_access.h"
-#include "stats/row_reduce.h"
+#include "stats/stats_kernel_table.h"
 
 namespace kelvor {
 namespace {
@@ -27,53 +27,51 @@ uint32_t insideLevels(int32_t x, int32_t first, int32_t last) {
 // Counter index of value x: x + 32768, i.e. the 16 bits of x with the sign bit flipped.
 uint32_t counterIndex(int16_t x) { return uint32_t(uint16_t(x) ^ 0x8000u); }
 
-// Pixels whose boundary counts the linear scan keeps at once (two 256-byte arrays).
-constexpr ptrdiff_t kLinearBlock = 64;
-
 }  // namespace
 
 // Loops interchanged against "for each pixel, for each bin": for each row, each bin counts the
-// row's pixels in its interval with one vector reduction, so a row is read from the first-level
-// cache once per bin. An empty bin (lower boundary not below the upper one) is skipped. After
+// row's pixels in its interval with one vector reduction (the kernel table's countInSpan16s),
+// so a row is read from the first-level cache once per bin. An empty bin (lower boundary not below the upper one) is skipped. After
 // clamping a < b implies a <= 32767, and b - 1 - a lies in 0 .. 65535.
 void HistogramDirect_16s(const int16_t* src, int32_t step, ImageSize roi, const int32_t* levels,
                          int32_t levelCount, uint32_t* hist) {
+    CountInSpan16sFn* const countInSpan = statsKernels.countInSpan16s;
     for (int32_t y = 0; y < roi.height; ++y) {
         const int16_t* row = rowAt(src, y, step);
         for (int32_t k = 0; k + 1 < levelCount; ++k) {
             const int32_t a = clampBoundary(levels[k]);
             const int32_t b = clampBoundary(levels[k + 1]);
-            if (a < b) hist[k] += countInSpanOfRow_16s(row, roi.width, int16_t(a), uint16_t(b - 1 - a));
+            if (a < b) hist[k] += countInSpan(row, size_t(roi.width), int16_t(a), uint16_t(b - 1 - a));
         }
     }
 }
 
 // With strictly rising levels the bin of an x inside [levels[0], levels[last]) is the smallest
 // k with x < levels[k + 1], which is the number of inner boundaries levels[1 .. last - 1] at or
-// below x. The scan counts them all instead of stopping, so it has no data-dependent branch,
-// and it runs over a block of pixels at a time: each boundary is compared with the whole block
-// in one vector loop. An x outside the levels gets a valid index (0 or last - 1) and adds 0.
+// below x. Summed over a row, the pixels whose bin is k or more are the x inside the levels
+// with x >= levels[k] (for k = 0: all x inside). So the scan runs boundary by boundary over the
+// whole row rather than pixel by pixel: atLeast(k), the number of x with levels[k] <= x <
+// levels[last], is one vector count of the row (the kernel table's countInSpan16s, with the
+// boundaries clamped as in the direct comparison), and bin k receives atLeast(k) -
+// atLeast(k + 1), with atLeast(last) = 0. An x outside the levels is in no atLeast and adds 0.
+// The differences are taken per row, where atLeast falls with k, and added modulo 2^32.
 void HistogramLinear_16s(const int16_t* src, int32_t step, ImageSize roi, const int32_t* levels,
                          int32_t levelCount, uint32_t* hist) {
+    CountInSpan16sFn* const countInSpan = statsKernels.countInSpan16s;
     const int32_t last = levelCount - 1;
-    const int32_t first = levels[0];
-    const int32_t end = levels[last];
+    const int32_t end = clampBoundary(levels[last]);
     for (int32_t y = 0; y < roi.height; ++y) {
         const int16_t* row = rowAt(src, y, step);
-        forRowBlocks<kLinearBlock, 1>(roi.width, [&](ptrdiff_t i, auto blockLength) {
-            constexpr ptrdiff_t len = decltype(blockLength)::value;
-            int32_t x[len];
-            int32_t bin[len];
-            for (ptrdiff_t p = 0; p < len; ++p) {
-                x[p] = loadElem<int16_t>(row, i + p);
-                bin[p] = 0;
-            }
-            for (int32_t j = 1; j < last; ++j) {
-                const int32_t boundary = levels[j];
-                for (ptrdiff_t p = 0; p < len; ++p) bin[p] += int32_t(boundary <= x[p]);
-            }
-            for (ptrdiff_t p = 0; p < len; ++p) hist[bin[p]] += insideLevels(x[p], first, end);
-        });
+        auto atLeast = [&](int32_t k) {
+            const int32_t a = clampBoundary(levels[k]);
+            return a < end ? countInSpan(row, size_t(roi.width), int16_t(a), uint16_t(end - 1 - a)) : 0u;
+        };
+        uint32_t above = atLeast(0);
+        for (int32_t k = 0; k < last; ++k) {
+            const uint32_t next = k + 1 < last ? atLeast(k + 1) : 0u;
+            hist[k] += above - next;
+            above = next;
+        }
     }
 }
 

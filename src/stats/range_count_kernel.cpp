@@ -1,9 +1,9 @@
-// Range count of an 8-bit region: per row, a vector count of the pixels inside the range.
+// Range count of an 8-bit region: per row, a vector count (kernel table) of the pixels inside the range.
 // This gives what a 256-entry histogram summed from lower to upper gives, without the
 // per-pixel table increments. The total is unsigned 32-bit and wraps: a region of more than
 // 2^32 pixels (rows may overlap) yields the true count modulo 2^32.
 #include "frame/image_access.h"
-#include "stats/row_reduce.h"
+#include "stats/stats_kernel_table.h"
 #include "stats/stats_kernels.h"
 
 namespace kelvor {
@@ -13,7 +13,7 @@ void CountInRange_8u(const uint8_t* src, int32_t step, ImageSize roi, uint8_t lo
     const uint8_t span = uint8_t(upper - lower);
     uint32_t total = 0;
     for (int32_t y = 0; y < roi.height; ++y)
-        total += countInSpanOfRow_8u(rowAt(src, y, step), roi.width, lower, span);
+        total += statsKernels.countInSpan8u(rowAt(src, y, step), size_t(roi.width), lower, span);
     *countOut = total;
 }
 

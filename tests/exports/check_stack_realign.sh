@@ -10,7 +10,7 @@ set -eu
   }
   /^[0-9a-f]+ <.*>:$/ { finish(); name = $0; spills = 0; realigned = 0; next }
   /\tand +\$0xffffffe0,%esp/ { realigned = 1 }
-  /\tvmova(ps|pd|dqa) .*%ymm[0-9]+.*\(%e(sp|bp)\)|\tvmova(ps|pd|dqa) .*\(%e(sp|bp)\).*%ymm[0-9]+/ { spills++; checked++ }
+  /\tvmov(aps|apd|dqa) .*%ymm[0-9]+.*\(%e(sp|bp)\)|\tvmov(aps|apd|dqa) .*\(%e(sp|bp)\).*%ymm[0-9]+/ { spills++; checked++ }
   END {
     finish()
     printf "%d aligned 32-byte stack moves checked, %d functions without realignment\n", checked, bad

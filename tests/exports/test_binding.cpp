@@ -11,6 +11,8 @@
 #include "frame/isa_support.h"
 #include "frame/slots.h"
 #include "jpeg/jpeg_kernel_table.h"
+#include "memory/memory_kernel_table.h"
+#include "stats/stats_kernel_table.h"
 
 namespace {
 
@@ -31,6 +33,17 @@ TEST(LoadBinding, KernelTablesHoldTheVersionsTheProcessorAllows) {
     const kelvor::JpegKernels jpeg = kelvor::jpegKernelsFor(isa);
     EXPECT_EQ(kelvor::jpegKernels.forwardBlock, jpeg.forwardBlock);
     EXPECT_EQ(kelvor::jpegKernels.inverseBlock, jpeg.inverseBlock);
+    const kelvor::MemoryKernels memory = kelvor::memoryKernelsFor(isa);
+    EXPECT_EQ(kelvor::memoryKernels.extractRow, memory.extractRow);
+    EXPECT_EQ(kelvor::memoryKernels.extractRowStreaming, memory.extractRowStreaming);
+    EXPECT_EQ(kelvor::memoryKernels.fillRun, memory.fillRun);
+    EXPECT_EQ(kelvor::memoryKernels.fillLargeRun, memory.fillLargeRun);
+    const kelvor::StatsKernels stats = kelvor::statsKernelsFor(isa);
+    EXPECT_EQ(kelvor::statsKernels.minOfRow, stats.minOfRow);
+    EXPECT_EQ(kelvor::statsKernels.maxOfRow, stats.maxOfRow);
+    EXPECT_EQ(kelvor::statsKernels.minMaxOfRow, stats.minMaxOfRow);
+    EXPECT_EQ(kelvor::statsKernels.countInSpan8u, stats.countInSpan8u);
+    EXPECT_EQ(kelvor::statsKernels.countInSpan16s, stats.countInSpan16s);
 }
 
 TEST(LoadBinding, RowsFiveAndSixShareOneImplementation) {

@@ -172,27 +172,35 @@ TEST(CopyRandom, MatchesModelOnOverlappingBuffers) {
 
 namespace {
 
-// Regions that touch 64 MiB or more store the extracted channel past the caches where the
-// instruction set allows: every destination byte must still be source byte 3x of its row, for
-// destination rows at every alignment and widths that end inside a 16-byte group, with nothing
-// written outside the rows (the row padding is checked too).
+// Regions that touch 64 MiB or more store the extracted channel past the caches in 16- or
+// 32-byte blocks where the instruction set allows. The destination step is a multiple of 32, so
+// every row starts at the same position within 32 bytes, and the destination starts at each of
+// the 32 positions in turn (one buffer reused), which leaves every number of bytes before the
+// first block and after the last one. Every destination byte must be source byte 3x of its
+// row, and the row padding and the bytes before the region must keep their guard value.
 TEST(CopyC3C1, LargeRegionMatchesModel) {
     std::mt19937 rng(123);
     const int32_t w = 4133, h = 4100;  // 4 * w * h just over 64 MiB
-    const int32_t srcStep = 3 * w + 5, dstStep = w + 7;
+    const int32_t srcStep = 3 * w + 5, dstStep = w + 27;
+    static_assert((4133 + 27) % 32 == 0, "every destination row at the same position within 32 bytes");
     std::vector<unsigned char> src(size_t(srcStep) * size_t(h));
     for (unsigned char& b : src) b = static_cast<unsigned char>(rng());
-    std::vector<unsigned char> dst(size_t(dstStep) * size_t(h) + 16, 0xA5);
-    for (size_t head : {size_t(0), size_t(3)}) {
+    std::vector<unsigned char> dst(size_t(dstStep) * size_t(h) + 64);
+    const size_t aligned = (32 - (reinterpret_cast<uintptr_t>(dst.data()) & 31)) & 31;
+    for (size_t head = aligned; head < aligned + 32; ++head) {
         std::fill(dst.begin(), dst.end(), 0xA5);
         ASSERT_EQ(generic::Copy_8u_C3C1R(src.data() + 1, srcStep, dst.data() + head, dstStep, {w, h}), StatusOk);
         for (int32_t y = 0; y < h; ++y) {
             const unsigned char* in = src.data() + 1 + size_t(y) * size_t(srcStep);
             const unsigned char* out = dst.data() + head + size_t(y) * size_t(dstStep);
-            for (int32_t x = 0; x < w; ++x) ASSERT_EQ(out[x], in[3 * x]) << "head " << head << " at " << x << "," << y;
-            for (int32_t x = w; x < dstStep && y + 1 < h; ++x) ASSERT_EQ(out[x], 0xA5) << "padding, row " << y;
+            int32_t x = 0;
+            while (x < w && out[x] == in[3 * x]) ++x;
+            ASSERT_EQ(x, w) << "head " << head << ": first wrong byte in row " << y;
+            while (x < dstStep && out[x] == 0xA5) ++x;
+            ASSERT_EQ(x, dstStep) << "head " << head << ": padding changed in row " << y;
         }
         for (size_t i = 0; i < head; ++i) ASSERT_EQ(dst[i], 0xA5);
+        for (size_t i = head + size_t(dstStep) * size_t(h - 1) + size_t(w); i < dst.size(); ++i) ASSERT_EQ(dst[i], 0xA5);
     }
 }
 

@@ -108,24 +108,31 @@ TEST(Set, OverlappingRowsMatchModel) {
 
 namespace {
 
-// Gapless regions of 64 MiB and more are stored past the caches where the instruction set allows:
-// every element must still hold the exact pattern, from a 4-byte aligned start (the streaming
-// stores run) and from an odd start (they cannot keep the pattern in phase and are not used), and
-// nothing around the region may change.
+// Gapless regions of 64 MiB and more are stored past the caches in blocks of 16 or 32 bytes
+// where the instruction set allows, the bytes before the first block and after the last one
+// apart. The region starts at every 4-byte position within 32 bytes (one buffer reused for all
+// of them), so that 0 .. 7 elements precede the blocks and 0 .. 7 follow them, and at an odd
+// address; every element must hold the exact pattern, and nothing around the region may change.
 TEST(Set, LargeGaplessRegionKeepsTheExactPattern) {
     const int32_t w = 4099, h = 4097;  // 67.2 MB, just past 64 MiB
-    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const size_t count = size_t(w) * size_t(h);
+    static_assert((4099 * 4097) % 8 == 3, "the eight starts leave every number of elements after the blocks");
+    const size_t bytes = count * 4;
     const size_t guard = 64;
-    std::vector<unsigned char> buffer(bytes + 2 * guard + 40);
-    for (size_t head : {size_t(guard + 4), size_t(guard + 1)}) {
+    std::vector<unsigned char> buffer(bytes + 2 * guard + 32);
+    const size_t aligned = guard + ((32 - (reinterpret_cast<uintptr_t>(buffer.data() + guard) & 31)) & 31);
+    std::vector<size_t> starts;
+    for (size_t phase = 0; phase < 32; phase += 4) starts.push_back(aligned + phase);
+    starts.push_back(aligned + 1);
+    const uint32_t bits = 0x7F800001u;  // a signalling NaN
+    for (size_t head : starts) {
         std::memset(buffer.data(), 0xA5, buffer.size());
-        const uint32_t bits = 0x7F800001u;  // a signalling NaN
         ASSERT_EQ(generic::Set_32f_C1R(fromBits(bits), reinterpret_cast<float*>(buffer.data() + head), w * 4, {w, h}),
                   StatusOk);
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             uint32_t got;
             std::memcpy(&got, buffer.data() + head + 4 * i, 4);
-            ASSERT_EQ(got, bits) << "head " << head << " element " << i;
+            ASSERT_EQ(got, bits) << "head " << head << " element " << i << " of " << count;
         }
         for (size_t i = 0; i < head; ++i) ASSERT_EQ(buffer[i], 0xA5) << "before, head " << head;
         for (size_t i = head + bytes; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << "after, head " << head;
