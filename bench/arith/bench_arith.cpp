@@ -1,4 +1,5 @@
-// Full-HD (1920x1080) timings of the scaled arithmetic and division exports, on 32-byte-aligned
+// Full-HD (1920x1080) timings of the scaled arithmetic and division exports (bench_columns.cpp
+// times each version of their kernels directly), on 32-byte-aligned
 // images from the library's allocators. The in-place calls keep rewriting the same image; their
 // kernels have no data-dependent branches, so the drifting values do not change the timing (the
 // float division divides by +-1 so that its values stay normal).
@@ -9,8 +10,12 @@
 #include <random>
 
 #include "frame/generic_ops.h"
+#include "frame/kernel_tables.h"
 
 namespace {
+
+// The exports run the kernel versions the shipped library would install on this processor.
+const bool kInstalled = (kelvor::installArithKernels(kelvor::detectIsaSupport()), true);
 
 constexpr ImageSize kFullHd{1920, 1080};
 
@@ -94,8 +99,8 @@ BENCHMARK(twoImages<generic::Add_16s_C1IRSfs>)->Name("Add_16s_C1IRSfs")->Arg(0)-
 BENCHMARK(constant<int16_t, generic::AddC_16s_C1IRSfs, int16_t{100}>)->Name("AddC_16s_C1IRSfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(twoImages<generic::Sub_16s_C1IRSfs>)->Name("Sub_16s_C1IRSfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sub3)->Name("Sub_16s_C1RSfs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(twoImages<generic::Mul_16s_C1IRSfs>)->Name("Mul_16s_C1IRSfs")->Arg(0)->Arg(8)->Arg(-3)->Unit(benchmark::kMillisecond);
+BENCHMARK(twoImages<generic::Mul_16s_C1IRSfs>)->Name("Mul_16s_C1IRSfs")->Arg(0)->Arg(1)->Arg(8)->Arg(-3)->Unit(benchmark::kMillisecond);
 BENCHMARK(constant<int16_t, generic::MulC_16s_C1IRSfs, int16_t{181}>)->Name("MulC_16s_C1IRSfs")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(constant<uint8_t, generic::MulC_8u_C1IRSfs, uint8_t{3}>)->Name("MulC_8u_C1IRSfs")->Arg(0)->Arg(2)->Arg(-9)->Unit(benchmark::kMillisecond);
 BENCHMARK(div32f)->Name("Div_32f_C1IR")->Unit(benchmark::kMillisecond);
-BENCHMARK(divC16s)->Name("DivC_16s_C1IRSfs")->Arg(0)->Arg(-3)->Arg(-40)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(divC16s)->Name("DivC_16s_C1IRSfs")->Arg(0)->Arg(1)->Arg(-3)->Arg(-40)->Arg(16)->Unit(benchmark::kMillisecond);

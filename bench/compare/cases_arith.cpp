@@ -84,6 +84,9 @@ void addArithCases(std::vector<CaseDef>& cases) {
     cases.push_back({"divide 16s by constant (/3)", "convertTo alpha", true, [](ImageSize s) {
                          return constantCase<Nuqi16s>(s, CV_16SC1, nuqiDivC_16s_C1IRSfs, 3, 0, 1.0 / 3.0, 0.0);
                      }});
+    cases.push_back({"divide 16s by constant 7", "convertTo scale 1/7", true, [](ImageSize s) {
+                         return constantCase<Nuqi16s>(s, CV_16SC1, nuqiDivC_16s_C1IRSfs, 7, 0, 1.0 / 7.0, 0.0);
+                     }});
 }
 
 }  // namespace compare

@@ -1,6 +1,8 @@
 // The rectangular filter: a 3x3 kernel with divisor 16 (the shift rule of the 8-bit filter) and
-// a 7x7 kernel with divisor 729, its coefficient sum (the reciprocal rule), plus one extra 16-bit
-// case beyond the speed table (a 7x7 binomial kernel over 4096), over a region whose
+// a 7x7 kernel with divisor 729, its coefficient sum (the reciprocal rule), and the same 7x7
+// kernel over 224 for the 16-bit filter (coefficients that are not small multiples of a power of
+// two, so the double sums run, at a gain of about 3.25), plus one extra 16-bit case beyond the
+// speed table (a 7x7 binomial kernel over 4096), over a region whose
 // margins are real pixels of a larger image. The other library filters the same region of the
 // same image as a float kernel (its filter2D correlates; the kernels are symmetric, so the
 // work is the same); for 16s it converts to float, filters and converts back.
@@ -31,6 +33,10 @@ const Kernel& kernel3() {
 }
 const Kernel& kernel7() {
     static const Kernel k = separableKernel({1, 3, 6, 7, 6, 3, 1}, 729);
+    return k;
+}
+const Kernel& kernel7Over224() {
+    static const Kernel k = separableKernel({1, 3, 6, 7, 6, 3, 1}, 224);
     return k;
 }
 // A 7x7 binomial kernel over its sum, a power of two: integer sums are exact for the 16-bit
@@ -85,6 +91,8 @@ void addFilterCases(std::vector<CaseDef>& cases) {
                      [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, kernel3(), nuqiFilter_16s_C1R); }});
     cases.push_back({"filter 16s 7x7 (/729)", "convert+filter2D+convert", false,
                      [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, kernel7(), nuqiFilter_16s_C1R); }});
+    cases.push_back({"filter 16s 7x7 (/224)", "convert+filter2D+convert", false,
+                     [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, kernel7Over224(), nuqiFilter_16s_C1R); }});
     cases.push_back({"filter 16s 7x7 binomial (/4096), extra", "convert+filter2D+convert", false,
                      [](ImageSize s) { return filterCase<Nuqi16s>(s, CV_16SC1, binomial7(), nuqiFilter_16s_C1R); }});
 }

@@ -1,7 +1,21 @@
 // The division exports: float image by float image in place, 16-bit image by a constant.
+//
+// Both compute in floating point and open with the floating-point environment guard
+// (frame/fp_env.h): nuqiDiv_32f_C1IR because its quotients are single-precision divisions
+// rounded to nearest, with subnormal dividends, divisors and quotients kept as they are (no
+// flush-to-zero or denormals-are-zero) and with zero, infinite and NaN operands that must
+// raise no trap; nuqiDivC_16s_C1IRSfs because its reciprocal, its products and its rounding
+// (roundEvenSat16s and the vector conversions that stand in for it) are defined for round to
+// nearest, ties to even. Under the guard the kernels can rely on that environment; the caller's
+// comes back unchanged, flags included.
 #include "arith/division.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "arith/arith_kernel_table.h"
 #include "arith/set_region.h"
+#include "frame/fp_env.h"
 #include "frame/generic_ops.h"
 #include "frame/image_access.h"
 
@@ -9,15 +23,29 @@ namespace kelvor {
 
 Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* dividend, int32_t dividendStep,
                      float* dst, int32_t dstStep, ImageSize roi) {
+    const FpEnvGuard fpEnv;
     if (!divisor || !dividend || !dst) return StatusNullPointerError;
     if (roi.height < 1 || roi.width < 1) return StatusSizeError;
     if (divisorStep < 1 || dividendStep < 1 || dstStep < 1) return StatusStepError;
+    Div32fRow* const row = arithKernels.div32fRow;
     Status status = StatusOk;
-    for (int32_t y = 0; y < roi.height; ++y) {
-        const Status row = div32fRow(rowAt(divisor, y, divisorStep), rowAt(dividend, y, dividendStep),
-                                     rowAt(dst, y, dstStep), roi.width);
-        if (row != StatusOk) status = row;
+    const auto divide = [&](const float* d, const float* n, float* q, int32_t width) {
+        if (row(d, n, q, width) != StatusOk) status = StatusDivideByZeroWarning;
+    };
+    // Images that store their rows without gaps (every step is the row's length) are one run of
+    // width x height floats, divided in runs of at most kGaplessRun elements: fewer calls, and
+    // each run is as long as an int32_t width allows. Element i of the run is the element of the
+    // same row and column as before, so the results are the same.
+    const ptrdiff_t rowBytes = ptrdiff_t(roi.width) * 4;
+    if (roi.height > 1 && divisorStep == rowBytes && dividendStep == rowBytes && dstStep == rowBytes) {
+        constexpr ptrdiff_t kGaplessRun = ptrdiff_t{1} << 24;
+        const ptrdiff_t total = ptrdiff_t(roi.width) * roi.height;
+        for (ptrdiff_t at = 0; at < total; at += kGaplessRun)
+            divide(divisor + at, dividend + at, dst + at, int32_t(std::min(kGaplessRun, total - at)));
+        return status;
     }
+    for (int32_t y = 0; y < roi.height; ++y)
+        divide(rowAt(divisor, y, divisorStep), rowAt(dividend, y, dividendStep), rowAt(dst, y, dstStep), roi.width);
     return status;
 }
 
@@ -32,24 +60,29 @@ Status Div_32f_C1IR(const Nuqi32f* src, int32_t srcStep, Nuqi32f* srcDst, int32_
 
 // |x / value| <= 32768, so from scaleFactor 16 on every quotient is at most 1/2 (exactly 1/2 only
 // for -32768 / -1, whose even neighbour is 0): the region is zeroed. From -31 down every nonzero
-// quotient saturates; the power of two is formed only in between.
+// quotient saturates; the power of two is formed only in between, and the plan of the kernels
+// once per call.
 Status DivC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
+    const kelvor::FpEnvGuard fpEnv;
     if (!srcDst) return StatusNullPointerError;
     if (roiSize.height < 1 || roiSize.width < 1) return StatusSizeError;
     if (srcDstStep < 1) return StatusStepError;
     if (value == 0) return StatusDivideByZeroError;
     if (scaleFactor >= 16) return kelvor::setRegion_16s(0, srcDst, srcDstStep, roiSize);
     if (scaleFactor <= -31) {
+        kelvor::DivCSaturateRow* const row = kelvor::arithKernels.divCSaturateRow;
         for (int32_t y = 0; y < roiSize.height; ++y) {
-            Nuqi16s* row = kelvor::rowAt(srcDst, y, srcDstStep);
-            kelvor::divCSaturateRow(value, row, row, roiSize.width);
+            Nuqi16s* r = kelvor::rowAt(srcDst, y, srcDstStep);
+            row(value, r, r, roiSize.width);
         }
         return StatusOk;
     }
+    const kelvor::DivCPlan plan = kelvor::planDivC(value, scaleFactor);
+    kelvor::DivCRow* const row = kelvor::arithKernels.divC16sRow;
     for (int32_t y = 0; y < roiSize.height; ++y) {
-        Nuqi16s* row = kelvor::rowAt(srcDst, y, srcDstStep);
-        kelvor::divC16sRow(value, row, row, roiSize.width, scaleFactor);
+        Nuqi16s* r = kelvor::rowAt(srcDst, y, srcDstStep);
+        row(plan, r, r, roiSize.width);
     }
     return StatusOk;
 }

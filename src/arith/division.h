@@ -1,5 +1,6 @@
 // Division: the float image division with substitutes for zero divisors, and the 16-bit
-// division by a constant with a result scale factor. Row helpers and the general three-image
+// division by a constant with a result scale factor. The row kernels of the kernel table
+// (arith_kernel_table.h), the plan of the constant division, and the general three-image
 // division that nuqiDiv_32f_C1IR runs in place.
 #pragma once
 
@@ -14,24 +15,16 @@ namespace kelvor {
 // precision quotient. A divisor that is +0, -0 or a NaN gives a substitute instead: +inf for a
 // positive dividend, -inf for a negative one, the NaN 0xFFC00000 for a zero or NaN dividend, and
 // the row reports StatusDivideByZeroWarning. The three rows may be the same buffer.
-Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
-
-// dst[i] = roundEvenSat16s(src[i] * s), s = (1.0 / value) * 2^-scaleFactor in double precision,
-// for value != 0 and -31 < scaleFactor < 16 (where the power of two is a normal double and the
-// row's result depends on it). src and dst may be the same row.
-void divC16sRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width, ScaleFactor scaleFactor);
-
-// The quotients for scaleFactor <= -31, value != 0: |src / value| >= 2^-15, so every nonzero
-// quotient times 2^31 or more is at least 2^16 and saturates by its sign; a zero pixel stays 0.
-void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
+using Div32fRow = Status(const float* divisor, const float* dividend, float* dst, int32_t width);
 
 // The general division of images: dst = dividend / divisor per element, row by row with
 // div32fRow. Checks the three pointers, the region and the three steps as the export does; the
-// status is StatusDivideByZeroWarning when any row reported it, after all rows are done.
+// status is StatusDivideByZeroWarning when any row reported it, after all rows are done. The
+// quotients are those of the default floating-point environment, whatever the caller's.
 Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* dividend, int32_t dividendStep,
                      float* dst, int32_t dstStep, ImageSize roi);
 
-// What the vector forms of divC16sRow need (division_rows.cpp explains each part). The results
+// What the vector forms of divC16sRow need (division_plan.cpp explains each part). The results
 // are those of roundEvenSat16s(limited pixel * s) in every case; the kind says how they are
 // reached:
 //   PowerOfTwo  |value| = 2^a: the product is exact, and the scale path `shift` of the Sfs
@@ -57,17 +50,25 @@ struct DivCPlan {
 };
 DivCPlan planDivC(int16_t value, ScaleFactor scaleFactor);
 
-// The vector forms. divC16sRowNearest is divC16sRow while the processor rounds to nearest, ties
-// to even (the default), which its double-to-integer conversion relies on.
+// dst[i] = roundEvenSat16s(limited src[i] * s) by the plan, for one row; src and dst may be
+// the same row. The kernels rely on the default floating-point environment (round to nearest,
+// ties to even), which the division export sets up.
+using DivCRow = void(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);
+
+// The quotients for scaleFactor <= -31, value != 0: |src / value| >= 2^-15, so every nonzero
+// quotient times 2^31 or more is at least 2^16 and saturates by its sign; a zero pixel stays 0.
+using DivCSaturateRow = void(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
+
+// The versions of the kernel table (arith_kernel_table.h).
 namespace baseline {
-Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
-void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);
-void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
+Div32fRow div32fRow;
+DivCRow divC16sRow;
+DivCSaturateRow divCSaturateRow;
 }  // namespace baseline
 namespace avx2 {
-Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width);
-void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width);
-void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
+Div32fRow div32fRow;
+DivCRow divC16sRow;
+DivCSaturateRow divCSaturateRow;
 }  // namespace avx2
 
 }  // namespace kelvor

@@ -1,9 +1,11 @@
-// The AVX2 versions of the division row kernels (division.h), built with the instruction-set
-// versions only. As in scaled_rows_avx2.cpp, only the kernel templates are compiled inside the
-// AVX2 region; every shared header comes before it.
-#include "frame/isa_clones.h"
+// The AVX2 versions of the division row kernels (division.h), for the kernel table. As in
+// scaled_rows_avx2.cpp, only the kernel templates are compiled inside the AVX2 region, and
+// instantiated only with the AVX2 wrapper; every shared header comes before it.
+#include "frame/kernel_versions.h"
 
-#if KELVOR_ISA_CLONES_ACTIVE
+#if KELVOR_AVX2_BUILT
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +15,7 @@
 #include "frame/image_access.h"
 #include "kelvorfuncs.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+KELVOR_BEGIN_AVX2
 // The kernels pass 256-bit vectors only between their own inlined functions; the warning that
 // such a signature would call differently from code built without AVX concerns no caller here.
 #pragma GCC diagnostic push
@@ -27,8 +28,8 @@ namespace kelvor::avx2 {
 Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width) {
     return vec::div32fRow<Avx2>(divisor, dividend, dst, width);
 }
-void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width) {
-    vec::divC16sRowNearest<Avx2>(plan, src, dst, width);
+void divC16sRow(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width) {
+    vec::divC16sRow<Avx2>(plan, src, dst, width);
 }
 void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
     vec::mapRow16s<Avx2>(src, dst, width, vec::SaturateBySign<Avx2>{value < 0});
@@ -37,5 +38,5 @@ void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t wi
 }  // namespace kelvor::avx2
 
 #pragma GCC diagnostic pop
-#pragma GCC pop_options
+KELVOR_END_ISA
 #endif

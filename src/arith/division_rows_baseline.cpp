@@ -9,8 +9,8 @@ namespace kelvor::baseline {
 Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width) {
     return vec::div32fRow<BaselineVectors>(divisor, dividend, dst, width);
 }
-void divC16sRowNearest(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width) {
-    vec::divC16sRowNearest<BaselineVectors>(plan, src, dst, width);
+void divC16sRow(const DivCPlan& plan, const int16_t* src, int16_t* dst, int32_t width) {
+    vec::divC16sRow<BaselineVectors>(plan, src, dst, width);
 }
 void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
     vec::mapRow16s<BaselineVectors>(src, dst, width, vec::SaturateBySign<BaselineVectors>{value < 0});

@@ -1,8 +1,11 @@
 // The seven Sfs exports: 16-bit add, constant add, the two subtractions, multiply and constant
 // multiply, and the 8-bit constant multiply. Each checks its arguments, takes its fast paths,
-// then runs one row loop for the path of scaleFactor that applyScaleRule picks.
+// then runs the region kernel of the kernel table for the path of scaleFactor that
+// applyScaleRule picks: one indirect call per call. Integer arithmetic only: these exports need
+// no floating-point environment.
 #include <cstdint>
 
+#include "arith/arith_kernel_table.h"
 #include "arith/scale_rule.h"
 #include "arith/scaled_rows.h"
 #include "arith/set_region.h"
@@ -70,26 +73,26 @@ Status mulConst(void (*rows)(T, T*, int32_t, ImageSize, kelvor::ScaleStep), T va
 Status Add_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
     if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
-    return combine16s(kelvor::addRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor,
-                      kAddSubBounds);
+    return combine16s(kelvor::arithKernels.addRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep,
+                      roiSize, scaleFactor, kAddSubBounds);
 }
 
 Status AddC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
     if (const Status s = checkSrcDst(srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     if (value == 0 && scaleFactor == 0) return StatusOk;  // adds nothing, writes nothing
-    return kelvor::applyScaleRule<int16_t>(scaleFactor, kAddSubBounds, srcDst, srcDstStep, roiSize,
-                                           [&](kelvor::ScaleStep step) {
-                                               kelvor::addConstRows16s(value, srcDst, srcDstStep, roiSize, step);
-                                           });
+    return kelvor::applyScaleRule<int16_t>(
+        scaleFactor, kAddSubBounds, srcDst, srcDstStep, roiSize, [&](kelvor::ScaleStep step) {
+            kelvor::arithKernels.addConstRows16s(value, srcDst, srcDstStep, roiSize, step);
+        });
 }
 
 // srcDst - src: the first-named operand is the subtrahend.
 Status Sub_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
     if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
-    return combine16s(kelvor::subRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor,
-                      kAddSubBounds);
+    return combine16s(kelvor::arithKernels.subRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep,
+                      roiSize, scaleFactor, kAddSubBounds);
 }
 
 // dst = src2 - src1: again the first-named operand is the subtrahend.
@@ -98,27 +101,29 @@ Status Sub_16s_C1RSfs(const Nuqi16s* src1, int32_t src1Step, const Nuqi16s* src2
     if (!src1 || !src2 || !dst) return StatusNullPointerError;
     if (roiSize.height < 1 || roiSize.width < 1) return StatusSizeError;
     if (src1Step < 1 || src2Step < 1 || dstStep < 1) return StatusStepError;
-    return combine16s(kelvor::subRows16s, src2, src2Step, src1, src1Step, dst, dstStep, roiSize, scaleFactor,
-                      kAddSubBounds);
+    return combine16s(kelvor::arithKernels.subRows16s, src2, src2Step, src1, src1Step, dst, dstStep, roiSize,
+                      scaleFactor, kAddSubBounds);
 }
 
 Status Mul_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
     if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
-    return combine16s(kelvor::mulRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep, roiSize, scaleFactor,
-                      kMul16sBounds);  // products at most 2^30 in magnitude
+    return combine16s(kelvor::arithKernels.mulRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep,
+                      roiSize, scaleFactor, kMul16sBounds);  // products at most 2^30 in magnitude
 }
 
 Status MulC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
-    return mulConst<int16_t>(kelvor::mulConstRows16s, value, srcDst, srcDstStep, roiSize, scaleFactor, kMul16sBounds);
+    return mulConst<int16_t>(kelvor::arithKernels.mulConstRows16s, value, srcDst, srcDstStep, roiSize, scaleFactor,
+                             kMul16sBounds);
 }
 
 // On the sign path the product's sign is the pixel's (value is not 0 there): nonzero pixels
 // become 255, zeros stay 0.
 Status MulC_8u_C1IRSfs(Nuqi8u value, Nuqi8u* srcDst, int32_t srcDstStep, ImageSize roiSize,
                        ScaleFactor scaleFactor) {
-    return mulConst<uint8_t>(kelvor::mulConstRows8u, value, srcDst, srcDstStep, roiSize, scaleFactor, kMul8uBounds);
+    return mulConst<uint8_t>(kelvor::arithKernels.mulConstRows8u, value, srcDst, srcDstStep, roiSize, scaleFactor,
+                             kMul8uBounds);
 }
 
 }  // namespace generic

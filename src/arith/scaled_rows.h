@@ -2,10 +2,9 @@
 // rule (scale_rule.h) and saturation, over every row of a region. They check nothing.
 //
 // Each kernel exists in a baseline version (namespace baseline: SSE2 on every x86 processor,
-// baseline_vectors.h) and, in builds with instruction-set versions, an AVX2 version (namespace
-// avx2). The unqualified names run the one
-// that the loader chose for this processor (frame/isa_clones.h); the versions give the same
-// bytes for every input. Sources may be the destination itself (same pointer and step): every
+// baseline_vectors.h) and, in x86 builds with the AVX2 versions, an AVX2 version (namespace
+// avx2). Calls go through the kernel table (arith_kernel_table.h), which holds the version the
+// load hook chose for this processor; the versions give the same bytes for every input. Sources may be the destination itself (same pointer and step): every
 // vector of a row is read before it is written.
 #pragma once
 
@@ -31,10 +30,6 @@ using ZipRows16s = void(const int16_t* a, int32_t aStep, const int16_t* b, int32
 // srcDst = scale(srcDst + value), scale(srcDst * value), saturated to the element type.
 using ConstRows16s = void(int16_t value, int16_t* srcDst, int32_t srcDstStep, ImageSize roi, ScaleStep scale);
 using ConstRows8u = void(uint8_t value, uint8_t* srcDst, int32_t srcDstStep, ImageSize roi, ScaleStep scale);
-
-ZipRows16s addRows16s, subRows16s, mulRows16s;
-ConstRows16s addConstRows16s, mulConstRows16s;
-ConstRows8u mulConstRows8u;
 
 namespace baseline {
 ZipRows16s addRows16s, subRows16s, mulRows16s;

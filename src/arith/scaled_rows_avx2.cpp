@@ -1,13 +1,15 @@
-// The AVX2 versions of the Sfs region kernels (scaled_rows.h), built with the instruction-set
-// versions only.
+// The AVX2 versions of the Sfs region kernels (scaled_rows.h), for the kernel table.
 //
-// The kernel templates are compiled for AVX2 by a target region around their header. Every other
+// The kernel templates are compiled for AVX2 by the region around their headers, and
+// instantiated here only with the AVX2 wrapper, whose type no baseline code uses. Every other
 // header comes first, outside the region: inline functions from shared headers (the standard
 // library's, image_access.h) must keep their baseline code, since the linker keeps one copy of
-// each for the whole library.
-#include "frame/isa_clones.h"
+// each for the whole library (frame/kernel_versions.h).
+#include "frame/kernel_versions.h"
 
-#if KELVOR_ISA_CLONES_ACTIVE
+#if KELVOR_AVX2_BUILT
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,8 +18,7 @@
 #include "frame/image_access.h"
 #include "kelvorfuncs.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+KELVOR_BEGIN_AVX2
 // The kernels pass 256-bit vectors only between their own inlined functions; the warning that
 // such a signature would call differently from code built without AVX concerns no caller here.
 #pragma GCC diagnostic push
@@ -52,5 +53,5 @@ void mulConstRows8u(uint8_t value, uint8_t* srcDst, int32_t step, ImageSize roi,
 }  // namespace kelvor::avx2
 
 #pragma GCC diagnostic pop
-#pragma GCC pop_options
+KELVOR_END_ISA
 #endif

@@ -3,8 +3,10 @@
 // scaled_rows_avx2.cpp.
 //
 // Every rule turns one vector of pixels (V::kBytes bytes) into one vector of results:
-//   1. the exact value of each pixel in 32-bit lanes: a sign-extended sum or difference, or the
-//      full product put together from the low and high halves of the 16-bit multiplication;
+//   1. the exact value of each pixel in 32-bit lanes: a sum or difference as a multiply-add of
+//      the operand pairs, or the full product put together from the low and high halves of the
+//      16-bit multiplication (or, with a rounding shift, a multiply-add that adds the rounding
+//      term too);
 //   2. the path of the scale rule on those lanes (Exact, RoundShift, ShiftUp, SignOnly);
 //   3. a saturating pack to 16 bits, and for 8-bit pixels a second one to 8 bits. Saturating to
 //      16 bits and then to 0..255 is the same as saturating to 0..255 at once.
@@ -40,17 +42,21 @@ template <class V> Wide<V> widen16s(typename V::I x) {
     return {V::shiftRight32By16(V::unpackLow16(x, x)), V::shiftRight32By16(V::unpackHigh16(x, x))};
 }
 
+// Sums and differences as one multiply-add of the interleaved pairs (x, y) with the weights
+// (1, 1) or (1, -1): exact 32-bit values (at most 65536 in magnitude), in the order of the
+// unpacks, without widening each operand first.
+template <class V> Wide<V> pairsTimes(typename V::I x, typename V::I y, typename V::I weights) {
+    return {V::mulAddPairs16(V::unpackLow16(x, y), weights), V::mulAddPairs16(V::unpackHigh16(x, y), weights)};
+}
+
 template <class V> struct Sum16s {
-    Wide<V> operator()(typename V::I x, typename V::I y) const {
-        const Wide<V> a = widen16s<V>(x), b = widen16s<V>(y);
-        return {V::add32(a.low, b.low), V::add32(a.high, b.high)};
-    }
+    Wide<V> operator()(typename V::I x, typename V::I y) const { return pairsTimes<V>(x, y, V::set16(1)); }
 };
 
+// x - y: the weights (1, -1) as one 32-bit lane, 0xFFFF0001.
 template <class V> struct Difference16s {
     Wide<V> operator()(typename V::I x, typename V::I y) const {
-        const Wide<V> a = widen16s<V>(x), b = widen16s<V>(y);
-        return {V::sub32(a.low, b.low), V::sub32(a.high, b.high)};
+        return pairsTimes<V>(x, y, V::set32(int32_t(0xFFFF0001u)));
     }
 };
 
@@ -206,9 +212,51 @@ void subRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep
     zipRows16s<V>(a, aStep, b, bStep, d, dStep, roi, step, Difference16s<V>{});
 }
 
+// Products divided by 2^n, n <= 15, ties to even, in fewer steps than the full product and the
+// 32-bit RoundShift: bit n of the product, which decides the tie, is bit n of its low 16 bits,
+// so the rounding term c = 2^(n-1) - 1 + that bit (at most 2^14) is formed in 16-bit lanes,
+// and one multiply-add of the pairs (x, 1) and (y, c) gives x * y + c in 32 bits (at most
+// 2^30 + 2^14 in magnitude, no wrap). The arithmetic shift by n is then roundShiftEven of the
+// product, and the pack saturates it.
+template <class V> struct ProductRoundShift {
+    typename V::I bias, one;
+    typename V::Count n;
+    explicit ProductRoundShift(int32_t shift)
+        : bias(V::set16(int16_t((1 << (shift - 1)) - 1))), one(V::set16(1)), n(V::count(shift)) {}
+    typename V::I operator()(typename V::I x, typename V::I y) const {
+        const typename V::I odd = V::bitAnd(V::shiftRightU16(V::mulLow16(x, y), n), one);
+        const typename V::I c = V::add16(bias, odd);
+        const typename V::I low = V::mulAddPairs16(V::unpackLow16(x, one), V::unpackLow16(y, c));
+        const typename V::I high = V::mulAddPairs16(V::unpackHigh16(x, one), V::unpackHigh16(y, c));
+        return V::pack32To16(V::shiftRight32(low, n), V::shiftRight32(high, n));
+    }
+};
+
+// The same for a constant factor: the pairs (x, c) against the constant weights (value, 1).
+template <class V> struct ConstProductRoundShift {
+    typename V::I factor, weights, bias, one;
+    typename V::Count n;
+    ConstProductRoundShift(int16_t value, int32_t shift)
+        : factor(V::set16(value)),
+          weights(V::set32(int32_t((uint32_t{1} << 16) | uint16_t(value)))),
+          bias(V::set16(int16_t((1 << (shift - 1)) - 1))),
+          one(V::set16(1)),
+          n(V::count(shift)) {}
+    typename V::I operator()(typename V::I x) const {
+        const typename V::I odd = V::bitAnd(V::shiftRightU16(V::mulLow16(x, factor), n), one);
+        const typename V::I c = V::add16(bias, odd);
+        const typename V::I low = V::mulAddPairs16(V::unpackLow16(x, c), weights);
+        const typename V::I high = V::mulAddPairs16(V::unpackHigh16(x, c), weights);
+        return V::pack32To16(V::shiftRight32(low, n), V::shiftRight32(high, n));
+    }
+};
+
 template <class V>
 void mulRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep, int16_t* d, int32_t dStep,
                 ImageSize roi, ScaleStep step) {
+    if (step.path == ScalePath::RoundShift && step.n <= 15)
+        return zipRegion<V>(a, aStep, b, bStep, d, dStep, ptrdiff_t(roi.width) * 2, roi.height,
+                            ProductRoundShift<V>(step.n));
     zipRows16s<V>(a, aStep, b, bStep, d, dStep, roi, step, Product16s<V>{});
 }
 
@@ -224,6 +272,9 @@ template <class V> void addConstRows16s(int16_t value, int16_t* srcDst, int32_t 
 
 template <class V> void mulConstRows16s(int16_t value, int16_t* srcDst, int32_t step, ImageSize roi, ScaleStep scale) {
     const typename V::I c = V::set16(value);
+    if (scale.path == ScalePath::RoundShift && scale.n <= 15)
+        return mapRegion<V>(srcDst, step, ptrdiff_t(roi.width) * 2, roi.height,
+                            ConstProductRoundShift<V>(value, scale.n));
     withPath<V>(scale, [&](auto path) {
         mapRegion<V>(srcDst, step, ptrdiff_t(roi.width) * 2, roi.height,
                      [c, path](typename V::I x) { return path(Product16s<V>{}(x, c)); });

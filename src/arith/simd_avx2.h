@@ -1,7 +1,8 @@
 // The operations of simd_sse2.h on the 256-bit registers of AVX2, under the same names. Include
-// it only inside a region where AVX2 code generation is enabled (see scaled_rows_avx2.cpp), and
-// call it only from code that the loader selects on processors with AVX2. As there, the unpacks and packs work inside each 128-bit half, and a pack of the two
-// unpacked halves of a vector gives its elements back in their order.
+// it only inside an AVX2 region (frame/kernel_versions.h; see scaled_rows_avx2.cpp), and call it
+// only from the AVX2 versions, which the kernel table holds only on processors with AVX2. As
+// there, the unpacks and packs work inside each 128-bit half, and a pack of the two unpacked
+// halves of a vector gives its elements back in their order.
 #pragma once
 
 #include <immintrin.h>
@@ -42,6 +43,7 @@ struct Avx2 {
     static I shiftRightU16(I a, Count n) { return _mm256_srl_epi16(a, n); }
     static I unpackLow16(I a, I b) { return _mm256_unpacklo_epi16(a, b); }
     static I unpackHigh16(I a, I b) { return _mm256_unpackhi_epi16(a, b); }
+    static I mulAddPairs16(I a, I b) { return _mm256_madd_epi16(a, b); }
 
     static I add32(I a, I b) { return _mm256_add_epi32(a, b); }
     static I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
@@ -61,6 +63,7 @@ struct Avx2 {
     static void storeF(void* p, F v) { store(p, _mm256_castps_si256(v)); }
     static F setF(float v) { return _mm256_set1_ps(v); }
     static F setBitsF(uint32_t bits) { return _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(bits))); }
+    static F mulF(F a, F b) { return _mm256_mul_ps(a, b); }
     static F divF(F a, F b) { return _mm256_div_ps(a, b); }
     static F nonZeroF(F a) { return _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_OQ); }
     static F orF(F a, F b) { return _mm256_or_ps(a, b); }

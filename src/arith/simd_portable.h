@@ -94,6 +94,15 @@ struct Portable {
     static I shiftRightU16(I a, Count n) {
         return each<uint16_t>(a, a, [n](uint16_t x, uint16_t) { return uint16_t(n > 15 ? 0 : x >> n); });
     }
+    static I mulAddPairs16(I a, I b) {
+        const Lanes<int16_t> x = lanes<int16_t>(a), y = lanes<int16_t>(b);
+        Lanes<int32_t> r;
+        for (int i = 0; i < 4; ++i) {
+            const int64_t sum = int64_t{x.v[2 * i]} * y.v[2 * i] + int64_t{x.v[2 * i + 1]} * y.v[2 * i + 1];
+            r.v[i] = int32_t(uint32_t(uint64_t(sum)));  // wraps as the instruction does
+        }
+        return vector(r);
+    }
     static I unpackLow16(I a, I b) { return interleave<int16_t>(a, b, 0); }
     static I unpackHigh16(I a, I b) { return interleave<int16_t>(a, b, 4); }
 
@@ -144,6 +153,7 @@ struct Portable {
     static void storeF(void* p, F v) { store(p, v); }
     static F setF(float v) { return set32(std::bit_cast<int32_t>(v)); }
     static F setBitsF(uint32_t bits) { return set32(int32_t(bits)); }
+    static F mulF(F a, F b) { return each<float>(a, b, [](float x, float y) { return x * y; }); }
     // Single precision. An invalid quotient of two numbers (infinity by infinity, zero by zero)
     // is the NaN divps makes, 0xFFC00000; other processors make a NaN of their own (ARM's has
     // the sign bit clear). A NaN operand comes through quieted on both, as it is.

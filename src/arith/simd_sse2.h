@@ -48,6 +48,9 @@ struct Sse2 {
     static I shiftRightU16(I a, Count n) { return _mm_srl_epi16(a, n); }
     static I unpackLow16(I a, I b) { return _mm_unpacklo_epi16(a, b); }
     static I unpackHigh16(I a, I b) { return _mm_unpackhi_epi16(a, b); }
+    // 32-bit lanes: a[2i] * b[2i] + a[2i+1] * b[2i+1] of the signed 16-bit lanes (it wraps only
+    // when all four are -32768, which no caller forms).
+    static I mulAddPairs16(I a, I b) { return _mm_madd_epi16(a, b); }
 
     // 32-bit lanes.
     static I add32(I a, I b) { return _mm_add_epi32(a, b); }
@@ -74,6 +77,7 @@ struct Sse2 {
     static void storeF(void* p, F v) { store(p, _mm_castps_si128(v)); }
     static F setF(float v) { return _mm_set1_ps(v); }
     static F setBitsF(uint32_t bits) { return _mm_castsi128_ps(_mm_set1_epi32(int32_t(bits))); }
+    static F mulF(F a, F b) { return _mm_mul_ps(a, b); }
     static F divF(F a, F b) { return _mm_div_ps(a, b); }
     static F nonZeroF(F a) { return _mm_and_ps(_mm_cmpord_ps(a, a), _mm_cmpneq_ps(a, _mm_setzero_ps())); }
     static F orF(F a, F b) { return _mm_or_ps(a, b); }
@@ -84,9 +88,10 @@ struct Sse2 {
     static bool allSetF(F mask) { return _mm_movemask_ps(mask) == 0xF; }
 
     // Products of 32-bit lanes in single (F) or double (D) precision: each lane converted (exactly,
-    // for 16-bit values), multiplied by s (one IEEE multiplication) and converted back to an
-    // integer in the current rounding mode (to nearest, ties to even, unless a caller changed
-    // it), lanes in their order.
+    // for 16-bit values, also times 2^16), multiplied by s (one IEEE multiplication) and
+    // converted back to an integer in the current rounding mode, lanes in their order. The
+    // division export that calls them runs under the default floating-point environment, so
+    // that mode is to nearest, ties to even.
     static I mulRound32F(I v, F s) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(v), s)); }
 
     using D = __m128d;

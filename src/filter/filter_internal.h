@@ -19,9 +19,12 @@ void FilterConvolve_8u(const Nuqi8u* src, int32_t srcStep, Nuqi8u* dst, int32_t 
 void scaleFilterKernel(const Nuqi32s* kernel, int64_t count, double reciprocal, float* scaled);
 
 // 16-bit convolution with single-precision coefficients and double sums, rounded half away
-// from zero and saturated. Checks its own pointers, sizes and steps first (in that order) and
-// returns their status; steps are used in whole elements (byte step / 2, rounded down).
+// from zero and saturated. `kernel` holds single(K * reciprocal) for the integer coefficients
+// `integerKernel` (scaleFilterKernel), which only serve to find faster exact forms of the same
+// sums. Checks its own pointers, sizes and steps first (in that order) and returns their status;
+// steps are used in whole elements (byte step / 2, rounded down).
 Status FilterConvolve_16s32f(const Nuqi16s* src, int32_t srcStep, Nuqi16s* dst, int32_t dstStep,
-                             ImageSize roiSize, const float* kernel, ImageSize kernelSize, ImagePoint anchor);
+                             ImageSize roiSize, const float* kernel, const Nuqi32s* integerKernel,
+                             float reciprocal, ImageSize kernelSize, ImagePoint anchor);
 
 }  // namespace kelvor

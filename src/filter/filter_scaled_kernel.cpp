@@ -14,7 +14,8 @@ void scaleFilterKernel(const Nuqi32s* kernel, int64_t count, double reciprocal, 
     }
     // The product of two floats is formed in double, then rounded to single.
     for (int64_t i = 0; i < count; ++i)
-        scaled[i] = static_cast<float>(static_cast<double>(static_cast<float>(kernel[i])) * static_cast<double>(s));
+        scaled[i] =
+            static_cast<float>(static_cast<double>(static_cast<float>(kernel[i])) * static_cast<double>(s));
 }
 
 }  // namespace kelvor

@@ -5,8 +5,8 @@
 // both directions). That order is the order of the additions into each pixel's sum, which
 // matters for the 16-bit filter's double-precision sums.
 //
-// The AVX2 versions of the row functions add their own run paths (NOTES.md); this walk is the
-// baseline and serves their remainders.
+// It is the portable version of the row functions (filter_kernel_table.h) and serves the
+// remainders of the vector versions, which keep the same order in every lane (NOTES.md).
 //
 // Speed comes from doing several adjacent destination pixels per pass over the kernel: each
 // coefficient is loaded once and applied to a run of N pixels held in a local array of sums.
@@ -20,13 +20,13 @@
 #include <cstdint>
 
 #include "frame/image_access.h"
-#include "frame/isa_clones.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {
 
 // Per-type arithmetic of the window sums.
-template <typename Pixel> struct FilterTraits;
+template <typename Pixel>
+struct FilterTraits;
 
 // 8-bit: two's-complement 32-bit sums that wrap. They are formed in uint32_t, where wrapping
 // is defined; the bits are those of the signed sum. Each byte is zero-extended.
@@ -36,22 +36,25 @@ template <typename Pixel> struct FilterTraits;
 // k = lo + hi * 2^16 (mod 2^32). For a byte s, s * lo lies within +-2^23 and is exact in 32
 // bits, and (s * hi) * 2^16 modulo 2^32 only needs s * hi modulo 2^16: both are 16-bit lane
 // multiplies, and s * k modulo 2^32 is their sum.
-template <> struct FilterTraits<Nuqi8u> {
+template <>
+struct FilterTraits<Nuqi8u> {
     using Sum = uint32_t;
     struct Coef {
         int16_t lo;
         uint16_t hi;
     };
-    KELVOR_ISA_INLINE static Coef coef(int32_t k) {
+    static Coef coef(int32_t k) {
         const uint32_t u = static_cast<uint32_t>(k);
         const auto lo = static_cast<int16_t>(u);  // modular since C++20
         return {lo, static_cast<uint16_t>((u - static_cast<uint32_t>(int32_t{lo})) >> 16)};
     }
     // Adds s * k to the N sums, for the N bytes from p on. Most kernels have coefficients within
     // int16_t (hi = 0): those skip the high half. The choice is made once per coefficient.
-    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    template <int N>
+    static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         if (k.hi == 0) {
-            for (int l = 0; l < N; ++l) sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
+            for (int l = 0; l < N; ++l)
+                sum[l] += static_cast<uint32_t>(int32_t{int16_t{p[l]}} * int32_t{k.lo});
         } else {
             for (int l = 0; l < N; ++l) {
                 const int16_t s = p[l];
@@ -63,16 +66,59 @@ template <> struct FilterTraits<Nuqi8u> {
 };
 
 // 16-bit: double sums of double products (a 16-bit value times a single-precision coefficient
-// is exact in double; only the additions round).
-template <> struct FilterTraits<Nuqi16s> {
+// has at most 16 + 24 significant bits, so it is exact in double; only the additions round).
+template <>
+struct FilterTraits<Nuqi16s> {
     using Sum = double;
     using Coef = float;
-    KELVOR_ISA_INLINE static Coef coef(float k) { return k; }
-    template <int N> KELVOR_ISA_INLINE static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
+    static Coef coef(float k) { return k; }
+    template <int N>
+    static void accumulate(Sum (&sum)[N], const unsigned char* p, Coef k) {
         for (int l = 0; l < N; ++l)
             sum[l] += static_cast<double>(loadElem<Nuqi16s>(p, l)) * static_cast<double>(k);
     }
 };
+
+// The vector versions of the 8-bit filter and the exact 16-bit path multiply-add pairs of 16-bit
+// lanes: a 32-bit lane holding (S(c + x), S(c + x + 1)) times the lane (K0, K1) gives
+// S(c + x) * K0 + S(c + x + 1) * K1. This is the coefficient lane, K0 in the low half.
+inline int32_t coefficientPair(int32_t first, int32_t second) {
+    return static_cast<int32_t>(uint32_t{static_cast<uint16_t>(first)} |
+                                (uint32_t{static_cast<uint16_t>(second)} << 16));
+}
+
+// Whether every one of the count coefficients fits a signed 16-bit lane.
+inline bool coefficientsFitInt16(const Nuqi32s* kernel, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+        if (kernel[i] < -32768 || kernel[i] > 32767) return false;
+    return true;
+}
+
+// The coefficient lanes of a kernel in the window order, built once per row call. Lane p of
+// window row i (at i * (kW / 2) + p) pairs the coefficients of window columns 2p and 2p + 1
+// (the mirrored kernel entries kW - 1 - 2p and kW - 2 - 2p). An odd width's last column is
+// paired across rows instead, so that no lane is half empty: tail lane t (at kH * (kW / 2) + t)
+// pairs window rows 2t and 2t + 1 of that column (with 0 past the last row). The sums these
+// lanes feed are integers, exact or modulo 2^32, so the order of their terms is free.
+// At most kMaxPairLanes lanes (kernels with more take the walk).
+inline constexpr int64_t kMaxPairLanes = 1024;
+inline int64_t pairLaneCount(int64_t kW, int64_t kH) { return kH * (kW / 2) + (kW % 2) * ((kH + 1) / 2); }
+template <typename Coef>
+void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+    const int64_t half = kW / 2;
+    for (int64_t i = 0; i < kH; ++i) {
+        const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row
+        for (int64_t p = 0; p < half; ++p)
+            lanes[i * half + p] = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
+    }
+    if (kW % 2 == 0) return;
+    // Window column kW - 1 of window row i is the mirrored row's entry 0.
+    for (int64_t t = 0; 2 * t < kH; ++t) {
+        const int64_t i = 2 * t;
+        lanes[kH * half + t] =
+            coefficientPair(kernel[(kH - 1 - i) * kW], i + 1 < kH ? kernel[(kH - 2 - i) * kW] : Coef{0});
+    }
+}
 
 // Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
 // 32-bit kernel size and anchor are exact.
@@ -84,7 +130,7 @@ struct FilterWindow {
 // Window sums of N adjacent destination pixels. `window` is the byte address of the window's
 // top-left source pixel for the first of them; kernel holds kW x kH coefficients row-major.
 template <typename Pixel, int N, typename KernelElem>
-KELVOR_ISA_INLINE void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+inline void windowSums(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                        typename FilterTraits<Pixel>::Sum (&sum)[N]) {
     using Traits = FilterTraits<Pixel>;
     constexpr ptrdiff_t e = sizeof(Pixel);
@@ -100,7 +146,7 @@ KELVOR_ISA_INLINE void windowSums(const unsigned char* window, const FilterWindo
 
 // N destination pixels from their sums.
 template <typename Pixel, int N, typename KernelElem, typename Finish>
-KELVOR_ISA_INLINE void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+inline void filterRun(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                       unsigned char* out, const Finish& finish) {
     typename FilterTraits<Pixel>::Sum sum[N];
     windowSums<Pixel, N>(window, w, kernel, sum);
@@ -110,7 +156,7 @@ KELVOR_ISA_INLINE void filterRun(const unsigned char* window, const FilterWindow
 // One destination row of `width` pixels: runs of Run pixels, then of four, then single pixels
 // for the rest. `window` addresses the top-left window pixel of the row's first pixel.
 template <typename Pixel, int Run, typename KernelElem, typename Finish>
-KELVOR_ISA_INLINE void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+inline void filterRow(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                       unsigned char* out, int32_t width, const Finish& finish) {
     constexpr ptrdiff_t e = sizeof(Pixel);
     int32_t x = 0;
@@ -119,21 +165,26 @@ KELVOR_ISA_INLINE void filterRow(const unsigned char* window, const FilterWindow
     for (; x < width; ++x) filterRun<Pixel, 1>(window + x * e, w, kernel, out + x * e, finish);
 }
 
+// The byte address of the window of the region's first pixel: source row ay - (kH - 1),
+// column ax - (kW - 1) relative to src, the region's top-left pixel; formed in 64 bits. Row y's
+// window starts y * w.srcStep bytes further.
+template <typename Pixel>
+const unsigned char* firstWindow(const Pixel* src, const FilterWindow& w, ImagePoint anchor) {
+    const int64_t firstRow = int64_t{anchor.y} - (w.kH - 1);
+    const ptrdiff_t firstColumnBytes = ptrdiff_t(int64_t{anchor.x} - (w.kW - 1)) * ptrdiff_t(sizeof(Pixel));
+    return reinterpret_cast<const unsigned char*>(src) + ptrdiff_t(firstRow) * w.srcStep + firstColumnBytes;
+}
+
 // Every row of the region: row(window, w, out) filters one destination row (filterRow through
 // a row function of the caller). src and dst address the region's top-left pixels; srcStep and
-// dstStep are the byte distances between rows (already even for 16-bit images). The window of
-// row y starts at source row y + ay - (kH - 1), column ax - (kW - 1): formed in 64 bits.
+// dstStep are the byte distances between rows (already even for 16-bit images).
 template <typename Pixel, typename Row>
 void filterRows(const Pixel* src, int32_t srcStep, Pixel* dst, int32_t dstStep, ImageSize roi,
                 ImageSize kernelSize, ImagePoint anchor, Row row) {
     const FilterWindow w{kernelSize.width, kernelSize.height, srcStep};
-    const int64_t firstRow = int64_t{anchor.y} - (w.kH - 1);
-    const ptrdiff_t firstColumnBytes = ptrdiff_t(int64_t{anchor.x} - (w.kW - 1)) * ptrdiff_t(sizeof(Pixel));
-    const auto* srcBytes = reinterpret_cast<const unsigned char*>(src);
-    for (int32_t y = 0; y < roi.height; ++y) {
-        const unsigned char* window = srcBytes + ptrdiff_t(firstRow + y) * w.srcStep + firstColumnBytes;
-        row(window, w, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)));
-    }
+    const unsigned char* window = firstWindow(src, w, anchor);
+    for (int32_t y = 0; y < roi.height; ++y)
+        row(window + ptrdiff_t(y) * w.srcStep, w, reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep)));
 }
 
 }  // namespace kelvor

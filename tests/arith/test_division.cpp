@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -240,29 +239,6 @@ TEST(DivC16s, NearHalvesFollowTheDoubleProduct) {
         Nuqi16s px = Nuqi16s(pixel);
         ASSERT_EQ(generic::DivC_16s_C1IRSfs(value, &px, 2, {1, 1}, 0), StatusOk);
         ASSERT_EQ(px, ref::divC(Nuqi16s(pixel), value, 0)) << pixel << " / " << value;
-    }
-}
-
-// A caller may leave the processor in another rounding mode. The products and the additions of
-// the rounding steps then round in that mode, as they always have: the vector kernels, which
-// rely on rounding to nearest, step aside for the element-by-element steps. The model runs in
-// the same mode.
-TEST(DivC16s, OtherRoundingModesFollowTheStepsInThatMode) {
-    const int16_t values[] = {3, -7, 10, -998, 210, 1, 4096, 32767};
-    for (int mode : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
-        for (int16_t value : values)
-            for (int32_t sf : {-3, 0, 1, 5}) {
-                std::vector<Nuqi16s> px(65536), expected(65536);
-                ASSERT_EQ(std::fesetround(mode), 0);
-                for (int32_t i = 0; i < 65536; ++i) {
-                    px[size_t(i)] = Nuqi16s(i - 32768);
-                    expected[size_t(i)] = ref::divC(px[size_t(i)], value, sf);
-                }
-                const Status s = generic::DivC_16s_C1IRSfs(value, px.data(), 65536 * 2, {65536, 1}, sf);
-                std::fesetround(FE_TONEAREST);
-                ASSERT_EQ(s, StatusOk);
-                ASSERT_TRUE(px == expected) << "mode " << mode << ", value " << value << ", scaleFactor " << sf;
-            }
     }
 }
 

@@ -1,7 +1,8 @@
-// The instruction-set versions of the arithmetic kernels, called directly: the baseline version
-// (SSE2) always, the AVX2 version where the build has it and the processor runs it, and the
-// plain C++ vectors that stand in for SSE2 on other processors, instantiated here. The exports reach
-// only the version the loader picked, so these tests cover the other one too. Each kernel runs
+// The instruction-set versions of the arithmetic kernels, called directly: every column of the
+// kernel table this build and processor can run (the baseline, SSE2 on x86, always; AVX2 where
+// it is built and the processor has it), and the plain C++ vectors that stand in for SSE2 on
+// other processors, instantiated here. The exports reach only the version the load hook
+// installed, so these tests cover the others too. Each kernel runs
 // over every 16-bit (or 8-bit) input at an odd address with a partial last vector, for every
 // scale path it can be given, against the exact models of arith_reference.h.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "arith/arith_kernel_table.h"
 #include "arith/arith_reference.h"
 #include "arith/compare_bytes.h"
 #include "arith/division.h"
@@ -22,8 +24,10 @@
 #include "arith/scaled_rows.h"
 #include "arith/scaled_vectors.h"
 #include "arith/simd_portable.h"
-#include "frame/isa_clones.h"
+#include "support/best_kernels.h"
 #include "support/guarded_image.h"
+
+KELVOR_TEST_INSTALLS_BEST_KERNELS(kelvor::installArithKernels)
 
 namespace {
 
@@ -32,15 +36,10 @@ using kelvor::ScalePath;
 using kelvor::ScaleStep;
 using testimg::GuardedImage;
 
+// One column of the kernel table, under the name of its instruction set.
 struct Isa {
-    const char* name;
-    bool available;
-    kelvor::ZipRows16s *add, *sub, *mul;
-    kelvor::ConstRows16s *addConst, *mulConst;
-    kelvor::ConstRows8u* mulConst8u;
-    Status (*div32f)(const float*, const float*, float*, int32_t);
-    void (*divC)(const DivCPlan&, const int16_t*, int16_t*, int32_t);
-    void (*divCSaturate)(int16_t, const int16_t*, int16_t*, int32_t);
+    std::string name;
+    kelvor::ArithKernels kernels;
 };
 
 // The kernels over the plain C++ vectors.
@@ -66,28 +65,22 @@ void mulConst8u(uint8_t v, uint8_t* d, int32_t ds, ImageSize r, ScaleStep s) {
 }
 Status div32f(const float* d, const float* n, float* q, int32_t w) { return kelvor::vec::div32fRow<Portable>(d, n, q, w); }
 void divC(const DivCPlan& p, const int16_t* s, int16_t* d, int32_t w) {
-    kelvor::vec::divC16sRowNearest<Portable>(p, s, d, w);
+    kelvor::vec::divC16sRow<Portable>(p, s, d, w);
 }
 void divCSaturate(int16_t v, const int16_t* s, int16_t* d, int32_t w) {
     kelvor::vec::mapRow16s<Portable>(s, d, w, kelvor::vec::SaturateBySign<Portable>{v < 0});
 }
 }  // namespace portable
 
+// Every column this processor runs (baseline first), and the portable vectors, which stand in
+// for SSE2 on other processors.
 std::vector<Isa> isas() {
-    namespace s = kelvor::baseline;
-    std::vector<Isa> out = {{"Baseline", true, s::addRows16s, s::subRows16s, s::mulRows16s, s::addConstRows16s,
-                             s::mulConstRows16s, s::mulConstRows8u, s::div32fRow, s::divC16sRowNearest,
-                             s::divCSaturateRow}};
-    out.push_back({"Portable", true, portable::add, portable::sub, portable::mul, portable::addConst, portable::mulConst,
-                   portable::mulConst8u, portable::div32f, portable::divC, portable::divCSaturate});
-#if KELVOR_ISA_CLONES_ACTIVE
-    namespace a = kelvor::avx2;
-    out.push_back({"AVX2", __builtin_cpu_supports("avx2") != 0, a::addRows16s, a::subRows16s, a::mulRows16s,
-                   a::addConstRows16s, a::mulConstRows16s, a::mulConstRows8u, a::div32fRow, a::divC16sRowNearest,
-                   a::divCSaturateRow});
-#else
-    out.push_back({"AVX2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-#endif
+    std::vector<Isa> out;
+    for (const auto& column : testisa::columnsOnThisProcessor())
+        out.push_back({column.name, kelvor::arithKernelsFor(column.isa)});
+    out.push_back({"portable",
+                   {portable::add, portable::sub, portable::mul, portable::addConst, portable::mulConst,
+                    portable::mulConst8u, portable::div32f, portable::divC, portable::divCSaturate}});
     return out;
 }
 
@@ -95,9 +88,7 @@ void PrintTo(const Isa& isa, std::ostream* os) { *os << isa.name; }
 
 class IsaKernels : public ::testing::TestWithParam<Isa> {
 protected:
-    void SetUp() override {
-        if (!GetParam().available) GTEST_SKIP() << GetParam().name << " version not built or not supported here";
-    }
+    const kelvor::ArithKernels& k() const { return GetParam().kernels; }
 };
 
 // Every step a kernel can be given, up to its operation's zero and sign bounds, with the scale
@@ -142,9 +133,9 @@ void checkZip(kelvor::ZipRows16s* kernel, Op op, int32_t zeroBound, int32_t sign
     }
 }
 
-TEST_P(IsaKernels, AddEveryPixel) { checkZip(GetParam().add, [](int64_t x, int64_t y) { return x + y; }, 16, 16); }
-TEST_P(IsaKernels, SubEveryPixel) { checkZip(GetParam().sub, [](int64_t x, int64_t y) { return x - y; }, 16, 16); }
-TEST_P(IsaKernels, MulEveryPixel) { checkZip(GetParam().mul, [](int64_t x, int64_t y) { return x * y; }, 30, 15); }
+TEST_P(IsaKernels, AddEveryPixel) { checkZip(k().addRows16s, [](int64_t x, int64_t y) { return x + y; }, 16, 16); }
+TEST_P(IsaKernels, SubEveryPixel) { checkZip(k().subRows16s, [](int64_t x, int64_t y) { return x - y; }, 16, 16); }
+TEST_P(IsaKernels, MulEveryPixel) { checkZip(k().mulRows16s, [](int64_t x, int64_t y) { return x * y; }, 30, 15); }
 
 TEST_P(IsaKernels, ConstantsEveryPixel) {
     const int16_t values[] = {1, -1, 2, 3, -3, 100, 181, -256, 16384, 32767, -32768};
@@ -153,8 +144,8 @@ TEST_P(IsaKernels, ConstantsEveryPixel) {
         Op op;
         int32_t zeroBound, signBound;
     };
-    const Kernel kernels[] = {{GetParam().addConst, [](int64_t x, int64_t v) { return x + v; }, 16, 16},
-                              {GetParam().mulConst, [](int64_t x, int64_t v) { return x * v; }, 30, 15}};
+    const Kernel kernels[] = {{k().addConstRows16s, [](int64_t x, int64_t v) { return x + v; }, 16, 16},
+                              {k().mulConstRows16s, [](int64_t x, int64_t v) { return x * v; }, 30, 15}};
     for (const Kernel& k : kernels)
         for (const Scaled& s : stepsUpTo(k.zeroBound, k.signBound))
             for (int16_t value : values) {
@@ -180,7 +171,7 @@ TEST_P(IsaKernels, MulConst8uEveryPixelAndFactor) {
             auto expected = img.snapshot();
             for (int32_t x = 0; x < kWidth; ++x)
                 expected[65 + size_t(x)] = ref::scaleAndSaturate<uint8_t>(int64_t(uint8_t(x)) * value, s.scaleFactor);
-            GetParam().mulConst8u(uint8_t(value), img.ptr(), img.step(), {kWidth, 1}, s.step);
+            k().mulConstRows8u(uint8_t(value), img.ptr(), img.step(), {kWidth, 1}, s.step);
             ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65)) << nameOf(s) << ", value " << value;
         }
 }
@@ -200,7 +191,7 @@ TEST_P(IsaKernels, RowsWithOddStepsAndTheSourceAsDestination) {
                 const int64_t v = out.get(x, y);
                 out.set(x, y, ref::scaleAndSaturate<int16_t>(v * v, 3));
             }
-        GetParam().mul(img.ptr(), step, img.ptr(), step, img.ptr(), step, {width, 3}, {ScalePath::RoundShift, 3});
+        k().mulRows16s(img.ptr(), step, img.ptr(), step, img.ptr(), step, {width, 3}, {ScalePath::RoundShift, 3});
         ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65)) << "width " << width;
     }
 }
@@ -225,7 +216,7 @@ TEST_P(IsaKernels, ConstantDivisionEveryPixel) {
             auto expected = img.snapshot();
             const ref::View<int16_t> out{expected.data() + 65, img.step()};
             for (int32_t x = 0; x < kAll16; ++x) out.set(x, 0, ref::divC(sweep16(x), value, sf));
-            GetParam().divC(plan, img.ptr(), img.ptr(), kAll16);
+            k().divC16sRow(plan, img.ptr(), img.ptr(), kAll16);
             ASSERT_TRUE(testimg::sameBytes(img.snapshot(), expected, 65))
                 << "value " << value << ", scaleFactor " << sf << ", kind " << int(plan.kind);
         }
@@ -250,7 +241,7 @@ TEST_P(IsaKernels, ConstantDivisionSinglePrecisionKind) {
             px[size_t(x)] = sweep16(x);
             expected[size_t(x)] = ref::divC(px[size_t(x)], value, sf);
         }
-        GetParam().divC(plan, px.data(), px.data(), kAll16);
+        k().divC16sRow(plan, px.data(), px.data(), kAll16);
         ASSERT_TRUE(px == expected) << "value " << value << ", scaleFactor " << sf;
     }
 }
@@ -259,7 +250,7 @@ TEST_P(IsaKernels, ConstantDivisionSaturationBySign) {
     for (int16_t value : {int16_t(5), int16_t(-5)}) {
         std::vector<int16_t> px(kAll16);
         for (int32_t x = 0; x < kAll16; ++x) px[size_t(x)] = sweep16(x);
-        GetParam().divCSaturate(value, px.data(), px.data(), kAll16);
+        k().divCSaturateRow(value, px.data(), px.data(), kAll16);
         for (int32_t x = 0; x < kAll16; ++x)
             ASSERT_EQ(px[size_t(x)], ref::divC(sweep16(x), value, -40)) << "pixel " << sweep16(x) << " / " << value;
     }
@@ -267,21 +258,22 @@ TEST_P(IsaKernels, ConstantDivisionSaturationBySign) {
 
 // --- the float division -------------------------------------------------------------------------
 
-// Every pair of special and ordinary floats, each pair once in every lane position: rows of 29
-// elements (partial last vectors) whose pair sits at each offset in turn.
+// Every pair of special and ordinary floats, each pair once in every lane position: rows of 75
+// elements (two blocks of four 8-float vectors, then whole and partial vectors) whose pair sits
+// at each offset in turn.
 TEST_P(IsaKernels, FloatDivisionSpecialPairs) {
     const float inf = std::numeric_limits<float>::infinity();
     const float values[] = {0.0f, -0.0f, 1.0f, -3.5f, 1e-45f, -1e-40f, 3e38f, inf, -inf,
                             std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xFFC12345u),
                             std::bit_cast<float>(0x7FA00001u)};
-    constexpr int32_t kWidth = 29;
+    constexpr int32_t kWidth = 75;
     for (float d : values)
         for (float n : values)
             for (int32_t at = 0; at < kWidth; ++at) {
                 std::vector<float> divisor(kWidth, 2.0f), dividend(kWidth, 1.0f), dst(kWidth);
                 divisor[size_t(at)] = d;
                 dividend[size_t(at)] = n;
-                const Status s = GetParam().div32f(divisor.data(), dividend.data(), dst.data(), kWidth);
+                const Status s = k().div32fRow(divisor.data(), dividend.data(), dst.data(), kWidth);
                 const bool zero = d == 0.0f || std::isnan(d);
                 ASSERT_EQ(s, zero ? StatusDivideByZeroWarning : StatusOk);
                 for (int32_t i = 0; i < kWidth; ++i) {
@@ -311,8 +303,8 @@ TEST_P(IsaKernels, FloatDivisionSharedRows) {
         expectB[size_t(i)] = ref::div32f(b[size_t(i)], a[size_t(i)]);  // divisor a, result into b
     }
     std::vector<float> intoA = a, intoB = b;
-    EXPECT_EQ(GetParam().div32f(intoA.data(), b.data(), intoA.data(), kWidth), StatusDivideByZeroWarning);
-    EXPECT_EQ(GetParam().div32f(a.data(), intoB.data(), intoB.data(), kWidth), StatusDivideByZeroWarning);
+    EXPECT_EQ(k().div32fRow(intoA.data(), b.data(), intoA.data(), kWidth), StatusDivideByZeroWarning);
+    EXPECT_EQ(k().div32fRow(a.data(), intoB.data(), intoB.data(), kWidth), StatusDivideByZeroWarning);
     for (int32_t i = 0; i < kWidth; ++i) {
         EXPECT_EQ(std::bit_cast<uint32_t>(intoA[size_t(i)]), std::bit_cast<uint32_t>(expectA[size_t(i)])) << i;
         EXPECT_EQ(std::bit_cast<uint32_t>(intoB[size_t(i)]), std::bit_cast<uint32_t>(expectB[size_t(i)])) << i;
@@ -320,6 +312,6 @@ TEST_P(IsaKernels, FloatDivisionSharedRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, IsaKernels, ::testing::ValuesIn(isas()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,21 +1,11 @@
-// Row kernels of the two divisions: the plan of the constant division, the version the loader
-// chose for this processor (frame/isa_clones.h), and the element-by-element constant division
-// for a processor that a caller left in another rounding mode.
-#if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
-#else
-#include <cfenv>
-#endif
-
+// The plan of the constant division: which kernel kind gives roundEvenSat16s's results for a
+// divisor and scale factor, and the constants it needs. Computed once per call.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "arith/block_rows.h"
 #include "arith/division.h"
-#include "arith/round_even_sat.h"
-#include "frame/isa_clones.h"
 
 namespace kelvor {
 namespace {
@@ -39,54 +29,16 @@ bool pixelWithProduct(double s, double target, int16_t lo, int16_t hi, int16_t& 
     return false;
 }
 
-// The processor's double-to-integer conversion rounds in the current rounding mode: on x86 the
-// one in MXCSR, the control register of the vector unit (its default is to nearest, ties to
-// even), which the floating-point environment functions of some C libraries do not read.
-bool roundsToNearest() {
-#if defined(__SSE2__) || defined(_M_X64)
-    return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST;
-#else
-    return std::fegetround() == FE_TONEAREST;
-#endif
-}
-
-// roundEvenSat16s element by element, whatever the rounding mode.
-void divC16sRowAnyMode(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
-    mapRow(src, dst, width, [p](int16_t x) {
-        const int16_t limited = x < p.lo ? p.lo : (x > p.hi ? p.hi : x);
-        return roundEvenSat16s(double(limited) * p.s);
-    });
-}
-
-KELVOR_ISA_BASELINE_VERSION Status pickDiv32f(const float* d, const float* n, float* q, int32_t width) {
-    return baseline::div32fRow(d, n, q, width);
-}
-KELVOR_ISA_BASELINE_VERSION void pickDivC(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
-    baseline::divC16sRowNearest(p, src, dst, width);
-}
-KELVOR_ISA_BASELINE_VERSION void pickSaturate(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
-    baseline::divCSaturateRow(value, src, dst, width);
-}
-#if KELVOR_ISA_CLONES_ACTIVE
-KELVOR_ISA_AVX2_VERSION Status pickDiv32f(const float* d, const float* n, float* q, int32_t width) {
-    return avx2::div32fRow(d, n, q, width);
-}
-KELVOR_ISA_AVX2_VERSION void pickDivC(const DivCPlan& p, const int16_t* src, int16_t* dst, int32_t width) {
-    avx2::divC16sRowNearest(p, src, dst, width);
-}
-KELVOR_ISA_AVX2_VERSION void pickSaturate(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
-    avx2::divCSaturateRow(value, src, dst, width);
-}
-#endif
-
 }  // namespace
-
-Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_t width) {
-    return pickDiv32f(divisor, dividend, dst, width);
-}
 
 // One reciprocal, then exact scaling by the power of two: ldexp moves the exponent only, and
 // with |r| in [2^-15, 1] and the power in [2^-15, 2^30], s stays a normal double.
+//
+// The plan's arithmetic is SSE2 double precision under the division's floating-point guard. The
+// C library calls (ldexp, ceil, floor, fabs) may use the x87 unit on 32-bit builds; each of them
+// returns an exactly representable value (a power-of-two scaling in the normal range, an
+// integer), so the x87 precision and rounding control cannot change it, and no integer here
+// is wider than 32 bits.
 //
 // roundEvenSat16s wants |y| < 2^31 - 1, but |x * s| reaches 2^45 for large powers. Pixels are
 // therefore first limited to +-limit, limit = ceil(|value| * 2^(16 + scaleFactor)) (exact: a
@@ -119,7 +71,7 @@ Status div32fRow(const float* divisor, const float* dividend, float* dst, int32_
 // even, gives the same integer.
 //
 // Double. The kernels round the double product with the processor's conversion, to nearest with
-// ties to even. That is roundEvenSat16s except for y = +-0.49999999999999994: for |y| >= 1/2,
+// ties to even (the division runs under the default floating-point environment). That is roundEvenSat16s except for y = +-0.49999999999999994: for |y| >= 1/2,
 // y +- 1/2 is exact or, where it enters the next binade, rounds without reaching the next
 // integer, so the truncation of step 3 gives the half-away rounding and step 4 moves exact
 // halves to even; for |y| < 1/2 the sum lies in [1/2, 1) and truncates to 0, except that it
@@ -155,16 +107,6 @@ DivCPlan planDivC(int16_t value, ScaleFactor scaleFactor) {
     p.hasHalfUp = pixelWithProduct(p.s, kBelowHalf, p.lo, p.hi, p.halfUp);
     p.hasHalfDown = pixelWithProduct(p.s, -kBelowHalf, p.lo, p.hi, p.halfDown);
     return p;
-}
-
-void divC16sRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width, ScaleFactor scaleFactor) {
-    const DivCPlan plan = planDivC(value, scaleFactor);
-    if (roundsToNearest()) return pickDivC(plan, src, dst, width);
-    divC16sRowAnyMode(plan, src, dst, width);
-}
-
-void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t width) {
-    pickSaturate(value, src, dst, width);
 }
 
 }  // namespace kelvor

@@ -1,0 +1,62 @@
+// The AVX2+FMA version of the 16-bit filter's double sums (filter_kernel_table.h): the AVX2
+// version with each multiplication and addition fused into one instruction.
+//
+// Why a fused multiply-add gives the same bits here. Each product is v * c for a 16-bit pixel v
+// (an integer, |v| <= 2^15: at most 16 significant bits) and a coefficient c that is a float (at
+// most 24 significant bits, and a multiple of its last bit, at least 2^-149). Their product has
+// at most 16 + 24 = 40 significant bits and is a multiple of that same last bit, so double's 53
+// bits and its exponent range hold it exactly: v * c is exact in double. The separate code
+// computes round(s + round(v * c)) = round(s + v * c); the fused instruction computes
+// round(s + v * c) with a single rounding of the same exact value. So the two agree for every
+// sum s: only the addition rounds, in both, and in the same way.
+//
+// Overflow, where the two could differ in how they report it, is not reachable: |v * c| is at
+// most 2^15 * 2^31 (the coefficients are single(K) or single(K) * single(1 / divisor) for a
+// 32-bit K, so |c| <= 2^31), and a sum of at most 2^62 such products (the kernel's kW x kH
+// floats must fit in memory) stays below 2^108, far inside double's range (2^1024). Sums past
+// 2^53, where the additions round even integer values, need nothing either: the argument above
+// holds for every s, so the tests compare this version with the separate one on the extremes
+// (every 16-bit extreme, coefficients with 24 significant bits) rather than near a limit.
+//
+// Only the kernel code is compiled inside the AVX2+FMA region; every header comes before it
+// (frame/kernel_versions.h says why).
+#include "frame/kernel_versions.h"
+
+#if KELVOR_AVX2_BUILT
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filter/filter_finish.h"
+#include "filter/filter_kernel_table.h"
+#include "filter/filter_window.h"
+#include "frame/image_access.h"
+
+KELVOR_BEGIN_AVX2_FMA
+
+namespace kelvor::avx2fma {
+namespace {
+
+// sum + value * coef with one rounding: exact product (see above), so the same as the
+// separate multiplication and addition.
+struct FusedMulAdd {
+    static __m256d apply(__m256d sum, __m256d value, __m256d coef) {
+        return _mm256_fmadd_pd(value, coef, sum);
+    }
+};
+
+#include "filter/filter_double_sums_avx.h"
+
+}  // namespace
+
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+    rows16sDoubleWith<FusedMulAdd>(window, w, kernel, out, outStep, width, height);
+}
+
+}  // namespace kelvor::avx2fma
+
+KELVOR_END_ISA
+
+#endif
