@@ -24,56 +24,53 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/kelvorfuncs.map
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/kelvorfuncs.def
      CONTENT "LIBRARY kelvorfuncs.dll\nEXPORTS\n${_def_lines}" @ONLY)
 
-set(KELVOR_ALL_PRESENT ON)
+# Every subsystem is part of the library: a missing one is a broken tree, not a smaller build.
 foreach(_sub IN LISTS KELVOR_SUBSYSTEMS)
   if(NOT TARGET ${_sub})
-    set(KELVOR_ALL_PRESENT OFF)
+    message(FATAL_ERROR "kelvorfuncs: the subsystem target ${_sub} is missing")
   endif()
 endforeach()
 
-if(KELVOR_ALL_PRESENT)
-  kelvor_add_objects(kelvor_exports ${KELVOR_EXPORT_SOURCES})
-  # The entries must stay single jumps whatever the configuration.
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/frame/export_entries.cpp
-      PROPERTIES COMPILE_OPTIONS "-O2")
+kelvor_add_objects(kelvor_exports ${KELVOR_EXPORT_SOURCES})
+# The entries must stay single jumps whatever the configuration.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/frame/export_entries.cpp
+    PROPERTIES COMPILE_OPTIONS "-O2")
 
-  set(_objects "")
-  foreach(_sub IN LISTS KELVOR_SUBSYSTEMS ITEMS kelvor_heap kelvor_exports)
-    list(APPEND _objects $<TARGET_OBJECTS:${_sub}>)
-  endforeach()
-  add_library(kelvorfuncs SHARED ${_objects})
-  add_library(kelvorfuncs::kelvorfuncs ALIAS kelvorfuncs)
-  target_include_directories(kelvorfuncs PUBLIC
-      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  set_target_properties(kelvorfuncs PROPERTIES VERSION ${PROJECT_VERSION}
-      SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${PROJECT_BINARY_DIR}/kelvorfuncs.map)
-  if(WIN32)
-    set_target_properties(kelvorfuncs PROPERTIES PREFIX "" RUNTIME_OUTPUT_NAME kelvorfuncs)
-    target_sources(kelvorfuncs PRIVATE ${PROJECT_BINARY_DIR}/kelvorfuncs.def)
-    target_link_options(kelvorfuncs PRIVATE -static)
-  else()
-    target_link_options(kelvorfuncs PRIVATE
-        "LINKER:--version-script=${PROJECT_BINARY_DIR}/kelvorfuncs.map" "LINKER:--no-undefined")
-  endif()
-
-  include(CMakePackageConfigHelpers)
-  install(TARGETS kelvorfuncs EXPORT kelvorfuncsTargets
-      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/include/kelvorfuncs.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(EXPORT kelvorfuncsTargets NAMESPACE kelvorfuncs::
-      DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
-  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncsConfig.cmake.in
-      ${PROJECT_BINARY_DIR}/kelvorfuncsConfig.cmake
-      INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
-  write_basic_package_version_file(${PROJECT_BINARY_DIR}/kelvorfuncsConfigVersion.cmake
-      COMPATIBILITY SameMajorVersion)
-  install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncsConfig.cmake
-      ${PROJECT_BINARY_DIR}/kelvorfuncsConfigVersion.cmake
-      DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncs.pc.in ${PROJECT_BINARY_DIR}/kelvorfuncs.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(_objects "")
+foreach(_sub IN LISTS KELVOR_SUBSYSTEMS ITEMS kelvor_heap kelvor_exports)
+  list(APPEND _objects $<TARGET_OBJECTS:${_sub}>)
+endforeach()
+add_library(kelvorfuncs SHARED ${_objects})
+add_library(kelvorfuncs::kelvorfuncs ALIAS kelvorfuncs)
+target_include_directories(kelvorfuncs PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+set_target_properties(kelvorfuncs PROPERTIES VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${PROJECT_BINARY_DIR}/kelvorfuncs.map)
+if(WIN32)
+  set_target_properties(kelvorfuncs PROPERTIES PREFIX "" RUNTIME_OUTPUT_NAME kelvorfuncs)
+  target_sources(kelvorfuncs PRIVATE ${PROJECT_BINARY_DIR}/kelvorfuncs.def)
+  target_link_options(kelvorfuncs PRIVATE -static)
 else()
-  message(STATUS "kelvorfuncs: not every subsystem is present yet; the shared library is not built")
+  target_link_options(kelvorfuncs PRIVATE
+      "LINKER:--version-script=${PROJECT_BINARY_DIR}/kelvorfuncs.map" "LINKER:--no-undefined")
 endif()
+
+include(CMakePackageConfigHelpers)
+install(TARGETS kelvorfuncs EXPORT kelvorfuncsTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/kelvorfuncs.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT kelvorfuncsTargets NAMESPACE kelvorfuncs::
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncsConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/kelvorfuncsConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kelvorfuncsConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncsConfig.cmake
+    ${PROJECT_BINARY_DIR}/kelvorfuncsConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncs.pc.in ${PROJECT_BINARY_DIR}/kelvorfuncs.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+

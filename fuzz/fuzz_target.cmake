@@ -1,10 +1,6 @@
 # The libFuzzer target: every export, driven from the fuzz input (see NOTES.md). Included at the
 # end of the top-level directory (fuzz_build.cmake defers it), once the subsystem targets exist.
 include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
-if(NOT TARGET kelvor_exports)
-  message(STATUS "kelvorfuncs: not every subsystem is present yet; no fuzz target")
-  return()
-endif()
 
 add_executable(fuzz_exports ${KELVOR_FUZZ_SOURCES} ${KELVOR_FUZZ_OBJECTS})
 kelvor_fuzz_settings(fuzz_exports)

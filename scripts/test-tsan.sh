@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the concurrency test (every export from many threads at once) with ThreadSanitizer and
 # runs it; a data race, or a result that differs from the single-threaded run, fails the script.
-# The load-time instruction-set versions are off in this build (see src/frame/isa_clones.h).
+# The kernel tables hold the versions this processor allows, as in the shipped library.
 # Usage: scripts/test-tsan.sh             build directory build-tsan (TSAN_BUILD overrides it)
 set -eu
 cd "$(dirname "$0")/.."

@@ -1,5 +1,7 @@
-// Throughput of the conversion, threshold and absolute-value exports on gapless 1920x1080 and
-// 7680x4320 images, and of memcpy moving the same number of bytes. Every case reports the bytes
+// Throughput of each version of the convert table's row kernels (BM_Row_*, called directly on a
+// 1920x1080 image as one row), of the conversion, threshold and absolute-value exports on gapless
+// 1920x1080 and 7680x4320 images (with the table's baseline, as no load hook runs here), and of
+// memcpy moving the same number of bytes. Every case reports the bytes
 // it reads plus the bytes it writes, so the bytes-per-second figures compare directly: a memcpy
 // of N bytes moves 2N, so the memcpy case for an export copies half its (source + destination)
 // bytes. Buffers are 64-byte aligned and touched before timing.
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <random>
 
+#include "convert/convert_kernel_table.h"
+#include "frame/fp_env.h"
 #include "frame/generic_ops.h"
 
 namespace {
@@ -99,6 +103,65 @@ void BM_Threshold_GT_8u(benchmark::State& s) {
     inPlaceCase<Nuqi8u>(s, [](Nuqi8u* p, int32_t st, ImageSize r) { return generic::Threshold_GT_8u_C1IR(p, st, r, 192); });
 }
 void BM_Abs_16s(benchmark::State& s) { inPlaceCase<Nuqi16s>(s, generic::Abs_16s_C1IR); }
+
+// Each version of a table entry called directly over a gapless 1920x1080 image as one run:
+// range(0) picks the column (0 baseline, 1 AVX2).
+kelvor::ConvertKernels columnKernels(benchmark::State& state) {
+    kelvor::IsaSupport isa;
+    isa.avx2 = state.range(0) == 1;
+    return kelvor::convertKernelsFor(isa);
+}
+template <typename S, typename D, typename Pick> void rowCase(benchmark::State& state, Pick pick) {
+    constexpr size_t n = size_t(1920) * 1080;
+    Buffer src(n * sizeof(S)), dst(n * sizeof(D));
+    fillRandom(src.as<S>(), n, 3);
+    const auto row = pick(columnKernels(state));
+    const kelvor::FpEnvGuard fpEnv;
+    for (auto _ : state) {
+        row(src.as<unsigned char>(), dst.as<unsigned char>(), ptrdiff_t(n));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n * (sizeof(S) + sizeof(D))));
+}
+using K = kelvor::ConvertKernels;
+void BM_Row_8u16s(benchmark::State& s) { rowCase<Nuqi8u, Nuqi16s>(s, [](const K& k) { return k.widen8u16s; }); }
+void BM_Row_16s8u(benchmark::State& s) { rowCase<Nuqi16s, Nuqi8u>(s, [](const K& k) { return k.clamp16s8u; }); }
+void BM_Row_16s32f(benchmark::State& s) { rowCase<Nuqi16s, Nuqi32f>(s, [](const K& k) { return k.widen16s32f; }); }
+void BM_Row_32f16s_Nearest(benchmark::State& s) {
+    rowCase<Nuqi32f, Nuqi16s>(s, [](const K& k) { return k.nearest32f16s; });
+}
+void BM_Row_32f16s_Zero(benchmark::State& s) {
+    rowCase<Nuqi32f, Nuqi16s>(s, [](const K& k) { return k.truncate32f16s; });
+}
+void BM_Row_Threshold_LT_8u(benchmark::State& s) {
+    rowCase<Nuqi8u, Nuqi8u>(s, [](const K& k) {
+        return [f = k.raise8u](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, 64, 64); };
+    });
+}
+void BM_Row_Threshold_GT_8u(benchmark::State& s) {
+    rowCase<Nuqi8u, Nuqi8u>(s, [](const K& k) {
+        return [f = k.lower8u](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, 192, 192); };
+    });
+}
+void BM_Row_Threshold_LT_16s(benchmark::State& s) {
+    rowCase<Nuqi16s, Nuqi16s>(s, [](const K& k) {
+        return [f = k.raise16s](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, -100, -100); };
+    });
+}
+void BM_Row_Abs_16s(benchmark::State& s) { rowCase<Nuqi16s, Nuqi16s>(s, [](const K& k) { return k.abs16s; }); }
+
+void columns(benchmark::internal::Benchmark* b) {
+    b->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_Row_8u16s)->Apply(columns);
+BENCHMARK(BM_Row_16s8u)->Apply(columns);
+BENCHMARK(BM_Row_16s32f)->Apply(columns);
+BENCHMARK(BM_Row_32f16s_Nearest)->Apply(columns);
+BENCHMARK(BM_Row_32f16s_Zero)->Apply(columns);
+BENCHMARK(BM_Row_Threshold_LT_8u)->Apply(columns);
+BENCHMARK(BM_Row_Threshold_GT_8u)->Apply(columns);
+BENCHMARK(BM_Row_Threshold_LT_16s)->Apply(columns);
+BENCHMARK(BM_Row_Abs_16s)->Apply(columns);
 
 void frameSizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({7680, 4320})->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/generic_ops.h"
+#include "jpeg/jpeg_kernel_table.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ struct Image {
     const uint8_t* blockAt(int bx, int by) const { return samples.data() + size_t(by) * 8 * kWidth + size_t(bx) * 8; }
     uint8_t* blockAt(int bx, int by) { return samples.data() + size_t(by) * 8 * kWidth + size_t(bx) * 8; }
     int16_t* coefAt(int bx, int by) { return coefficients.data() + (size_t(by) * kBlocksX + bx) * 64; }
+
+    // The same loops through one column's table entries, called directly.
+    void forward(const kelvor::JpegKernels& k) {
+        for (int by = 0; by < kBlocksY; ++by)
+            for (int bx = 0; bx < kBlocksX; ++bx) k.forwardBlock(blockAt(bx, by), kWidth, coefAt(bx, by), fwdTable);
+    }
+    void inverse(const kelvor::JpegKernels& k) {
+        for (int by = 0; by < kBlocksY; ++by)
+            for (int bx = 0; bx < kBlocksX; ++bx) k.inverseBlock(coefAt(bx, by), blockAt(bx, by), kWidth, invTable);
+    }
 
     void forward() {
         for (int by = 0; by < kBlocksY; ++by)
@@ -76,5 +87,38 @@ void BM_InverseImage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlocksX * kBlocksY);
 }
 BENCHMARK(BM_InverseImage)->Unit(benchmark::kMillisecond);
+
+// range(0): 0 the scalar stages, 1 the baseline column, 2 the AVX2 column.
+kelvor::JpegKernels column(int64_t which) {
+    if (which == 0) return {kelvor::stages::forwardBlock, kelvor::stages::inverseBlock};
+    kelvor::IsaSupport isa;
+    isa.avx2 = which == 2;
+    return kelvor::jpegKernelsFor(isa);
+}
+
+void BM_ForwardColumn(benchmark::State& state) {
+    Image image;
+    const kelvor::JpegKernels k = column(state.range(0));
+    for (auto _ : state) {
+        image.forward(k);
+        benchmark::DoNotOptimize(image.coefficients.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlocksX * kBlocksY);
+}
+BENCHMARK(BM_ForwardColumn)->ArgName("stages0_baseline1_avx2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_InverseColumn(benchmark::State& state) {
+    Image image;
+    image.forward();
+    const kelvor::JpegKernels k = column(state.range(0));
+    for (auto _ : state) {
+        image.inverse(k);
+        benchmark::DoNotOptimize(image.samples.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlocksX * kBlocksY);
+}
+BENCHMARK(BM_InverseColumn)->ArgName("stages0_baseline1_avx2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@ void Convert_16s32f(const int16_t* src, int32_t srcStep, float* dst, int32_t dst
 // Saturated to -32768..32767 (NaN gives -32768), then rounded toward zero.
 void Convert_32f16s_Zero(const float* src, int32_t srcStep, int16_t* dst, int32_t dstStep, ImageSize roi);
 // Saturated as above, then rounded to nearest with exact halves going to the even integer.
+// Both float kernels run under the default floating-point environment (the export's guard).
 void Convert_32f16s_Nearest(const float* src, int32_t srcStep, int16_t* dst, int32_t dstStep, ImageSize roi);
 
 }  // namespace kelvor

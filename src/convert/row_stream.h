@@ -1,11 +1,7 @@
 // Drivers that run a row function over the rows of a region. A row function handles n
-// elements of one row, element 0 first, each read and written through the unaligned-safe
-// accessors: a plain loop. The kernel files that define row functions are compiled with the
-// dynamic vectoriser cost model (sources.cmake), under which the compiler vectorises such a loop
-// behind a run-time test on the two row addresses: the vector loop runs when source and
-// destination are the same address (in place) or far enough apart that no element is read after
-// a vector store could have changed it, and the scalar loop runs otherwise, so every result is
-// the element-by-element one. Row functions also carry an AVX2 version (frame/isa_clones.h).
+// elements of one row, element 0 first, with the element-by-element result even where the two
+// rows overlap (convert_rows.h); the drivers call it once per row, usually through the kernel
+// table.
 #pragma once
 
 #include <cstddef>

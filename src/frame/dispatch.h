@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+
+#include "frame/export_list.h"
 
 namespace kelvor {
 
@@ -12,7 +15,9 @@ using AnyFn = void (*)();  // every slot and variant is stored as this type and 
 template <typename Fn> inline AnyFn asAny(Fn* fn) { return reinterpret_cast<AnyFn>(fn); }
 
 inline constexpr int kVariantCount = 4;
-inline constexpr size_t kExportCount = 42;
+// One row per line of exports.inc; the library's interface is exactly these 42 functions.
+inline constexpr size_t kExportCount = std::size(kExportList);
+static_assert(kExportCount == 42, "exports.inc must list the 42 exports");
 
 struct DispatchEntry {
     AnyFn* slot;                   // the cell the export's entry jumps through

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "frame/fp_env.h"
 #include "frame/generic_ops.h"
 #include "frame/image_access.h"
 #include "jpeg/zigzag_index.h"
@@ -42,8 +43,12 @@ void reorderToNatural(const int16_t* zigzag, Nuqi16u* natural) {
 // 32768 / Q in double precision, plus 0.5, truncated: the nearest integer. A quotient exactly
 // half-way (q + 0.5 an integer) whose rounded-up neighbour is odd is taken down instead, so
 // ties go to even; for the 8-bit steps 1..255 no quotient is half-way. Q >= 1 keeps q in
-// (0, 32768], so the conversions to integer are in range without a clamp. 65535, the largest
-// entry, marks a step of 0, whose reciprocal does not exist.
+// (0, 32768], so the conversions to integer are in range without a clamp; they go through
+// int32_t, which every x86 build converts with the truncating SSE2 instruction (a direct
+// conversion to uint32_t may take the x87 unit on 32-bit builds). The division and the
+// additions round to nearest only under the default floating-point environment, which the
+// export's guard provides. 65535, the largest entry, marks a step of 0, whose reciprocal does
+// not exist.
 Status reciprocalTable(Nuqi16u* table, int32_t count) {
     Status status = StatusOk;
     for (int32_t i = 0; i < count; ++i) {
@@ -54,8 +59,8 @@ Status reciprocalTable(Nuqi16u* table, int32_t count) {
             continue;
         }
         const double q = 32768.0 / double(step);
-        uint32_t r = static_cast<uint32_t>(q + 0.5);
-        if ((r & 1) != 0 && double(r) == q + 0.5) r = static_cast<uint32_t>(q - 0.5);
+        uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(q + 0.5));
+        if ((r & 1) != 0 && double(r) == q + 0.5) r = static_cast<uint32_t>(static_cast<int32_t>(q - 0.5));
         storeElem<Nuqi16u>(table, i, static_cast<Nuqi16u>(r));
     }
     return status;
@@ -82,10 +87,13 @@ Status QuantFwdRawTableInit_JPEG_8u(Nuqi8u* rawTable, int32_t quality) {
 }
 
 // The steps are widened into a stack block first, so rawTable has been read completely before
-// fwdTable is written.
+// fwdTable is written. Of the three table exports only this one computes in floating point (the
+// reciprocals, in double precision), so it alone runs under the floating-point environment
+// guard: a caller's rounding mode would change the quotients and the rounding of q + 0.5.
 Status QuantFwdTableInit_JPEG_8u16u(const Nuqi8u* rawTable, Nuqi16u* fwdTable) {
     if (!rawTable) return StatusNullPointerError;
     if (!fwdTable) return StatusNullPointerError;
+    const kelvor::FpEnvGuard fpEnv;
     alignas(32) int16_t steps[64];
     if (const Status s = kelvor::widenSteps(rawTable, steps); s != StatusOk) return s;
     kelvor::reorderToNatural(steps, fwdTable);

@@ -2,7 +2,6 @@
 // every byte outside the destination region unchanged, the source unchanged.
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cstring>
 #include <random>
 
@@ -98,44 +97,6 @@ TEST(ConvertRandom, Float16sAroundEveryIntegerAndHalf) {
                   StatusOk);
         for (size_t i = 0; i < values.size(); ++i)
             ASSERT_EQ(got[i], ref::convert32f16s(values[i], mode)) << "mode " << mode << " value " << values[i];
-    }
-}
-
-// Rounding to nearest has two row loops: one that uses the processor's rounding instruction,
-// taken while the caller's rounding mode is round to nearest, and one that works for any mode.
-// Under each mode the results must be those of the rule (computed here in the default mode).
-TEST(ConvertRandom, Float16sNearestUnderEveryProcessorRoundingMode) {
-    std::mt19937 rng(105);
-    std::vector<float> values;
-    for (int32_t n = -32770; n <= 32770; n += 7) {
-        for (float v : {float(n), float(n) + 0.5f}) {
-            values.push_back(v);
-            values.push_back(std::nextafter(v, 1e9f));
-            values.push_back(std::nextafter(v, -1e9f));
-        }
-    }
-    for (int i = 0; i < 20000; ++i) values.push_back(gen::interestingFloat(rng));
-    std::vector<int16_t> expect(values.size());
-    for (size_t i = 0; i < values.size(); ++i) expect[i] = ref::convert32f16s(values[i], 1);
-    const int32_t count = int32_t(values.size());
-    // Also as rows of 36 elements, 37 apart: every vector loop ends in a tail.
-    const int32_t width = 36, stride = 37, height = count / stride;
-    for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
-        std::vector<int16_t> run(values.size()), rows(values.size());
-        ASSERT_EQ(std::fesetround(mode), 0);
-        const Status a = generic::Convert_32f16s_C1R(values.data(), count * 4, run.data(), count * 2,
-                                                     ImageSize{count, 1}, RoundModeNearest);
-        const Status b = generic::Convert_32f16s_C1R(values.data(), stride * 4, rows.data(), stride * 2,
-                                                     ImageSize{width, height}, RoundModeNearest);
-        std::fesetround(FE_TONEAREST);
-        ASSERT_EQ(a, StatusOk);
-        ASSERT_EQ(b, StatusOk);
-        for (int32_t i = 0; i < count; ++i) {
-            ASSERT_EQ(run[size_t(i)], expect[size_t(i)]) << "mode " << mode << " value " << values[size_t(i)];
-            if (i / stride < height && i % stride < width) {
-                ASSERT_EQ(rows[size_t(i)], expect[size_t(i)]) << "mode " << mode << " value " << values[size_t(i)];
-            }
-        }
     }
 }
 

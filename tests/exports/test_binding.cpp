@@ -2,6 +2,7 @@
 // each export's own generic implementation.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +11,12 @@
 #include "frame/generic_ops.h"
 #include "frame/isa_support.h"
 #include "frame/slots.h"
+#include "arith/arith_kernel_table.h"
+#include "convert/convert_kernel_table.h"
+#include "filter/filter_kernel_table.h"
 #include "jpeg/jpeg_kernel_table.h"
+#include "resize/resize_kernel_table.h"
+#include "resize/super_sample_kernel_table.h"
 #include "memory/memory_kernel_table.h"
 #include "stats/stats_kernel_table.h"
 
@@ -44,6 +50,20 @@ TEST(LoadBinding, KernelTablesHoldTheVersionsTheProcessorAllows) {
     EXPECT_EQ(kelvor::statsKernels.minMaxOfRow, stats.minMaxOfRow);
     EXPECT_EQ(kelvor::statsKernels.countInSpan8u, stats.countInSpan8u);
     EXPECT_EQ(kelvor::statsKernels.countInSpan16s, stats.countInSpan16s);
+    // The tables hold nothing but function pointers: the same bytes are the same versions.
+    const auto sameTable = [](const auto& installed, const auto& expected) {
+        return std::memcmp(&installed, &expected, sizeof expected) == 0;
+    };
+    EXPECT_TRUE(sameTable(kelvor::arithKernels, kelvor::arithKernelsFor(isa)));
+    EXPECT_TRUE(sameTable(kelvor::convertKernels, kelvor::convertKernelsFor(isa)));
+    EXPECT_TRUE(sameTable(kelvor::filterKernels, kelvor::filterKernelsFor(isa)));
+    // The general engine's table starts with a flag (padding follows it): the pointers after it.
+    const kelvor::ResizeKernels resize = kelvor::resizeKernelsFor(isa);
+    EXPECT_EQ(kelvor::resizeKernels.lanePlans, resize.lanePlans);
+    EXPECT_EQ(std::memcmp(&kelvor::resizeKernels.nearestLanes8u, &resize.nearestLanes8u,
+                          sizeof resize - offsetof(kelvor::ResizeKernels, nearestLanes8u)),
+              0);
+    EXPECT_TRUE(sameTable(kelvor::superSampleKernels, kelvor::superSampleKernelsFor(isa)));
 }
 
 TEST(LoadBinding, RowsFiveAndSixShareOneImplementation) {

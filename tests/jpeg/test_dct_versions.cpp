@@ -1,5 +1,5 @@
-// Every version of the block steps the kernel table can hold on this processor against the
-// baseline stages (dct_blocks.h), called directly, on many
+// Every version of the block steps the kernel table can hold on this processor (the baseline
+// column included) against the scalar stages (dct_blocks.h), called directly, on many
 // random blocks: samples of every kind for the forward step (the 0/255 blocks drive the fixed-
 // point sums furthest), and coefficients and tables of every 16-bit value for the inverse step,
 // where dequantization saturates and both passes wrap. The exports reach only the version the
@@ -18,7 +18,8 @@ KELVOR_TEST_INSTALLS_BEST_KERNELS(kelvor::installJpegKernels)
 
 namespace {
 
-const kelvor::JpegKernels kBaseline = kelvor::jpegKernelsFor({});
+// The reference: the stages, in every build.
+const kelvor::JpegKernels kStages = {kelvor::stages::forwardBlock, kelvor::stages::inverseBlock};
 
 TEST(DctVersions, ForwardStepsAgree) {
   for (const auto& column : testisa::columnsOnThisProcessor()) {
@@ -30,7 +31,7 @@ TEST(DctVersions, ForwardStepsAgree) {
         jpegtest::Table table;
         for (auto& e : table) e = round % 2 ? uint16_t(rng()) : uint16_t(32768 / (1 + rng() % 255));
         std::array<int16_t, 64> a{}, b{};
-        kBaseline.forwardBlock(s.data(), 8, a.data(), table.data());
+        kStages.forwardBlock(s.data(), 8, a.data(), table.data());
         version.forwardBlock(s.data(), 8, b.data(), table.data());
         ASSERT_EQ(a, b) << "round " << round;
     }
@@ -53,7 +54,7 @@ TEST(DctVersions, InverseStepsAgree) {
             }
         }
         jpegtest::Samples a{}, b{};
-        kBaseline.inverseBlock(coef.data(), a.data(), 8, table.data());
+        kStages.inverseBlock(coef.data(), a.data(), 8, table.data());
         version.inverseBlock(coef.data(), b.data(), 8, table.data());
         ASSERT_EQ(a, b) << "round " << round;
     }
