@@ -2,9 +2,9 @@
 # Fuzzes every export for a bounded time and fails on any finding. Two phases:
 #  1. the libFuzzer target of fuzz/, built by clang with AddressSanitizer and
 #     UndefinedBehaviorSanitizer (errors abort), from a copy of the committed corpus;
-#  2. the same harness built by GCC with the same sanitizers (KELVOR_SANITIZE; this build also has
-#     the load-time AVX2 versions, which clang's build lacks), replaying the corpus and the finds of
-#     phase 1, then mutating them at random for the rest of its time.
+#  2. the same harness built by GCC with the same sanitizers (KELVOR_SANITIZE), replaying the
+#     corpus and the finds of phase 1, then mutating them at random for the rest of its time.
+# Both builds contain the AVX2 versions, and the kernel tables pick them on a processor with AVX2.
 # A finding (crash, sanitizer report, failed harness check, timeout, out-of-memory) leaves its
 # input in the work directory, to be turned into a regression test.
 # Usage: scripts/fuzz.sh [seconds [replay-seconds]]        defaults 120 and 60

@@ -12,6 +12,7 @@
 
 #include "arith/readonly_pages.h"
 #include "frame/generic_ops.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ TEST_P(ArgumentCheck, FailsWithTheFirstFailingClassAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(AllExports, ArgumentCheck,
                          ::testing::Combine(::testing::ValuesIn(kExports), ::testing::ValuesIn(kChecks)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_case" +
-                                    std::to_string(info.index % std::size(kChecks));
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    testnames::ofCase(kChecks, info.index % std::size(kChecks));
                          });
 
 // The zero divisor of the constant division is the last check.
@@ -138,6 +139,6 @@ TEST_P(DivCCheck, ZeroDivisorComesLast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DivC, DivCCheck, ::testing::ValuesIn(kDivCChecks),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kDivCChecks, info.index); });
 
 }  // namespace

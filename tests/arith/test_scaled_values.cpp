@@ -11,6 +11,7 @@
 #include "arith/readonly_pages.h"
 #include "frame/generic_ops.h"
 #include "support/guarded_image.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class SfsValue : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(SfsValue, StoresTheWorkedResult) { EXPECT_EQ(runOnePixel(GetParam()), GetParam().expected) << GetParam().what; }
 
 INSTANTIATE_TEST_SUITE_P(Worked, SfsValue, ::testing::ValuesIn(kValueCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kValueCases, info.index); });
 
 // Same pointer and step for both operands: doubling, zero, squaring, each before scaling.
 TEST(SfsSameBuffer, AddDoublesSubZeroesMulSquares) {

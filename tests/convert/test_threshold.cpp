@@ -31,28 +31,38 @@ TEST(ThresholdValues, LessThan16sSigned) {
     EXPECT_EQ(out, (std::vector<int16_t>{-5, -5, -5, 0, 32767, -4, -5}));
 }
 
-TEST(ThresholdValues, LessThan8uUnsigned) {
-    std::vector<uint8_t> all(256);
-    for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
-    auto lt = [](uint8_t t) {
-        return [t](uint8_t* p, int32_t s, ImageSize r) { return generic::Threshold_LT_8u_C1IR(p, s, r, t); };
-    };
-    EXPECT_EQ(runRow(all, lt(0)), all) << "threshold 0 changes nothing";
-    EXPECT_EQ(runRow(all, lt(255)), std::vector<uint8_t>(256, 255)) << "threshold 255 sets everything";
-    const auto mid = runRow(all, lt(128));
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(mid[size_t(i)], i < 128 ? 128 : i) << i;
-}
+// Every 8-bit value through each direction: the threshold at either end of the range and in
+// the middle. The element rules: below the threshold becomes the threshold (LT), above it
+// becomes the threshold (GT).
+struct Threshold8uCase {
+    const char* what;
+    ThresholdDirection dir;
+    uint8_t threshold;
+};
 
-TEST(ThresholdValues, GreaterThan8u) {
+const Threshold8uCase kThreshold8uCases[] = {
+    {"LT threshold 0 changes nothing", ThresholdDirection::Less, 0},
+    {"LT threshold 255 sets everything", ThresholdDirection::Less, 255},
+    {"LT threshold 128", ThresholdDirection::Less, 128},
+    {"GT threshold 255 changes nothing", ThresholdDirection::Greater, 255},
+    {"GT threshold 0 clears everything", ThresholdDirection::Greater, 0},
+    {"GT threshold 127", ThresholdDirection::Greater, 127},
+};
+
+TEST(ThresholdValues, EveryValue8uBothDirections) {
     std::vector<uint8_t> all(256);
     for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
-    auto gt = [](uint8_t t) {
-        return [t](uint8_t* p, int32_t s, ImageSize r) { return generic::Threshold_GT_8u_C1IR(p, s, r, t); };
-    };
-    EXPECT_EQ(runRow(all, gt(255)), all) << "threshold 255 changes nothing";
-    EXPECT_EQ(runRow(all, gt(0)), std::vector<uint8_t>(256, 0)) << "threshold 0 clears everything";
-    const auto mid = runRow(all, gt(127));
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(mid[size_t(i)], i > 127 ? 127 : i) << i;
+    for (const Threshold8uCase& c : kThreshold8uCases) {
+        const uint8_t t = c.threshold;
+        const auto out = runRow(all, [&c, t](uint8_t* p, int32_t s, ImageSize r) {
+            return c.dir == ThresholdDirection::Less ? generic::Threshold_LT_8u_C1IR(p, s, r, t)
+                                                     : generic::Threshold_GT_8u_C1IR(p, s, r, t);
+        });
+        for (int i = 0; i < 256; ++i) {
+            const int expected = c.dir == ThresholdDirection::Less ? (i < t ? t : i) : (i > t ? t : i);
+            EXPECT_EQ(int(out[size_t(i)]), expected) << c.what << ", value " << i;
+        }
+    }
 }
 
 TEST(AbsValues, SaturatesMostNegative) {

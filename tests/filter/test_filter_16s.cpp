@@ -1,7 +1,8 @@
 // nuqiFilter_16s_C1R: the scaled single-precision coefficients, the window order of the double
 // sums, half-away-from-zero rounding and saturation, element steps from odd byte steps, the
-// two-stage check order, the scratch coefficients (failure, release, oversized kernels) and a
-// seeded comparison with the per-pixel reference.
+// scratch coefficients (failure, release, oversized kernels) and a seeded comparison with the
+// per-pixel reference (the two-stage check order and the row runs are in
+// test_filter_pixel_types.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -188,52 +189,6 @@ TEST(Filter16s, OddStepsRoundDownToWholeElements) {
     EXPECT_TRUE(dst.canariesIntact());
 }
 
-// ---- Argument checks: kernel, kernel size, divisor; then scratch; then the images --------------
-
-struct CheckCase {
-    const char* what;
-    bool nullSrc, nullDst, nullKernel;
-    ImageSize roi;
-    ImageSize kernelSize;
-    int32_t divisor;
-    int32_t srcStep, dstStep;
-    Status expected;
-    int64_t heapRequests;  // the scratch coefficients are taken only after the first stage
-};
-
-const CheckCase kChecks[] = {
-    {"null kernel beats zero width", false, false, true, {0, 2}, {3, 3}, 1, 16, 16, StatusNullPointerError, 0},
-    {"zero kernel width beats null src", true, false, false, {4, 2}, {0, 3}, 1, 16, 16, StatusSizeError, 0},
-    {"negative kernel height", false, false, false, {4, 2}, {3, -1}, 1, 16, 16, StatusSizeError, 0},
-    {"zero divisor beats null src", true, false, false, {4, 2}, {3, 3}, 0, 16, 16, StatusDivisorError, 0},
-    {"zero divisor beats zero width", false, false, false, {0, 2}, {3, 3}, 0, 16, 16, StatusDivisorError, 0},
-    {"zero divisor beats zero step", false, false, false, {4, 2}, {3, 3}, 0, 0, 16, StatusDivisorError, 0},
-    {"null src beats zero width", true, false, false, {0, 2}, {3, 3}, 1, 16, 16, StatusNullPointerError, 1},
-    {"null dst beats zero step", false, true, false, {4, 2}, {3, 3}, 1, 0, 16, StatusNullPointerError, 1},
-    {"zero height beats zero step", false, false, false, {4, 0}, {3, 3}, 1, 0, 0, StatusSizeError, 1},
-    {"zero source step", false, false, false, {4, 2}, {3, 3}, 1, 0, 16, StatusStepError, 1},
-    {"negative destination step", false, false, false, {4, 2}, {3, 3}, 1, 16, -2, StatusStepError, 1},
-};
-
-TEST(Filter16s, CheckOrderWritesNothingAndReleasesScratch) {
-    std::vector<int16_t> srcBuf(64, 7);
-    const std::vector<int32_t> kernel(9, 1);
-    for (const CheckCase& c : kChecks) {
-        GuardedImage<int16_t> dst(4, 2, 16);
-        dst.fill([](int32_t x, int32_t y) { return int16_t(x + 10 * y); });
-        const auto before = dst.snapshot();
-        testheap::reset();
-        const Status s = generic::Filter_16s_C1R(c.nullSrc ? nullptr : srcBuf.data() + 20, c.srcStep,
-                                                 c.nullDst ? nullptr : dst.ptr(), c.dstStep, c.roi,
-                                                 c.nullKernel ? nullptr : kernel.data(), c.kernelSize, {1, 1},
-                                                 c.divisor);
-        EXPECT_EQ(s, c.expected) << c.what;
-        EXPECT_EQ(dst.snapshot(), before) << c.what;
-        EXPECT_EQ(testheap::requests(), c.heapRequests) << c.what;
-        EXPECT_EQ(testheap::allocations(), testheap::releases()) << c.what;
-    }
-}
-
 // One heap request of kW x kH floats (plus the allocator's slack), released before returning.
 TEST(Filter16s, ScratchIsOneBlockReleasedOnReturn) {
     const std::vector<int32_t> kernel(15, 1);
@@ -351,26 +306,6 @@ TEST(Filter16s, MatchesReferenceOnRandomImages) {
         std::string where;
         ASSERT_TRUE(dst.canariesIntact(&where)) << what << ": " << where;
         ASSERT_EQ(src.image().snapshot(), srcBefore) << what;
-    }
-}
-
-// A row of 13 pixels goes through a run of eight, a run of four and a single pixel; each of its
-// pixels filtered alone must give the same value.
-TEST(Filter16s, RunsAgreeWithSinglePixels) {
-    std::mt19937 rng(9);
-    const FilterArgs a{{2, 3}, {0, 2}, 7};
-    const std::vector<int32_t> kernel{3, -1, 4, 1, -5, 9};
-    const ImageSize roi{13, 1};
-    FilterSource<int16_t> src(roi, a.kernelSize, a.anchor, 30);
-    src.image().fillRandom(rng);
-    GuardedImage<int16_t> row(13, 1, 26);
-    ASSERT_EQ(filter(src, row, kernel, a), StatusOk);
-    for (int32_t x = 0; x < 13; ++x) {
-        int16_t one = 0;
-        ASSERT_EQ(generic::Filter_16s_C1R(src.origin() + x, src.image().step(), &one, 2, {1, 1}, kernel.data(),
-                                          a.kernelSize, a.anchor, a.divisor),
-                  StatusOk);
-        EXPECT_EQ(one, row.get(x, 0)) << x;
     }
 }
 

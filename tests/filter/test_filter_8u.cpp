@@ -1,5 +1,6 @@
 // nuqiFilter_8u_C1R: the divisor classes and their roundings, the mirrored kernel, wrapping
-// sums, the check order, and a seeded comparison with the per-pixel reference.
+// sums and a seeded comparison with the per-pixel reference (the check order and the row runs
+// are in test_filter_pixel_types.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,47 +157,6 @@ TEST(Filter8u, FiveByFiveOverFifty) {
     }
 }
 
-// ---- Argument checks: null pointers, sizes, divisor, steps -------------------------------------
-
-struct CheckCase {
-    const char* what;
-    bool nullSrc, nullDst, nullKernel;
-    ImageSize roi;
-    ImageSize kernelSize;
-    int32_t divisor;
-    int32_t srcStep, dstStep;
-    Status expected;
-};
-
-const CheckCase kChecks[] = {
-    {"null src beats zero width", true, false, false, {0, 2}, {3, 3}, 1, 8, 8, StatusNullPointerError},
-    {"null dst beats zero divisor", false, true, false, {4, 2}, {3, 3}, 0, 8, 8, StatusNullPointerError},
-    {"null kernel beats zero step", false, false, true, {4, 2}, {3, 3}, 1, 0, 8, StatusNullPointerError},
-    {"zero width beats zero divisor", false, false, false, {0, 2}, {3, 3}, 0, 8, 8, StatusSizeError},
-    {"negative height beats zero step", false, false, false, {4, -1}, {3, 3}, 1, 8, 0, StatusSizeError},
-    {"zero kernel width beats zero divisor", false, false, false, {4, 2}, {0, 3}, 0, 8, 8, StatusSizeError},
-    {"negative kernel height", false, false, false, {4, 2}, {3, -3}, 1, 8, 8, StatusSizeError},
-    {"zero divisor beats zero steps", false, false, false, {4, 2}, {3, 3}, 0, 0, 0, StatusDivisorError},
-    {"zero source step", false, false, false, {4, 2}, {3, 3}, 1, 0, 8, StatusStepError},
-    {"negative destination step", false, false, false, {4, 2}, {3, 3}, 1, 8, -8, StatusStepError},
-};
-
-TEST(Filter8u, CheckOrderWritesNothing) {
-    std::vector<uint8_t> srcBuf(64, 7);
-    const std::vector<int32_t> kernel(9, 1);
-    for (const CheckCase& c : kChecks) {
-        GuardedImage<uint8_t> dst(4, 2, 8);
-        dst.fill([](int32_t x, int32_t y) { return uint8_t(x + 10 * y); });
-        const auto before = dst.snapshot();
-        const Status s = generic::Filter_8u_C1R(c.nullSrc ? nullptr : srcBuf.data() + 20, c.srcStep,
-                                                c.nullDst ? nullptr : dst.ptr(), c.dstStep, c.roi,
-                                                c.nullKernel ? nullptr : kernel.data(), c.kernelSize, {1, 1},
-                                                c.divisor);
-        EXPECT_EQ(s, c.expected) << c.what;
-        EXPECT_EQ(dst.snapshot(), before) << c.what;
-    }
-}
-
 // ---- Seeded comparison with the reference ------------------------------------------------------
 
 // Kernels of three kinds: small coefficients (results spread over 0..255), large random 32-bit
@@ -246,26 +206,6 @@ TEST(Filter8u, MatchesReferenceOnRandomImages) {
         std::string where;
         ASSERT_TRUE(dst.canariesIntact(&where)) << what << ": " << where;
         ASSERT_EQ(src.image().snapshot(), srcBefore) << what;
-    }
-}
-
-// A row of 21 pixels goes through a run of sixteen, a run of four and a single pixel; each of
-// its pixels filtered alone (a region of width 1 at its position) must give the same value.
-TEST(Filter8u, RunsAgreeWithSinglePixels) {
-    std::mt19937 rng(7);
-    const FilterArgs a{{3, 2}, {1, 1}, 3};
-    const std::vector<int32_t> kernel{2, -1, 5, 3, 1, -2};
-    const ImageSize roi{21, 1};
-    FilterSource<uint8_t> src(roi, a.kernelSize, a.anchor, 30);
-    src.image().fillRandom(rng);
-    GuardedImage<uint8_t> row(21, 1, 21);
-    ASSERT_EQ(filter(src, row, kernel, a), StatusOk);
-    for (int32_t x = 0; x < 21; ++x) {
-        uint8_t one = 0;
-        ASSERT_EQ(generic::Filter_8u_C1R(src.origin() + x, src.image().step(), &one, 1, {1, 1}, kernel.data(),
-                                         a.kernelSize, a.anchor, a.divisor),
-                  StatusOk);
-        EXPECT_EQ(one, row.get(x, 0)) << x;
     }
 }
 

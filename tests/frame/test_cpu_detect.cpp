@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/dispatch.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_P(CpuType, ClassifiesTheRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, CpuType, ::testing::ValuesIn(kTypeCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kTypeCases, info.index); });
 
 TEST(CpuClass, EveryType) {
     const int expected[18] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -15,6 +15,7 @@
 #include "jpeg_fixtures.h"
 #include "support/guarded_image.h"
 #include "support/test_heap.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_P(ForwardWorked, GivesTheKnownCoefficients) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, ForwardWorked, ::testing::ValuesIn(kForwardCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kForwardCases, info.index); });
 
 // In the second pass 5681 * e4 reaches 2,532,362,560 and z2 2,147,142,400 for this block; the
 // sums that are shifted still fit. The coefficients must come out exactly as defined, with no
@@ -176,7 +177,7 @@ TEST_P(ForwardChecks, InTheirOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, ForwardChecks, ::testing::ValuesIn(kFwdChecks),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kFwdChecks, info.index); });
 
 TEST(ForwardDct, NoHeapIsUsed) {
     testheap::reset();

@@ -14,6 +14,7 @@
 #include "jpeg_fixtures.h"
 #include "support/guarded_image.h"
 #include "support/test_heap.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_P(InverseChecks, InTheirOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, InverseChecks, ::testing::ValuesIn(kInvChecks),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kInvChecks, info.index); });
 
 TEST(InverseDct, NoHeapIsUsed) {
     testheap::reset();

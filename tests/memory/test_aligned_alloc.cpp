@@ -8,6 +8,7 @@
 #include "frame/generic_ops.h"
 #include "memory/aligned_alloc.h"
 #include "support/test_heap.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_P(ImageStep, RowsStartOn32ByteBoundaries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Malloc, ImageStep, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return testnames::ofCase(kStepCases, info.index); });
 
 TEST(Malloc, ArgumentErrorsWriteStepZero) {
     testheap::reset();

@@ -13,6 +13,7 @@
 #include "frame/generic_ops.h"
 #include "memory/movement_ref.h"
 #include "support/guarded_image.h"
+#include "support/pixel_types.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ template <> Status replicate<int16_t>(const void* src, int32_t srcStep, ImageSiz
 }
 
 template <typename T> class ReplicateBorder : public ::testing::Test {};
-using ElementTypes = ::testing::Types<uint8_t, int16_t>;
+using ElementTypes = ::testing::Types<Pixels8u, Pixels16s>;
 TYPED_TEST_SUITE(ReplicateBorder, ElementTypes);
 
 // ---------------------------------------------------------------------------------------------
@@ -71,7 +72,7 @@ const CheckCase kBorderChecks[] = {
 };
 
 TYPED_TEST(ReplicateBorder, CheckOrderAndNoWrites) {
-    using T = TypeParam;
+    using T = typename TypeParam::Pixel;
     constexpr int32_t e = sizeof(T);
     for (const CheckCase& c : kBorderChecks) {
         SCOPED_TRACE(c.what);
@@ -112,7 +113,7 @@ const Example kExamples[] = {
 };
 
 TYPED_TEST(ReplicateBorder, WorkedExamples) {
-    using T = TypeParam;
+    using T = typename TypeParam::Pixel;
     constexpr int32_t e = sizeof(T);
     for (const Example& ex : kExamples) {
         SCOPED_TRACE(ex.what);
@@ -146,7 +147,7 @@ TEST(ReplicateBorderOrder, MiddleThenBottomThenTopForward) {
 // clamped position: dst(c, r) = src(clamp(c - left), clamp(r - top)).
 
 TYPED_TEST(ReplicateBorder, MatchesClampedSourceOnSeparateImages) {
-    using T = TypeParam;
+    using T = typename TypeParam::Pixel;
     constexpr int32_t e = sizeof(T);
     std::mt19937 rng(4242 + e);
     for (int trial = 0; trial < 400; ++trial) {
@@ -177,7 +178,7 @@ TYPED_TEST(ReplicateBorder, MatchesClampedSourceOnSeparateImages) {
 // half over each other), destination steps that may be smaller than a row: every byte of the
 // buffer must match the model's element-by-element passes.
 TYPED_TEST(ReplicateBorder, MatchesModelOnOverlappingBuffers) {
-    using T = TypeParam;
+    using T = typename TypeParam::Pixel;
     constexpr int32_t e = sizeof(T);
     std::mt19937 rng(31337 + e);
     for (int trial = 0; trial < 3000; ++trial) {

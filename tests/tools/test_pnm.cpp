@@ -6,6 +6,7 @@
 
 #include "common/tool_error.h"
 #include "image/pnm.h"
+#include "support/test_names.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -104,7 +105,8 @@ const BadCase kBadCases[] = {
     {"16-bit sample above maxval", std::string("P5\n1 1\n1000\n\x03\xe9", 14), "sample 1001 exceeds maxval 1000"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pnm, PnmReject, ::testing::ValuesIn(kBadCases));
+INSTANTIATE_TEST_SUITE_P(Pnm, PnmReject, ::testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return testnames::ofCase(kBadCases, info.index); });
 
 TEST(PnmWrite, RoundTripsEveryDepth) {
     const Image shapes[] = {tooltest::randomImage(5, 3, 1, 1), tooltest::randomImage(4, 7, 3, 2),
