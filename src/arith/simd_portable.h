@@ -154,7 +154,15 @@ struct Portable {
     static F setF(float v) { return set32(std::bit_cast<int32_t>(v)); }
     static F setBitsF(uint32_t bits) { return set32(int32_t(bits)); }
     static F mulF(F a, F b) { return each<float>(a, b, [](float x, float y) { return x * y; }); }
-    static F divF(F a, F b) { return each<float>(a, b, [](float x, float y) { return x / y; }); }  // single precision
+    // Single precision. An invalid quotient of two numbers (infinity by infinity, zero by zero)
+    // is the NaN divps makes, 0xFFC00000; other processors make a NaN of their own (ARM's has
+    // the sign bit clear). A NaN operand comes through quieted on both, as it is.
+    static F divF(F a, F b) {
+        return each<float>(a, b, [](float x, float y) {
+            const float q = x / y;
+            return std::isnan(q) && !std::isnan(x) && !std::isnan(y) ? std::bit_cast<float>(0xFFC00000u) : q;
+        });
+    }
     static F nonZeroF(F a) {
         return each<uint32_t>(a, a, [](uint32_t x, uint32_t) {
             const float f = std::bit_cast<float>(x);

@@ -89,7 +89,11 @@ inline float div32f(float n, float d) {
         if (n < 0) return -std::numeric_limits<float>::infinity();
         return std::bit_cast<float>(kZeroOverZeroBits);
     }
-    return float(double(n) / double(d));
+    const float q = float(double(n) / double(d));
+    // An invalid quotient (infinity by infinity) is the NaN an x86 division makes, 0xFFC00000, on
+    // every processor; a NaN dividend comes through as it is.
+    if (std::isnan(q) && !std::isnan(n)) return std::bit_cast<float>(kZeroOverZeroBits);
+    return q;
 }
 
 }  // namespace ref

@@ -11,7 +11,9 @@ cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 
 cmake -S "$consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/configure.log"
 cmake --build "$work/cmake-build" > "$work/build.log"
-LD_LIBRARY_PATH="$work/prefix/lib:${LD_LIBRARY_PATH:-}" "$work/cmake-build/consumer"
+# KELVOR_EMULATOR: the command that runs a program of a cross build (empty for a native one).
+# shellcheck disable=SC2086
+LD_LIBRARY_PATH="$work/prefix/lib:${LD_LIBRARY_PATH:-}" ${KELVOR_EMULATOR:-} "$work/cmake-build/consumer"
 
 libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -n 1)
 # The .pc file names the final install prefix; point it at the scratch prefix for this check.
@@ -20,4 +22,5 @@ flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --define-variable=prefix="$work/pre
         --define-variable=includedir="$work/prefix/include" --cflags --libs kelvorfuncs)
 # shellcheck disable=SC2086
 ${CC:-cc} ${CFLAGS:-} -std=c99 "$consumer/consumer.c" $flags -o "$work/pc-consumer"
-LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/pc-consumer"
+# shellcheck disable=SC2086
+LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" ${KELVOR_EMULATOR:-} "$work/pc-consumer"

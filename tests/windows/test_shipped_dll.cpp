@@ -124,7 +124,9 @@ TEST_F(ShippedDll, FillKeepsASignallingNaNThroughTheExport) {
     release(image);
 }
 
-// Two exports whose arguments include records and doubles passed by value on the stack.
+// Two exports whose arguments include records and doubles passed by value: on the stack on
+// 32-bit Windows; on 64-bit Windows ImageSize in a register or stack slot, ImageRect through a
+// hidden pointer to a copy and the doubles in registers or stack slots, by position.
 TEST_F(ShippedDll, RecordsAndDoublesArriveInOrder) {
     auto* resize = entry<decltype(nuqiResize_8u_C1R)>("nuqiResize_8u_C1R");
     auto* count = entry<decltype(nuqiCountInRange_8u_C1R)>("nuqiCountInRange_8u_C1R");
@@ -143,7 +145,8 @@ TEST_F(ShippedDll, RecordsAndDoublesArriveInOrder) {
               StatusResizeFactorError);
 }
 
-// The floating-point control state of the x87 unit and of SSE, as the processor holds it.
+// The floating-point control state of the x87 unit and of SSE, as the processor holds it (the
+// x87 unit and its control word are there on 64-bit Windows too, though compilers leave it unused).
 struct FpState {
     uint16_t x87Control = 0;
     uint32_t mxcsr = 0;

@@ -28,8 +28,14 @@ int WINAPI recordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
 }  // namespace
 
-// The import cells' names on 32-bit Windows: "__imp_" + the decorated stdcall name.
+// The import cells' names: "__imp_" + the symbol of the function, which on 32-bit Windows is the
+// decorated stdcall name and on 64-bit Windows (one calling convention, no decoration) the plain one.
+#if defined(_WIN64)
+extern decltype(&MessageBeep) const importedMessageBeep __asm__("__imp_MessageBeep");
+extern decltype(&MessageBoxA) const importedMessageBoxA __asm__("__imp_MessageBoxA");
+#else
 extern decltype(&MessageBeep) const importedMessageBeep __asm__("__imp__MessageBeep@4");
 extern decltype(&MessageBoxA) const importedMessageBoxA __asm__("__imp__MessageBoxA@16");
+#endif
 decltype(&MessageBeep) const importedMessageBeep = &recordBeep;
 decltype(&MessageBoxA) const importedMessageBoxA = &recordBox;
