@@ -1,7 +1,7 @@
 // The division exports: float image by float image in place, 16-bit image by a constant.
 //
 // Both compute in floating point and open with the floating-point environment guard
-// (frame/fp_env.h): nuqiDiv_32f_C1IR because its quotients are single-precision divisions
+// (common/fp_env.h): nuqiDiv_32f_C1IR because its quotients are single-precision divisions
 // rounded to nearest, with subnormal dividends, divisors and quotients kept as they are (no
 // flush-to-zero or denormals-are-zero) and with zero, infinite and NaN operands that must
 // raise no trap; nuqiDivC_16s_C1IRSfs because its reciprocal, its products and its rounding
@@ -15,9 +15,9 @@
 
 #include "arith/arith_kernel_table.h"
 #include "arith/set_region.h"
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 namespace kelvor {
 

@@ -26,7 +26,7 @@
 #include <cstring>
 
 #include "arith/scaled_rows.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor::vec {

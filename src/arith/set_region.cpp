@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "arith/block_rows.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 namespace kelvor {
 namespace {

@@ -4,7 +4,7 @@
 // step loses its last byte (evenStep).
 #include "convert/threshold_kernels.h"
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 namespace generic {
 

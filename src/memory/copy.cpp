@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
-#include "frame/image_checks.h"
-#include "frame/image_access.h"
+#include "common/image_checks.h"
+#include "common/image_access.h"
 #include "memory/movement_kernels.h"
 #include "memory/memory_kernel_table.h"
 #include "memory/row_ops.h"

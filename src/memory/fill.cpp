@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "memory/memory_kernel_table.h"
 #include "memory/movement_kernels.h"
 #include "memory/movement_rows.h"

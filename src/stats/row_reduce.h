@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "stats/row_blocks.h"
 
 namespace kelvor {
