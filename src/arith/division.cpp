@@ -16,6 +16,7 @@
 #include "arith/arith_kernel_table.h"
 #include "arith/set_region.h"
 #include "common/fp_env.h"
+#include "common/gapless_region.h"
 #include "frame/generic_ops.h"
 #include "common/image_access.h"
 
@@ -33,11 +34,12 @@ Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* div
         if (row(d, n, q, width) != StatusOk) status = StatusDivideByZeroWarning;
     };
     // Images that store their rows without gaps (every step is the row's length) are one run of
-    // width x height floats, divided in runs of at most kGaplessRun elements: fewer calls, and
-    // each run is as long as an int32_t width allows. Element i of the run is the element of the
-    // same row and column as before, so the results are the same.
-    const ptrdiff_t rowBytes = ptrdiff_t(roi.width) * 4;
-    if (roi.height > 1 && divisorStep == rowBytes && dividendStep == rowBytes && dstStep == rowBytes) {
+    // width x height floats (common/gapless_region.h), divided in runs of at most kGaplessRun
+    // elements: fewer calls, and each run is as long as an int32_t width allows. Element i of the
+    // run is the element of the same row and column as before, so the results are the same.
+    const int64_t rowBytes = rowByteLength(roi.width, 4);
+    if (rowsFormOneRun(roi.height, ImageRows{divisorStep, rowBytes}, ImageRows{dividendStep, rowBytes},
+                       ImageRows{dstStep, rowBytes})) {
         constexpr ptrdiff_t kGaplessRun = ptrdiff_t{1} << 24;
         const ptrdiff_t total = ptrdiff_t(roi.width) * roi.height;
         for (ptrdiff_t at = 0; at < total; at += kGaplessRun)

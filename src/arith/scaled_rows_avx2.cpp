@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "arith/scaled_rows.h"
+#include "common/gapless_region.h"
 #include "common/image_access.h"
 #include "kelvorfuncs.h"
 

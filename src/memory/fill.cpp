@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
+#include "common/gapless_region.h"
 #include "common/image_access.h"
 #include "memory/memory_kernel_table.h"
 #include "memory/movement_kernels.h"
@@ -18,10 +19,10 @@ namespace kelvor {
 
 void FillRows_32f(uint32_t bits, float* dst, int32_t dstStep, ImageSize roi) {
     auto* d = reinterpret_cast<unsigned char*>(dst);
-    // Rows stored without gaps form one row of width * height elements. From kStreamingBytes
-    // on it is stored past the caches where the instruction set allows.
-    const int64_t total = int64_t{roi.width} * roi.height;
-    if (int64_t{dstStep} == int64_t{roi.width} * 4 && uint64_t(total) <= PTRDIFF_MAX / 4) {
+    // Rows stored without gaps form one row of width * height elements
+    // (common/gapless_region.h). From kStreamingBytes on it is stored past the caches where the
+    // instruction set allows.
+    if (const int64_t total = gaplessRun(roi, dstStep, 4); total > 0) {
         if (total * 4 >= kStreamingBytes)
             memoryKernels.fillLargeRun(d, size_t(total), bits);
         else
