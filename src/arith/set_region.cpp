@@ -1,32 +1,21 @@
 // Region fill with one value, 8-bit and 16-bit.
 #include "arith/set_region.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 
-#include "arith/block_rows.h"
 #include "common/image_access.h"
+#include "common/row_blocks.h"
 
 namespace kelvor {
 namespace {
 
-// Each row is written from one block of copies of the value, a whole block at a time and then
-// the rest: plain copies, whatever the row's alignment.
+// Each row is written from one local block of copies of the value (common/row_blocks.h).
 template <typename T> Status fillRegion(T value, T* dst, int32_t dstStep, ImageSize roi) {
     if (!dst) return StatusNullPointerError;
     if (roi.height < 1 || roi.width < 1) return StatusSizeError;
     if (dstStep < 1) return StatusStepError;
-    T block[kArithBlock];
-    std::fill(block, block + kArithBlock, value);
-    const ptrdiff_t width = roi.width;
-    for (int32_t y = 0; y < roi.height; ++y) {
-        auto* row = reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep));
-        ptrdiff_t i = 0;
-        for (; width - i >= kArithBlock; i += kArithBlock)
-            std::memcpy(row + i * ptrdiff_t(sizeof(T)), block, sizeof block);
-        std::memcpy(row + i * ptrdiff_t(sizeof(T)), block, size_t(width - i) * sizeof(T));
-    }
+    const BlockOfCopies<T> copies(value);
+    for (int32_t y = 0; y < roi.height; ++y) copies.fillRow(rowAt(dst, y, dstStep), roi.width);
     return StatusOk;
 }
 

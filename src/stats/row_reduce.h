@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "common/image_access.h"
-#include "stats/row_blocks.h"
+#include "common/row_blocks.h"
 
 namespace kelvor {
 
