@@ -19,15 +19,16 @@
 #include "common/gapless_region.h"
 #include "frame/generic_ops.h"
 #include "common/image_access.h"
+#include "common/image_checks.h"
 
 namespace kelvor {
 
 Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* dividend, int32_t dividendStep,
                      float* dst, int32_t dstStep, ImageSize roi) {
     const FpEnvGuard fpEnv;
-    if (!divisor || !dividend || !dst) return StatusNullPointerError;
-    if (roi.height < 1 || roi.width < 1) return StatusSizeError;
-    if (divisorStep < 1 || dividendStep < 1 || dstStep < 1) return StatusStepError;
+    if (const Status s = checkTwoSourcesAndDestination(divisor, divisorStep, dividend, dividendStep, dst, dstStep, roi);
+        s != StatusOk)
+        return s;
     Div32fRow* const row = arithKernels.div32fRow;
     Status status = StatusOk;
     const auto divide = [&](const float* d, const float* n, float* q, int32_t width) {
@@ -67,9 +68,7 @@ Status Div_32f_C1IR(const Nuqi32f* src, int32_t srcStep, Nuqi32f* srcDst, int32_
 Status DivC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
     const kelvor::FpEnvGuard fpEnv;
-    if (!srcDst) return StatusNullPointerError;
-    if (roiSize.height < 1 || roiSize.width < 1) return StatusSizeError;
-    if (srcDstStep < 1) return StatusStepError;
+    if (const Status s = kelvor::checkImage(srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     if (value == 0) return StatusDivideByZeroError;
     if (scaleFactor >= 16) return kelvor::setRegion_16s(0, srcDst, srcDstStep, roiSize);
     if (scaleFactor <= -31) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "common/image_access.h"
+#include "common/image_checks.h"
 #include "common/row_blocks.h"
 
 namespace kelvor {
@@ -11,9 +12,7 @@ namespace {
 
 // Each row is written from one local block of copies of the value (common/row_blocks.h).
 template <typename T> Status fillRegion(T value, T* dst, int32_t dstStep, ImageSize roi) {
-    if (!dst) return StatusNullPointerError;
-    if (roi.height < 1 || roi.width < 1) return StatusSizeError;
-    if (dstStep < 1) return StatusStepError;
+    if (const Status s = checkImage(dst, dstStep, roi); s != StatusOk) return s;
     const BlockOfCopies<T> copies(value);
     for (int32_t y = 0; y < roi.height; ++y) copies.fillRow(rowAt(dst, y, dstStep), roi.width);
     return StatusOk;

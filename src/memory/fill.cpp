@@ -9,6 +9,7 @@
 #include "frame/generic_ops.h"
 #include "common/gapless_region.h"
 #include "common/image_access.h"
+#include "common/image_checks.h"
 #include "memory/memory_kernel_table.h"
 #include "memory/movement_kernels.h"
 #include "memory/movement_rows.h"
@@ -39,9 +40,7 @@ namespace generic {
 Status Set_32f_C1R(Nuqi32f value, Nuqi32f* dst, int32_t dstStep, ImageSize roiSize) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    if (!dst)                                    return StatusNullPointerError;
-    if (roiSize.width < 1 || roiSize.height < 1) return StatusSizeError;
-    if (dstStep < 1)                             return StatusStepError;
+    if (const Status s = kelvor::checkImage(dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::FillRows_32f(bits, dst, dstStep, roiSize);
     return StatusOk;
 }
