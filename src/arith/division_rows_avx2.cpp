@@ -12,7 +12,6 @@
 
 #include "arith/division.h"
 #include "arith/scaled_rows.h"
-#include "common/gapless_region.h"
 #include "common/image_access.h"
 #include "kelvorfuncs.h"
 

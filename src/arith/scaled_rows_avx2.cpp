@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "arith/scaled_rows.h"
-#include "common/gapless_region.h"
 #include "common/image_access.h"
 #include "kelvorfuncs.h"
 

@@ -1,6 +1,7 @@
 // Region fill with one value, 8-bit and 16-bit.
 #include "arith/set_region.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "common/image_access.h"
@@ -13,8 +14,10 @@ namespace {
 // Each row is written from one local block of copies of the value (common/row_blocks.h).
 template <typename T> Status fillRegion(T value, T* dst, int32_t dstStep, ImageSize roi) {
     if (const Status s = checkImage(dst, dstStep, roi); s != StatusOk) return s;
-    const BlockOfCopies<T> copies(value);
-    for (int32_t y = 0; y < roi.height; ++y) copies.fillRow(rowAt(dst, y, dstStep), roi.width);
+    T block[kRowBlock];
+    std::fill(block, block + kRowBlock, value);
+    const ptrdiff_t width = roi.width;
+    for (int32_t y = 0; y < roi.height; ++y) fillRowFromBlock(rowAt(dst, y, dstStep), width, block);
     return StatusOk;
 }
 

@@ -4,7 +4,6 @@
 // is such a loop, without the run-time alias or trip-count checks the compiler will not emit.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -28,20 +27,14 @@ inline void forRowBlocks(ptrdiff_t n, Op op) {
     for (; i < n; ++i) op(i, std::integral_constant<ptrdiff_t, 1>{});
 }
 
-// A local block of copies of one value, which fills a row a whole block at a time and then the
-// rest: plain copies, whatever the row's alignment.
-template <typename T> struct BlockOfCopies {
-    T block[kRowBlock];
-
-    explicit BlockOfCopies(T value) { std::fill(block, block + kRowBlock, value); }
-
-    // The n elements of the row that starts at any byte address row.
-    void fillRow(void* row, ptrdiff_t n) const {
-        auto* out = static_cast<unsigned char*>(row);
-        ptrdiff_t i = 0;
-        for (; n - i >= kRowBlock; i += kRowBlock) std::memcpy(out + i * ptrdiff_t(sizeof(T)), block, sizeof block);
-        std::memcpy(out + i * ptrdiff_t(sizeof(T)), block, size_t(n - i) * sizeof(T));
-    }
-};
+// Fills the n elements of the row that starts at any byte address row from a local block of
+// kRowBlock copies of one value: a whole block at a time, then the rest, plain copies whatever
+// the row's alignment.
+template <typename T> inline void fillRowFromBlock(void* row, ptrdiff_t n, const T (&block)[kRowBlock]) {
+    auto* out = static_cast<unsigned char*>(row);
+    ptrdiff_t i = 0;
+    for (; n - i >= kRowBlock; i += kRowBlock) std::memcpy(out + i * ptrdiff_t(sizeof(T)), block, sizeof block);
+    std::memcpy(out + i * ptrdiff_t(sizeof(T)), block, size_t(n - i) * sizeof(T));
+}
 
 }  // namespace kelvor
