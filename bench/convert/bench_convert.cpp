@@ -13,7 +13,7 @@
 #include <random>
 
 #include "convert/convert_kernel_table.h"
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "frame/generic_ops.h"
 
 namespace {

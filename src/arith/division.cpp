@@ -1,7 +1,7 @@
 // The division exports: float image by float image in place, 16-bit image by a constant.
 //
 // Both compute in floating point and open with the floating-point environment guard
-// (frame/fp_env.h): nuqiDiv_32f_C1IR because its quotients are single-precision divisions
+// (common/fp_env.h): nuqiDiv_32f_C1IR because its quotients are single-precision divisions
 // rounded to nearest, with subnormal dividends, divisors and quotients kept as they are (no
 // flush-to-zero or denormals-are-zero) and with zero, infinite and NaN operands that must
 // raise no trap; nuqiDivC_16s_C1IRSfs because its reciprocal, its products and its rounding
@@ -15,29 +15,32 @@
 
 #include "arith/arith_kernel_table.h"
 #include "arith/set_region.h"
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
+#include "common/gapless_region.h"
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
+#include "common/image_checks.h"
 
 namespace kelvor {
 
 Status DivImages_32f(const float* divisor, int32_t divisorStep, const float* dividend, int32_t dividendStep,
                      float* dst, int32_t dstStep, ImageSize roi) {
     const FpEnvGuard fpEnv;
-    if (!divisor || !dividend || !dst) return StatusNullPointerError;
-    if (roi.height < 1 || roi.width < 1) return StatusSizeError;
-    if (divisorStep < 1 || dividendStep < 1 || dstStep < 1) return StatusStepError;
+    if (const Status s = checkTwoSourcesAndDestination(divisor, divisorStep, dividend, dividendStep, dst, dstStep, roi);
+        s != StatusOk)
+        return s;
     Div32fRow* const row = arithKernels.div32fRow;
     Status status = StatusOk;
     const auto divide = [&](const float* d, const float* n, float* q, int32_t width) {
         if (row(d, n, q, width) != StatusOk) status = StatusDivideByZeroWarning;
     };
     // Images that store their rows without gaps (every step is the row's length) are one run of
-    // width x height floats, divided in runs of at most kGaplessRun elements: fewer calls, and
-    // each run is as long as an int32_t width allows. Element i of the run is the element of the
-    // same row and column as before, so the results are the same.
-    const ptrdiff_t rowBytes = ptrdiff_t(roi.width) * 4;
-    if (roi.height > 1 && divisorStep == rowBytes && dividendStep == rowBytes && dstStep == rowBytes) {
+    // width x height floats (common/gapless_region.h), divided in runs of at most kGaplessRun
+    // elements: fewer calls, and each run is as long as an int32_t width allows. Element i of the
+    // run is the element of the same row and column as before, so the results are the same.
+    const int64_t rowBytes = rowByteLength(roi.width, 4);
+    if (rowsFormOneRun(roi.height, ImageRows{divisorStep, rowBytes}, ImageRows{dividendStep, rowBytes},
+                       ImageRows{dstStep, rowBytes})) {
         constexpr ptrdiff_t kGaplessRun = ptrdiff_t{1} << 24;
         const ptrdiff_t total = ptrdiff_t(roi.width) * roi.height;
         for (ptrdiff_t at = 0; at < total; at += kGaplessRun)
@@ -65,9 +68,7 @@ Status Div_32f_C1IR(const Nuqi32f* src, int32_t srcStep, Nuqi32f* srcDst, int32_
 Status DivC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
     const kelvor::FpEnvGuard fpEnv;
-    if (!srcDst) return StatusNullPointerError;
-    if (roiSize.height < 1 || roiSize.width < 1) return StatusSizeError;
-    if (srcDstStep < 1) return StatusStepError;
+    if (const Status s = kelvor::checkImage(srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     if (value == 0) return StatusDivideByZeroError;
     if (scaleFactor >= 16) return kelvor::setRegion_16s(0, srcDst, srcDstStep, roiSize);
     if (scaleFactor <= -31) {

@@ -1,7 +1,7 @@
 // The AVX2 versions of the division row kernels (division.h), for the kernel table. As in
 // scaled_rows_avx2.cpp, only the kernel templates are compiled inside the AVX2 region, and
 // instantiated only with the AVX2 wrapper; every shared header comes before it.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
@@ -12,7 +12,7 @@
 
 #include "arith/division.h"
 #include "arith/scaled_rows.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 KELVOR_BEGIN_AVX2

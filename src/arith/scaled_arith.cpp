@@ -9,6 +9,7 @@
 #include "arith/scale_rule.h"
 #include "arith/scaled_rows.h"
 #include "arith/set_region.h"
+#include "common/image_checks.h"
 #include "frame/generic_ops.h"
 
 namespace generic {
@@ -40,28 +41,12 @@ Status combine16s(kelvor::ZipRows16s* rows, const int16_t* a, int32_t aStep, con
     });
 }
 
-// Checks of the in-place two-image exports: pointers, then the region, then the steps.
-Status checkSrcSrcDst(const void* src, int32_t srcStep, const void* srcDst, int32_t srcDstStep,
-                      ImageSize roi) {
-    if (!src || !srcDst) return StatusNullPointerError;
-    if (roi.height < 1 || roi.width < 1) return StatusSizeError;
-    if (srcStep < 1 || srcDstStep < 1) return StatusStepError;
-    return StatusOk;
-}
-
-Status checkSrcDst(const void* srcDst, int32_t srcDstStep, ImageSize roi) {
-    if (!srcDst) return StatusNullPointerError;
-    if (roi.height < 1 || roi.width < 1) return StatusSizeError;
-    if (srcDstStep < 1) return StatusStepError;
-    return StatusOk;
-}
-
 // Both constant multiplications: a factor of 0 zeroes the region whatever scaleFactor is, and
 // a factor of 1 with no scaling leaves it as it is, without writing to it.
 template <typename T>
 Status mulConst(void (*rows)(T, T*, int32_t, ImageSize, kelvor::ScaleStep), T value, T* srcDst, int32_t step,
                 ImageSize roi, ScaleFactor scaleFactor, ScaleBounds bounds) {
-    if (const Status s = checkSrcDst(srcDst, step, roi); s != StatusOk) return s;
+    if (const Status s = kelvor::checkImage(srcDst, step, roi); s != StatusOk) return s;
     if (value == 0) return kelvor::setRegion(T{0}, srcDst, step, roi);
     if (value == 1 && scaleFactor == 0) return StatusOk;
     return kelvor::applyScaleRule<T>(scaleFactor, bounds, srcDst, step, roi,
@@ -72,14 +57,14 @@ Status mulConst(void (*rows)(T, T*, int32_t, ImageSize, kelvor::ScaleStep), T va
 
 Status Add_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
-    if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
+    if (const Status s = kelvor::checkSourceAndDestination(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     return combine16s(kelvor::arithKernels.addRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep,
                       roiSize, scaleFactor, kAddSubBounds);
 }
 
 Status AddC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, ImageSize roiSize,
                         ScaleFactor scaleFactor) {
-    if (const Status s = checkSrcDst(srcDst, srcDstStep, roiSize); s != StatusOk) return s;
+    if (const Status s = kelvor::checkImage(srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     if (value == 0 && scaleFactor == 0) return StatusOk;  // adds nothing, writes nothing
     return kelvor::applyScaleRule<int16_t>(
         scaleFactor, kAddSubBounds, srcDst, srcDstStep, roiSize, [&](kelvor::ScaleStep step) {
@@ -90,7 +75,7 @@ Status AddC_16s_C1IRSfs(Nuqi16s value, Nuqi16s* srcDst, int32_t srcDstStep, Imag
 // srcDst - src: the first-named operand is the subtrahend.
 Status Sub_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
-    if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
+    if (const Status s = kelvor::checkSourceAndDestination(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     return combine16s(kelvor::arithKernels.subRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep,
                       roiSize, scaleFactor, kAddSubBounds);
 }
@@ -98,16 +83,16 @@ Status Sub_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int
 // dst = src2 - src1: again the first-named operand is the subtrahend.
 Status Sub_16s_C1RSfs(const Nuqi16s* src1, int32_t src1Step, const Nuqi16s* src2, int32_t src2Step,
                       Nuqi16s* dst, int32_t dstStep, ImageSize roiSize, ScaleFactor scaleFactor) {
-    if (!src1 || !src2 || !dst) return StatusNullPointerError;
-    if (roiSize.height < 1 || roiSize.width < 1) return StatusSizeError;
-    if (src1Step < 1 || src2Step < 1 || dstStep < 1) return StatusStepError;
+    if (const Status s = kelvor::checkTwoSourcesAndDestination(src1, src1Step, src2, src2Step, dst, dstStep, roiSize);
+        s != StatusOk)
+        return s;
     return combine16s(kelvor::arithKernels.subRows16s, src2, src2Step, src1, src1Step, dst, dstStep, roiSize,
                       scaleFactor, kAddSubBounds);
 }
 
 Status Mul_16s_C1IRSfs(const Nuqi16s* src, int32_t srcStep, Nuqi16s* srcDst, int32_t srcDstStep,
                        ImageSize roiSize, ScaleFactor scaleFactor) {
-    if (const Status s = checkSrcSrcDst(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
+    if (const Status s = kelvor::checkSourceAndDestination(src, srcStep, srcDst, srcDstStep, roiSize); s != StatusOk) return s;
     return combine16s(kelvor::arithKernels.mulRows16s, srcDst, srcDstStep, src, srcStep, srcDst, srcDstStep,
                       roiSize, scaleFactor, kMul16sBounds);  // products at most 2^30 in magnitude
 }

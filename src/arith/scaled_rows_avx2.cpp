@@ -4,8 +4,8 @@
 // instantiated here only with the AVX2 wrapper, whose type no baseline code uses. Every other
 // header comes first, outside the region: inline functions from shared headers (the standard
 // library's, image_access.h) must keep their baseline code, since the linker keeps one copy of
-// each for the whole library (frame/kernel_versions.h).
-#include "frame/kernel_versions.h"
+// each for the whole library (common/kernel_versions.h).
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "arith/scaled_rows.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 KELVOR_BEGIN_AVX2

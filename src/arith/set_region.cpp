@@ -3,30 +3,21 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
-#include "arith/block_rows.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
+#include "common/image_checks.h"
+#include "common/row_blocks.h"
 
 namespace kelvor {
 namespace {
 
-// Each row is written from one block of copies of the value, a whole block at a time and then
-// the rest: plain copies, whatever the row's alignment.
+// Each row is written from one local block of copies of the value (common/row_blocks.h).
 template <typename T> Status fillRegion(T value, T* dst, int32_t dstStep, ImageSize roi) {
-    if (!dst) return StatusNullPointerError;
-    if (roi.height < 1 || roi.width < 1) return StatusSizeError;
-    if (dstStep < 1) return StatusStepError;
-    T block[kArithBlock];
-    std::fill(block, block + kArithBlock, value);
+    if (const Status s = checkImage(dst, dstStep, roi); s != StatusOk) return s;
+    T block[kRowBlock];
+    std::fill(block, block + kRowBlock, value);
     const ptrdiff_t width = roi.width;
-    for (int32_t y = 0; y < roi.height; ++y) {
-        auto* row = reinterpret_cast<unsigned char*>(rowAt(dst, y, dstStep));
-        ptrdiff_t i = 0;
-        for (; width - i >= kArithBlock; i += kArithBlock)
-            std::memcpy(row + i * ptrdiff_t(sizeof(T)), block, sizeof block);
-        std::memcpy(row + i * ptrdiff_t(sizeof(T)), block, size_t(width - i) * sizeof(T));
-    }
+    for (int32_t y = 0; y < roi.height; ++y) fillRowFromBlock(rowAt(dst, y, dstStep), width, block);
     return StatusOk;
 }
 

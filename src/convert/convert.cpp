@@ -1,7 +1,7 @@
 // The four type-conversion exports: argument checks in the common order (null pointers, sizes,
 // steps), then the region kernel.
 //
-// Floating-point environment (frame/fp_env.h). Of the four, only the float-to-16s conversion
+// Floating-point environment (common/fp_env.h). Of the four, only the float-to-16s conversion
 // depends on it, with either roundMode: its nearest mode is the processor's conversion under the
 // current rounding control, and in both modes NaNs and values beyond the 32-bit range raise the
 // invalid operation (a caller who unmasked it would get a trap). So that export runs under the
@@ -9,9 +9,9 @@
 // none: every 16-bit integer is a float, so it rounds nothing, raises no exception, and no
 // result or input is subnormal. The integer conversions use no floating point.
 #include "convert/convert_kernels.h"
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "frame/generic_ops.h"
-#include "frame/image_checks.h"
+#include "common/image_checks.h"
 
 namespace generic {
 

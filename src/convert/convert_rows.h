@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 namespace kelvor {
 
@@ -61,7 +61,7 @@ inline float saturate16s(float v) {
 inline int16_t truncate32f16s(float v) { return int16_t(int32_t(saturate16s(v))); }
 
 // Round to nearest, halves to even. The kernels run under the default floating-point
-// environment (frame/fp_env.h), so every float operation rounds to nearest, ties to even:
+// environment (common/fp_env.h), so every float operation rounds to nearest, ties to even:
 // adding 1.5 * 2^23 to a saturated value c (|c| <= 32768) gives a sum in [2^23, 2^24], where
 // the floats are exactly the integers, so the addition rounds c to the nearest integer (the
 // constant is even, which keeps the parity of a tie), and subtracting the constant is exact.

@@ -6,8 +6,8 @@
 // baseline kernel, which gives the element-order result for them.
 //
 // Only the kernel code is compiled inside the AVX2 region; every header comes before it
-// (frame/kernel_versions.h says why).
-#include "frame/kernel_versions.h"
+// (common/kernel_versions.h says why).
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>

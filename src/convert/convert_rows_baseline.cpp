@@ -1,13 +1,13 @@
 // The baseline row kernels of the convert table (convert_rows.h): SSE2 on x86, where every
 // 16 bytes take a handful of instructions, and plain loops of the element rules elsewhere.
 //
-// The float conversions run under the default floating-point environment (frame/fp_env.h: the
+// The float conversions run under the default floating-point environment (common/fp_env.h: the
 // exports open with the guard), which the SSE2 blocks rely on: cvtps2dq rounds to nearest, ties
 // to even, and the invalid operation that NaNs and out-of-range values raise is masked, so the
 // instruction returns its marker 0x80000000 instead of trapping.
 #include "convert/convert_rows.h"
 
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <emmintrin.h>

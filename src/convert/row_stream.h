@@ -7,28 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
+#include "common/gapless_region.h"
+#include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {
 
-// The element count of a region whose two images are both stored without gaps (each step is
-// exactly the row's bytes: width x element size), so that the region is one contiguous run of
-// width x height elements; 0 when either image has gaps. The products are 64-bit, since
-// width x element size and width x height can pass 32 bits; a run whose byte count would not
-// fit ptrdiff_t also gives 0 (only possible on 32-bit hosts, where no real image is so large).
-inline int64_t gaplessRun(ImageSize roi, int32_t srcStep, int64_t srcElemSize, int32_t dstStep, int64_t dstElemSize) {
-    const int64_t width = roi.width;
-    if (int64_t{srcStep} != width * srcElemSize || int64_t{dstStep} != width * dstElemSize) return 0;
-    const int64_t count = width * int64_t{roi.height};
-    const int64_t largest = srcElemSize > dstElemSize ? srcElemSize : dstElemSize;
-    return count <= int64_t(PTRDIFF_MAX) / largest ? count : 0;
-}
-
 // row(const unsigned char* in, unsigned char* out, ptrdiff_t n) for every row of the region,
 // top row first, each image advancing by its own byte step. A region whose two images are both
-// gapless is one row of width x height elements, which saves the per-row overhead on narrow
-// images; the results are the same (consecutive rows do not overlap).
+// gapless is one row of width x height elements (common/gapless_region.h).
 template <typename S, typename D, typename Row>
 inline void forRegion(const S* src, int32_t srcStep, D* dst, int32_t dstStep, ImageSize roi, Row row) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);

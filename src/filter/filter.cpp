@@ -2,7 +2,7 @@
 // The 8-bit filter needs no scratch. The 16-bit filter checks its kernel and divisor, builds the
 // scaled coefficients in scratch memory, and only then lets its convolution check the images.
 //
-// Both compute in floating point and so run under the default environment (frame/fp_env.h),
+// Both compute in floating point and so run under the default environment (common/fp_env.h),
 // whatever the caller has set:
 // - Filter_8u_C1R: the reciprocal divisor rule rounds 1 / divisor to single and multiplies in
 //   double. Rounded down, single(1 / 6) falls below 1/6 and a sum of 3 over divisor 6 gives 0
@@ -11,7 +11,7 @@
 //   with single(1 / divisor)) and the window sums are rounded double additions, so every
 //   result of a non-integer kernel depends on the rounding mode.
 #include "filter/filter_internal.h"
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "frame/generic_ops.h"
 #include "memory/aligned_alloc.h"
 

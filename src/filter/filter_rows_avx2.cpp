@@ -2,8 +2,8 @@
 // the rest of each row through the baseline versions. They give the baseline's bytes.
 //
 // Only the kernel code is compiled inside the AVX2 region; every header comes before it
-// (frame/kernel_versions.h says why).
-#include "frame/kernel_versions.h"
+// (common/kernel_versions.h says why).
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
@@ -15,7 +15,7 @@
 #include "filter/filter_finish.h"
 #include "filter/filter_kernel_table.h"
 #include "filter/filter_window.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 KELVOR_BEGIN_AVX2
 

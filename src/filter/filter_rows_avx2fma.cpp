@@ -19,8 +19,8 @@
 // (every 16-bit extreme, coefficients with 24 significant bits) rather than near a limit.
 //
 // Only the kernel code is compiled inside the AVX2+FMA region; every header comes before it
-// (frame/kernel_versions.h says why).
-#include "frame/kernel_versions.h"
+// (common/kernel_versions.h says why).
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
@@ -31,7 +31,7 @@
 #include "filter/filter_finish.h"
 #include "filter/filter_kernel_table.h"
 #include "filter/filter_window.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 KELVOR_BEGIN_AVX2_FMA
 

@@ -9,8 +9,8 @@
 #include "filter/filter_finish.h"
 #include "filter/filter_kernel_table.h"
 #include "filter/filter_window.h"
-#include "frame/image_access.h"
-#include "frame/kernel_versions.h"
+#include "common/image_access.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <emmintrin.h>

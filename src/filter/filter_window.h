@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {

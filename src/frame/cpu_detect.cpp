@@ -18,9 +18,10 @@ constexpr bool bit(uint32_t reg, int n) { return (reg >> n) & 1u; }
 
 }  // namespace
 
-int cpuTypeFromRegs(const CpuidRegs& r) {
-    if (!r.hasCpuid) return 0;
-    if (r.vendorEbx != kVendorEbx || r.vendorEdx != kVendorEdx || r.vendorEcx != kVendorEcx) return 0;
+CpuType cpuTypeFromRegs(const CpuidRegs& r) {
+    if (!r.hasCpuid) return CpuType::Unidentified;
+    if (r.vendorEbx != kVendorEbx || r.vendorEdx != kVendorEdx || r.vendorEcx != kVendorEcx)
+        return CpuType::Unidentified;
 
     const uint32_t family = (r.eax >> 8) & 0xF;
     const bool mmx = bit(r.edx, 23);
@@ -31,26 +32,26 @@ int cpuTypeFromRegs(const CpuidRegs& r) {
     const bool multiThreading = bit(r.edx, 28) && logicalCount > 1;
 
     switch (family) {
-    case 7: return 16;
+    case 7: return CpuType::Family7;
     case 15:
-        if (!sse2) return 17;
-        if (sse3) return 8;
-        return multiThreading ? 7 : 6;
-    case 5: return mmx ? 2 : 1;
+        if (!sse2) return CpuType::Family15WithoutSse2;
+        if (sse3) return CpuType::Family15Sse3;
+        return multiThreading ? CpuType::Family15MultiThreading : CpuType::Sse2;
+    case 5: return mmx ? CpuType::Family5Mmx : CpuType::Family5;
     case 6:
-        if (sse2) return 6;
-        if (sse) return 5;
-        return mmx ? 4 : 3;
-    default: return 0;
+        if (sse2) return CpuType::Sse2;
+        if (sse) return CpuType::Family6Sse;
+        return mmx ? CpuType::Family6Mmx : CpuType::Family6;
+    default: return CpuType::Unidentified;
     }
 }
 
 int cpuClassFromType(int cpuType) {
     switch (cpuType) {
-    case 4: return 1;
-    case 5: return 2;
-    case 6: case 7: case 8: return 3;
-    default: return 0;  // 0..3 and the odd families 16, 17
+    case int(CpuType::Family6Mmx): return 1;
+    case int(CpuType::Family6Sse): return 2;
+    case int(CpuType::Sse2): case int(CpuType::Family15MultiThreading): case int(CpuType::Family15Sse3): return 3;
+    default: return 0;  // 0..3, the odd families 16 and 17, and every other value
     }
 }
 

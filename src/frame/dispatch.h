@@ -31,8 +31,26 @@ struct CpuidRegs {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;           // leaf 1
 };
 
-int cpuTypeFromRegs(const CpuidRegs& regs);
+// The processor type: the number is what the classification below reads. Family is bits 8 to
+// 11 of leaf 1's EAX; multi-threading is EDX bit 28 with more than one logical processor.
+enum class CpuType : int {
+    Unidentified = 0,             // no identification instruction, another vendor, or another family
+    Family5 = 1,                  // without MMX
+    Family5Mmx = 2,
+    Family6 = 3,                  // with none of SSE2, SSE, MMX
+    Family6Mmx = 4,               // without SSE and SSE2
+    Family6Sse = 5,               // without SSE2
+    Sse2 = 6,                     // family 6 with SSE2; family 15 with SSE2, no SSE3, no multi-threading
+    Family15MultiThreading = 7,   // with SSE2, without SSE3
+    Family15Sse3 = 8,             // with SSE2 and SSE3
+    Family7 = 16,
+    Family15WithoutSse2 = 17,
+};
+
+CpuType cpuTypeFromRegs(const CpuidRegs& regs);
+// Class of any type value: 4 gives 1, 5 gives 2, 6 to 8 give 3, every other value 0.
 int cpuClassFromType(int cpuType);
+inline int cpuClassFromType(CpuType cpuType) { return cpuClassFromType(int(cpuType)); }
 
 // The variants a class tries, left to right, ended by the value kWaterfallEnd.
 inline constexpr int kWaterfallEnd = 4;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 namespace kelvor {
 

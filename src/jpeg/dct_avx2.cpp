@@ -11,8 +11,8 @@
 // wrap modulo 2^32, and the shifts are arithmetic.
 //
 // Only the kernel code is compiled inside the AVX2 region; every header comes before it
-// (frame/kernel_versions.h says why).
-#include "frame/kernel_versions.h"
+// (common/kernel_versions.h says why).
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "jpeg/dct_blocks.h"
 #include "jpeg/dct_constants.h"
 

@@ -10,7 +10,7 @@
 // arithmetic. SSE2 has no 32-bit multiply; mul32 builds the wrapped product from 16-bit ones.
 // Every regrouping of the scalar formulas below is an identity of integer polynomials, so it
 // holds modulo 2^32 as well.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <emmintrin.h>
@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "jpeg/dct_blocks.h"
 #include "jpeg/dct_constants.h"
 

@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "arith/round_shift_even.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "jpeg/dct_constants.h"
 #include "jpeg/dct_fixed_point.h"
 #include "jpeg/dct_kernels.h"

@@ -16,7 +16,7 @@
 // modular, never signed overflow.
 #include <algorithm>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "jpeg/dct_constants.h"
 #include "jpeg/dct_fixed_point.h"
 #include "jpeg/dct_kernels.h"

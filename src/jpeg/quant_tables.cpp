@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "jpeg/zigzag_index.h"
 
 namespace kelvor {

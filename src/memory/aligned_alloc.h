@@ -11,8 +11,10 @@ namespace kelvor {
 inline constexpr size_t kAlignedHeaderCell = sizeof(void*);
 inline constexpr size_t kAlignedSlack = 32 + kAlignedHeaderCell;  // 36 with 4-byte, 40 with 8-byte pointers
 
-// Counts are elements (1, 2 or 4 bytes each). A count of zero or less, or one whose byte count
-// plus slack does not fit a signed 32-bit integer, gives null without calling the heap.
+// The number in each name is the element size in bits (8, 16, 32: counts of 1-, 2- or 4-byte
+// elements); every block, whichever the name, starts on a 32-byte boundary. A count of zero or
+// less, or one whose byte count plus slack does not fit a signed 32-bit integer, gives null
+// without calling the heap.
 void* alignedAlloc8(int64_t count);
 void* alignedAlloc16(int64_t count);
 void* alignedAlloc32(int64_t count);

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
-#include "frame/image_checks.h"
-#include "frame/image_access.h"
+#include "common/gapless_region.h"
+#include "common/image_checks.h"
+#include "common/image_access.h"
 #include "memory/movement_kernels.h"
 #include "memory/memory_kernel_table.h"
 #include "memory/row_ops.h"
@@ -17,10 +18,10 @@ namespace kelvor {
 void CopyRows_8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, ImageSize roi) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     auto* d = reinterpret_cast<unsigned char*>(dst);
-    // Rows stored without gaps on both sides form one row of width * height bytes, and copying
-    // that row forward is the same sequence of element copies as copying row after row.
-    const int64_t total = int64_t{roi.width} * roi.height;
-    if (srcStep == roi.width && dstStep == roi.width && uint64_t(total) <= PTRDIFF_MAX) {
+    // Rows stored without gaps on both sides form one row of width * height bytes
+    // (common/gapless_region.h), and copying that row forward is the same sequence of element
+    // copies as copying row after row.
+    if (const int64_t total = gaplessRun(roi, srcStep, 1, dstStep, 1); total > 0) {
         CopyElemsForward<uint8_t>(s, d, size_t(total));
         return;
     }

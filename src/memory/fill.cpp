@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/gapless_region.h"
+#include "common/image_access.h"
+#include "common/image_checks.h"
 #include "memory/memory_kernel_table.h"
 #include "memory/movement_kernels.h"
 #include "memory/movement_rows.h"
@@ -18,10 +20,10 @@ namespace kelvor {
 
 void FillRows_32f(uint32_t bits, float* dst, int32_t dstStep, ImageSize roi) {
     auto* d = reinterpret_cast<unsigned char*>(dst);
-    // Rows stored without gaps form one row of width * height elements. From kStreamingBytes
-    // on it is stored past the caches where the instruction set allows.
-    const int64_t total = int64_t{roi.width} * roi.height;
-    if (int64_t{dstStep} == int64_t{roi.width} * 4 && uint64_t(total) <= PTRDIFF_MAX / 4) {
+    // Rows stored without gaps form one row of width * height elements
+    // (common/gapless_region.h). From kStreamingBytes on it is stored past the caches where the
+    // instruction set allows.
+    if (const int64_t total = gaplessRun(roi, dstStep, 4); total > 0) {
         if (total * 4 >= kStreamingBytes)
             memoryKernels.fillLargeRun(d, size_t(total), bits);
         else
@@ -38,9 +40,7 @@ namespace generic {
 Status Set_32f_C1R(Nuqi32f value, Nuqi32f* dst, int32_t dstStep, ImageSize roiSize) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    if (!dst)                                    return StatusNullPointerError;
-    if (roiSize.width < 1 || roiSize.height < 1) return StatusSizeError;
-    if (dstStep < 1)                             return StatusStepError;
+    if (const Status s = kelvor::checkImage(dst, dstStep, roiSize); s != StatusOk) return s;
     kelvor::FillRows_32f(bits, dst, dstStep, roiSize);
     return StatusOk;
 }

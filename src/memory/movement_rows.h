@@ -6,14 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 namespace kelvor {
 
 // Regions that touch this many bytes (read plus written) are far larger than any cache: their
 // destination is stored past the caches, which saves the read of every destination line that a
 // cached store costs first (write-allocate). Below it the destination may well be cached, where
-// plain stores are faster.
+// plain stores are faster. Measured with bench/memory bench_memory_versions on an AMD EPYC
+// (x86-64, AVX2, 32 MiB last-level cache), medians of three: at 1920x1080 the cached AVX2 fill
+// takes 0.10 ms against 0.24 ms streaming (8 MiB) and the cached extraction 0.12 ms against
+// 0.32 ms; at 7680x4320 the fill takes 6.1 ms cached against 4.2 ms streaming (132 MiB) and
+// the extraction 5.1 ms against 4.1 ms. The limit lies between the two sizes measured; the
+// benchmark does not place it more closely.
 inline constexpr int64_t kStreamingBytes = int64_t{64} << 20;
 
 // dst[x] = src[3x] for x < width (width >= 1). Reads exactly the bytes src[0 .. 3 (width - 1)];

@@ -1,11 +1,11 @@
 // The AVX2 versions of the extraction and fill rows (movement_rows.h), built with the
-// instruction-set versions only; every header comes before the region (frame/kernel_versions.h).
+// instruction-set versions only; every header comes before the region (common/kernel_versions.h).
 //
 // Extraction: 32 destination bytes come from 96 source bytes, six 16-byte pieces c0 .. c5. The
 // low lane gathers c0, c1, c2 and the high lane c3, c4, c5, so three in-lane byte shuffles with
 // one mask each (bytes 0, 3, .. 15 of the first piece, 2, 5, .. 14 of the second, 1, 4, .. 13 of
 // the third, every other byte cleared) and two ORs give both halves of the destination.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "memory/movement_rows.h"
 #include "memory/row_ops.h"
 

@@ -3,8 +3,8 @@
 // pshufb, 16 destination bytes come from three 16-byte pieces of the source, one shuffle each
 // (bytes 0, 3, .. 15 of the first piece, 2, 5, .. 14 of the second, 1, 4, .. 13 of the third,
 // every other lane cleared), ORed together. Built with the instruction-set versions only; every
-// header comes before the region (frame/kernel_versions.h).
-#include "frame/kernel_versions.h"
+// header comes before the region (common/kernel_versions.h).
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <emmintrin.h>

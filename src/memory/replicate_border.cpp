@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "frame/generic_ops.h"
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "memory/movement_kernels.h"
 #include "memory/row_ops.h"
 

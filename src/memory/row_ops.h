@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 namespace kelvor {
 

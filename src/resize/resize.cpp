@@ -2,7 +2,7 @@
 // to the super-sampling driver; every other call, selector 8 with a factor of 1.0 or more
 // included, goes to the general engine, which refuses what it cannot do. A NaN factor fails
 // the comparison and so reaches the general engine, which reports it.
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "frame/generic_ops.h"
 #include "resize_general.h"
 #include "resize_super.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 
 namespace kelvor {
 

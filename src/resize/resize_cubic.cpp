@@ -6,7 +6,7 @@
 // for bit; the two passes group their products differently on purpose and must stay as they are.
 #include "resize_cubic.h"
 
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "resize_blocks.h"
 #include "resize_kernel_table.h"
 #include "resize_pixel.h"

@@ -10,7 +10,7 @@
 // doubles in the scalar order. The clamp to 0 .. maximum uses max and min, which give what the
 // scalar comparisons give for every finite value (a sum of finite floats); the truncating
 // conversion then takes the clamped value.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>

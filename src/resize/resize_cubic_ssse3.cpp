@@ -2,7 +2,7 @@
 // (resize_cubic_avx2.cpp, whose file comment shows that it gives the scalar results bit for bit),
 // one lane group of four columns per step, two doubles per register. The byte shuffle that
 // fetches a group's four taps from window loads is what needs SSSE3.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <tmmintrin.h>

@@ -3,7 +3,7 @@
 // every sample into its slot. For 32-byte windows the second halves of both windows are
 // shuffled too and the results combined (a byte that one control takes the other one clears).
 //
-// Included inside the AVX2 region and namespace of a version file (frame/kernel_versions.h),
+// Included inside the AVX2 region and namespace of a version file (common/kernel_versions.h),
 // after <immintrin.h>, <cstddef> and resize_lanes.h: these helpers exist only as AVX2 code.
 
 // The controls of groups g and g + 1 (for the first and, with Wide, the second window halves).

@@ -3,7 +3,7 @@
 // and combined (a byte that one control takes the other one clears). One group per register, so
 // the pairing of windows (LanePlan::contiguous) plays no part here.
 //
-// Included inside the SSSE3 region and namespace of a version file (frame/kernel_versions.h),
+// Included inside the SSSE3 region and namespace of a version file (common/kernel_versions.h),
 // after <tmmintrin.h>, <cstddef> and resize_lanes.h: these helpers exist only as SSSE3 code.
 
 template <bool Wide>

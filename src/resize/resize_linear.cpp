@@ -3,7 +3,7 @@
 // Results never leave the sample range: the weights of each pass sum to one whole weight.
 #include "resize_linear.h"
 
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #include <utility>
 
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "resize_blocks.h"
 #include "resize_kernel_table.h"
 #include "resize_pixel.h"

@@ -22,7 +22,7 @@
 // The rounding constants and shifts are the scalar ones, and the results lie in the sample range,
 // so packing them saturates nothing. Packs work per 128-bit half, which the 64-bit permutation
 // puts back in order.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>

@@ -5,7 +5,7 @@
 // the rounding high multiply of the 8u rows is an SSSE3 instruction too. 16u results (0 .. 65535)
 // go through the signed pack minus 32768 and get their top bit back after it. A new pair of rows
 // is blended in the same step as its row values are made (the baseline blends' arithmetic).
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <tmmintrin.h>

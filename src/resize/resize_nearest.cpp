@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "resize_blocks.h"
 #include "resize_kernel_table.h"
 #include "resize_pixel.h"

@@ -2,14 +2,14 @@
 // that copies every sample whole into its place (a plain byte move: the results are the scalar
 // gather's). Half-lane layouts fill the low half of each lane, which the 64-bit permutation
 // joins into 16 bytes.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
 #include <cstddef>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "resize_kernel_table.h"
 #include "resize_lanes.h"
 

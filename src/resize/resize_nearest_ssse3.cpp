@@ -1,14 +1,14 @@
 // SSSE3 nearest-neighbour gather: one lane group per step, a window load and a byte shuffle that
 // copies every sample whole into its place (a plain byte move: the results are the scalar
 // gather's). Half-lane layouts fill the low 8 bytes of the register, which are stored alone.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_X86
 #include <tmmintrin.h>
 
 #include <cstddef>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "resize_kernel_table.h"
 #include "resize_lanes.h"
 

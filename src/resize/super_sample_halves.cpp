@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
-#include "frame/image_access.h"
-#include "frame/kernel_versions.h"
+#include "common/image_access.h"
+#include "common/kernel_versions.h"
 #include "resize/super_sample_kernel_table.h"
 
 #if KELVOR_X86

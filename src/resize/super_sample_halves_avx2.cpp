@@ -5,7 +5,7 @@
 // holds one pixel pair; its halves are summed as 32-bit integers (at most 4 * 65535 with the
 // other row), rounded the same way and packed to 16 bits. Packs work per 128-bit half, which the
 // 64-bit permutation puts back in order.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>

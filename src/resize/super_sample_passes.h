@@ -19,7 +19,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "resize/super_sample_counts.h"
 
 namespace kelvor {

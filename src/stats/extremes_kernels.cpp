@@ -3,7 +3,7 @@
 // test costs one comparison per row, not per pixel.
 #include <cstddef>
 
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "stats/stats_kernel_table.h"
 #include "stats/stats_kernels.h"
 

@@ -2,6 +2,16 @@
 // (clearing and summing 65536 counters) and little per pixel; the other methods cost nothing
 // per call and more per pixel, growing with the number of levels. The crossover tables give,
 // for each band of pixel counts, the level count above which the table pays off.
+//
+// The tables are kept exactly as they stand (tests/stats/test_histogram_method.cpp pins every
+// band edge); the method never changes a count, only the time. The benchmark that measures
+// them is bench/stats bench_stats BM_HistogramMethod: one method forced on a 1920x1080 16-bit
+// image with strictly rising levels, so only the last band. On an AMD EPYC (x86-64, AVX2),
+// minimum of 24 runs, it does not reproduce that band's limit of 6 levels: linear search took
+// 0.65 ms at 16 levels and 1.09 ms at 26, direct comparison 0.66 ms at 16, the lookup table
+// 1.08 ms at 16 and at 1024, so there the table only pays off from about 26 levels. Binary
+// search took 8.1 ms at 16 levels and 19.1 ms at 256, slower than the lookup table at every
+// level count measured. No other band is measured.
 #include "stats/histogram_method.h"
 
 #include <cstddef>
@@ -31,7 +41,9 @@ template <size_t N> size_t bandOf(const int64_t (&starts)[N], int64_t pixelCount
     return i;
 }
 
-// Above this many levels the binary search beats the linear scan.
+// Above this many levels the binary search beats the linear scan (kept as it stands; on the
+// machine above, BM_HistogramMethod has linear search at 1.09 ms for 26 levels against binary
+// search at 8.1 ms for 16).
 constexpr int32_t kLinearSearchMaxLevels = 26;
 
 }  // namespace

@@ -2,7 +2,7 @@
 // This gives what a 256-entry histogram summed from lower to upper gives, without the
 // per-pixel table increments. The total is unsigned 32-bit and wraps: a region of more than
 // 2^32 pixels (rows may overlap) yields the true count modulo 2^32.
-#include "frame/image_access.h"
+#include "common/image_access.h"
 #include "stats/stats_kernel_table.h"
 #include "stats/stats_kernels.h"
 

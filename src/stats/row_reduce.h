@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/image_access.h"
-#include "stats/row_blocks.h"
+#include "common/image_access.h"
+#include "common/row_blocks.h"
 
 namespace kelvor {
 

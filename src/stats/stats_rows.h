@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 namespace kelvor {
 

@@ -1,7 +1,7 @@
 // The AVX2 versions of the row reductions (stats_rows.h), built with the instruction-set
-// versions only; every header comes before the region (frame/kernel_versions.h). They are the
+// versions only; every header comes before the region (common/kernel_versions.h). They are the
 // baseline's loops on 32-byte vectors with four vectors (128 bytes) per step.
-#include "frame/kernel_versions.h"
+#include "common/kernel_versions.h"
 
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>

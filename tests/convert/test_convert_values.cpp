@@ -149,4 +149,18 @@ TEST(ConvertValues, GaplessRunDecision) {
         EXPECT_EQ(kelvor::gaplessRun(c.roi, c.srcStep, c.srcElem, c.dstStep, c.dstElem), c.expect) << c.what;
 }
 
+// The same rule for one image (the float fill) and for three (the float division): every step
+// must equal its row's bytes.
+TEST(ConvertValues, GaplessRunOfOneAndThreeImages) {
+    EXPECT_EQ(kelvor::gaplessRun({7, 3}, 28, 4), 21);
+    EXPECT_EQ(kelvor::gaplessRun({7, 3}, 29, 4), 0);
+    EXPECT_EQ(kelvor::gaplessRun({0x40000001, 1}, 4, 4), 0);  // width x 4 wraps to 4 in 32 bits
+    using kelvor::ImageRows;
+    EXPECT_TRUE(kelvor::rowsFormOneRun(3, ImageRows{28, 28}, ImageRows{28, 28}, ImageRows{28, 28}));
+    EXPECT_FALSE(kelvor::rowsFormOneRun(3, ImageRows{28, 28}, ImageRows{28, 28}, ImageRows{32, 28}));
+    EXPECT_FALSE(kelvor::rowsFormOneRun(3, ImageRows{32, 28}, ImageRows{28, 28}, ImageRows{28, 28}));
+    // Rows of 2^31 - 2 bytes, 2^31 - 1 of them: one run only where the bytes fit ptrdiff_t.
+    EXPECT_EQ(kelvor::rowsFormOneRun(0x7FFFFFFF, ImageRows{0x7FFFFFFE, 0x7FFFFFFE}), sizeof(ptrdiff_t) == 8);
+}
+
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "convert/convert_kernel_table.h"
 #include "convert_reference.h"
-#include "frame/fp_env.h"
+#include "common/fp_env.h"
 #include "support/best_kernels.h"
 #include "value_gen.h"
 

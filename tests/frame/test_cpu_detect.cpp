@@ -7,6 +7,13 @@
 namespace {
 
 using kelvor::CpuidRegs;
+using T = kelvor::CpuType;
+
+// The documented type numbers.
+static_assert(int(T::Unidentified) == 0 && int(T::Family5) == 1 && int(T::Family5Mmx) == 2 && int(T::Family6) == 3 &&
+              int(T::Family6Mmx) == 4 && int(T::Family6Sse) == 5 && int(T::Sse2) == 6 &&
+              int(T::Family15MultiThreading) == 7 && int(T::Family15Sse3) == 8 && int(T::Family7) == 16 &&
+              int(T::Family15WithoutSse2) == 17);
 
 constexpr uint32_t kMmx = 1u << 23, kSse = 1u << 25, kSse2 = 1u << 26, kHtt = 1u << 28;
 constexpr uint32_t kSse3 = 1u << 0;
@@ -27,7 +34,7 @@ CpuidRegs varno(uint32_t family, uint32_t edx, uint32_t ecx = 0, uint32_t logica
 struct TypeCase {
     const char* what;
     CpuidRegs regs;
-    int type;
+    T type;
     int cpuClass;
 };
 
@@ -44,31 +51,31 @@ CpuidRegs extendedFamilyIgnored() {
 }
 
 const TypeCase kTypeCases[] = {
-    {"no identification instruction", withoutCpuid(), 0, 0},
-    {"other vendor", otherVendor(), 0, 0},
-    {"family 4", varno(4, kMmx), 0, 0},
-    {"family 5 without MMX", varno(5, 0), 1, 0},
-    {"family 5 with MMX", varno(5, kMmx), 2, 0},
-    {"family 6 bare", varno(6, 0), 3, 0},
-    {"family 6 MMX", varno(6, kMmx), 4, 1},
-    {"family 6 SSE", varno(6, kMmx | kSse), 5, 2},
-    {"family 6 SSE2", varno(6, kMmx | kSse | kSse2), 6, 3},
-    {"family 6 SSE2 without MMX", varno(6, kSse2), 6, 3},
-    {"family 7", varno(7, kMmx | kSse | kSse2), 16, 0},
-    {"family 15 without SSE2", varno(15, kMmx | kSse), 17, 0},
-    {"family 15 SSE2", varno(15, kSse2), 6, 3},
-    {"family 15 SSE2, HTT flag but one logical", varno(15, kSse2 | kHtt, 0, 1), 6, 3},
-    {"family 15 SSE2 multi-threading", varno(15, kSse2 | kHtt, 0, 2), 7, 3},
-    {"family 15 logical count without HTT flag", varno(15, kSse2, 0, 8), 6, 3},
-    {"family 15 SSE3", varno(15, kSse2 | kHtt, kSse3, 2), 8, 3},
-    {"extended family ignored", extendedFamilyIgnored(), 8, 3},
+    {"no identification instruction", withoutCpuid(), T::Unidentified, 0},
+    {"other vendor", otherVendor(), T::Unidentified, 0},
+    {"family 4", varno(4, kMmx), T::Unidentified, 0},
+    {"family 5 without MMX", varno(5, 0), T::Family5, 0},
+    {"family 5 with MMX", varno(5, kMmx), T::Family5Mmx, 0},
+    {"family 6 bare", varno(6, 0), T::Family6, 0},
+    {"family 6 MMX", varno(6, kMmx), T::Family6Mmx, 1},
+    {"family 6 SSE", varno(6, kMmx | kSse), T::Family6Sse, 2},
+    {"family 6 SSE2", varno(6, kMmx | kSse | kSse2), T::Sse2, 3},
+    {"family 6 SSE2 without MMX", varno(6, kSse2), T::Sse2, 3},
+    {"family 7", varno(7, kMmx | kSse | kSse2), T::Family7, 0},
+    {"family 15 without SSE2", varno(15, kMmx | kSse), T::Family15WithoutSse2, 0},
+    {"family 15 SSE2", varno(15, kSse2), T::Sse2, 3},
+    {"family 15 SSE2, HTT flag but one logical", varno(15, kSse2 | kHtt, 0, 1), T::Sse2, 3},
+    {"family 15 SSE2 multi-threading", varno(15, kSse2 | kHtt, 0, 2), T::Family15MultiThreading, 3},
+    {"family 15 logical count without HTT flag", varno(15, kSse2, 0, 8), T::Sse2, 3},
+    {"family 15 SSE3", varno(15, kSse2 | kHtt, kSse3, 2), T::Family15Sse3, 3},
+    {"extended family ignored", extendedFamilyIgnored(), T::Family15Sse3, 3},
 };
 
 class CpuType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(CpuType, ClassifiesTheRegisters) {
     const TypeCase& c = GetParam();
-    EXPECT_EQ(kelvor::cpuTypeFromRegs(c.regs), c.type) << c.what;
+    EXPECT_EQ(int(kelvor::cpuTypeFromRegs(c.regs)), int(c.type)) << c.what;
     EXPECT_EQ(kelvor::cpuClassFromType(kelvor::cpuTypeFromRegs(c.regs)), c.cpuClass) << c.what;
 }
 
