@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "memory/aligned_alloc.h"
-#include "resize/resize_super.h"
+#include "resize/super/super_sample_internal.h"
 
 namespace {
 

@@ -4,8 +4,11 @@
 // the comparison and so reaches the general engine, which reports it.
 #include "frame/fp_env.h"
 #include "frame/generic_ops.h"
-#include "resize_general.h"
-#include "resize_super.h"
+#include "frame/kernel_tables.h"
+#include "resize/general/resize_kernel_table.h"
+#include "resize/general/resize_general_internal.h"
+#include "resize/super/super_sample_internal.h"
+#include "resize/super/super_sample_kernel_table.h"
 
 namespace kelvor {
 namespace {
@@ -27,6 +30,13 @@ Status resizeFrontEnd(const void* src, ImageSize srcSize, int32_t srcStep, Image
 }
 
 }  // namespace
+
+// The subsystem's kernel tables (frame/kernel_tables.h), one per engine, set once at load.
+void installResizeKernels(const IsaSupport& isa) {
+    resizeKernels = resizeKernelsFor(isa);
+    installSuperSampleKernels(isa);
+}
+
 }  // namespace kelvor
 
 namespace generic {

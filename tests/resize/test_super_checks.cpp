@@ -9,9 +9,9 @@
 #include <string>
 
 #include "memory/aligned_alloc.h"
-#include "resize/super_sample_passes.h"
-#include "resize/super_sample_plan.h"
-#include "resize/super_sample_kernel_table.h"
+#include "resize/super/super_sample_passes.h"
+#include "resize/super/super_sample_internal.h"
+#include "resize/super/super_sample_kernel_table.h"
 #include "support/best_kernels.h"
 #include "support/test_heap.h"
 

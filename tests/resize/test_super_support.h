@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kelvorfuncs.h"
-#include "resize/resize_super.h"
+#include "resize/super/super_sample_internal.h"
 #include "support/guarded_image.h"
 
 namespace supertest {
