@@ -16,7 +16,7 @@
 #include "resize/general/resize_lanes.h"
 #include "resize/general/resize_linear.h"
 #include "resize/general/resize_nearest.h"
-#include "resize/super/super_sample_internal.h"
+#include "memory/aligned_alloc.h"
 
 namespace kelvor {
 
@@ -160,6 +160,80 @@ template <typename D, typename Rule> inline void blockedRow(D* out, ptrdiff_t n,
     for (; k < n; ++k) storeElem<D>(out, k, rule(k));
 }
 
+// ---- The plan of one call
+// Everything the engine works out from a call's arguments before it touches memory: pure
+// arithmetic, built by planGeneral for arguments that passed the engine's checks.
+struct GeneralPlan {
+    ResizeMethod method;  // the method run (nearest below 2 image pixels, linear for cubic below 4)
+    AxisPlan x;           // destination columns: count, source step, first source coordinate
+    AxisPlan y;           // destination rows
+    int32_t roiWidth;     // the source region cut back to the image's right and bottom edges
+    int32_t roiHeight;
+    int32_t roiX;         // the region's first column and row in the image
+    int32_t roiY;
+    int32_t lastCol;      // the image's last column and row, counted from the region's first
+    int32_t lastRow;
+    int32_t imageWidth;
+    int32_t imageHeight;
+};
+
+// The method for the whole image, the trimmed region and both axis plans.
+GeneralPlan planGeneral(ImageSize srcSize, ImageRect srcRoi, ImageSize dstRoiSize, double xFactor, double yFactor,
+                        double xShift, double yShift, Interpolation interpolation);
+
+// The column table of a call is one scratch block: the scalar entries the kernels index by
+// destination column, then, where the row passes take lane plans, what those need behind them
+// (for linear 8u the doubled right weights, for cubic the factors s, q, r), then the lane plan.
+// Every part behind the scalar entries starts on a 32-byte boundary.
+struct ColumnBlock {
+    int64_t bytes;          // the whole block
+    bool lanes;             // the block carries a lane plan (and the extras)
+    int64_t extraOffset;    // the first extra array (right weights, or s)
+    int64_t extraStride;    // bytes from one extra array to the next (cubic s, q, r)
+    int64_t lanePlanOffset; // the lane plan's storage
+};
+
+// Where the row passes take lane plans, up to this many columns: the extra bytes stay far below
+// the allocator's limit, so a wide destination never fails an allocation that the scalar tables
+// alone would get; wider ones run the scalar passes.
+inline constexpr int32_t kVectorColumnLimit = 1 << 24;
+
+// Layouts for dstCols destination columns of elementBytes-byte samples. lanePlans says whether
+// the installed row passes take lane plans (resizeKernels.lanePlans); a layout without lanes is
+// just the scalar entries. Nearest makes room for its half-lane layout, which has more groups.
+ColumnBlock planNearestColumns(int32_t dstCols, int32_t elementBytes, bool lanePlans);
+ColumnBlock planLinearColumns(int32_t dstCols, int32_t elementBytes, bool lanePlans);
+ColumnBlock planCubicColumns(int32_t dstCols, bool lanePlans);
+
+// Row buffers carry a few spare entries beyond the dstCols the kernels use.
+inline constexpr int64_t kRowBufferSpare = 4;
+
+// The tables of one call, each in its own scratch block (released with the struct), filled from
+// the plan. A build that returns StatusMemoryError leaves the struct holding what it took, which
+// the struct releases. The passes' lane plans point into the column block.
+struct NearestTables {
+    ScratchBuffer rowOffsets;  // int32_t per destination row: source row from the region's first
+    ScratchBuffer colIndices;  // int32_t per destination column, then the lane plan
+    NearestVector passes;
+};
+struct LinearTables {
+    ScratchBuffer rowOffsets;  // int32_t per destination row: the upper of the two blended rows
+    ScratchBuffer colIndices;  // int32_t per destination column: the left of the two
+    ScratchBuffer rowWeights;  // int16_t per destination row: weight of the lower row
+    ScratchBuffer colWeights;  // int16_t pairs (16384 - w, w) per column, then the extras
+    LinearVector passes;
+};
+struct CubicTables {
+    ScratchBuffer rowOffsets;    // int32_t per destination row: the centre row of the four
+    ScratchBuffer colIndices;    // int32_t per destination column: the centre column
+    ScratchBuffer rowFractions;  // float per destination row
+    ScratchBuffer colFractions;  // float per destination column, then the factors and the lane plan
+    CubicVector passes;
+};
+Status buildNearestTables(const GeneralPlan& plan, int32_t elementBytes, bool lanePlans, NearestTables& tables);
+Status buildLinearTables(const GeneralPlan& plan, int32_t elementBytes, bool lanePlans, LinearTables& tables);
+Status buildCubicTables(const GeneralPlan& plan, int32_t elementBytes, bool lanePlans, CubicTables& tables);
+
 // ---- The engine
 // The general resize engine: nearest, linear and cubic interpolation with corner-aligned source
 // mapping. The resize front end sends it every call that is not a super-sampling shrink.
@@ -168,8 +242,11 @@ template <typename D, typename Rule> inline void blockedRow(D* out, ptrdiff_t n,
 // tables in scratch memory and runs one kernel over the destination rows it can fill. xShift
 // and yShift move the first sample position (the exports pass 0.0). Only destination columns
 // 0 .. dstCols - 1 of rows 0 .. dstRows - 1 are written; the rest of the region keeps its values.
-Status ResizeGeneral(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, void* dst,
-                     int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor, double xShift,
-                     double yShift, ElementKind elementKind, Interpolation interpolation);
+Status ResizeGeneral_8u(const uint8_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint8_t* dst,
+                        int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor, double xShift,
+                        double yShift, Interpolation interpolation);
+Status ResizeGeneral_16u(const uint16_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint16_t* dst,
+                         int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor, double xShift,
+                         double yShift, Interpolation interpolation);
 
 }  // namespace kelvor

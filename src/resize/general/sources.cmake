@@ -2,6 +2,7 @@
 # ../sources.cmake.
 set(KELVOR_RESIZE_GENERAL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resize_general.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_mapping.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_nearest.cpp

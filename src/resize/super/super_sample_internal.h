@@ -125,10 +125,10 @@ SuperSamplePlan planSuperSampling(ImageSize srcSize, ImageRect srcRoi, ImageSize
 // The super-sampling driver, reached from the resize front end for selector 8 with both
 // factors below 1.0. It checks, trims, plans and calls the row-accumulation kernel.
 
-enum class ElementKind { U8, U16 };
-
-Status ResizeSuperSampling(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, void* dst,
-                           int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
-                           ElementKind elementKind);
+Status ResizeSuperSampling_8u(const uint8_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint8_t* dst,
+                              int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor);
+Status ResizeSuperSampling_16u(const uint16_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi,
+                               uint16_t* dst, int32_t dstStep, ImageSize dstRoiSize, double xFactor,
+                               double yFactor);
 
 }  // namespace kelvor
