@@ -1,6 +1,7 @@
 // Linear rows and blends. Every operand is non-negative and every sum stays below 2^31 (see the
-// budgets in resize_pixel.h), so int32 arithmetic with right shifts is exact and rounds half up.
-// Results never leave the sample range: the weights of each pass sum to one whole weight.
+// budgets of ResizePixel in resize_general_internal.h), so int32 arithmetic with right shifts is
+// exact and rounds half up. Results never leave the sample range: the weights of each pass sum to
+// one whole weight.
 #include "resize/general/resize_linear.h"
 
 #include "frame/kernel_versions.h"

@@ -1,5 +1,5 @@
 // The super-sampling driver's kernel table: the row pass of the 2 x 2 means
-// (super_sample_halves.h), the baseline until the load hook installs the versions this
+// (super_sample_internal.h), the baseline until the load hook installs the versions this
 // processor allows. The other passes of the driver are plain loops the compiler vectorises.
 #pragma once
 
