@@ -12,11 +12,11 @@
 
 #include "frame/image_access.h"
 #include "kelvorfuncs.h"
+#include "memory/aligned_alloc.h"
 #include "resize/general/resize_cubic.h"
 #include "resize/general/resize_lanes.h"
 #include "resize/general/resize_linear.h"
 #include "resize/general/resize_nearest.h"
-#include "memory/aligned_alloc.h"
 
 namespace kelvor {
 
@@ -99,7 +99,7 @@ void fillLinearCols(const AxisPlan& plan, int32_t last, int32_t* indices, int16_
 void fillCubicTable(const AxisPlan& plan, int32_t roiOrigin, int32_t imageLength, int32_t* indices,
                     float* fractions);
 
-// ---- What the 8u and 16u twins differ in
+// ----
 // What the 8u and 16u twins of the resize kernels differ in: the sample range and the
 // fixed-point scales of the linear passes, and how a byte step becomes an element step.
 
@@ -138,7 +138,7 @@ template <typename T> inline T* elementRow(T* origin, int32_t row, int32_t elemS
     return rowAt(origin, ptrdiff_t{row}, elemStep * int32_t(sizeof(T)));
 }
 
-// ---- Row loops in fixed-size blocks
+// ----
 // Row loops in fixed-size blocks. Each block of results is computed into a local array of a
 // compile-time length and then copied out, so the compiler vectorises the per-block loop
 // without run-time alias or trip-count checks (which it does not emit at -O2). The last, partial

@@ -39,7 +39,7 @@ inline int64_t addSuperCounts(int64_t a, int64_t b) {
     return s < kMaxSuperCount ? s : kMaxSuperCount;
 }
 
-// ---- Row-accumulation kernels
+// ----
 // Row-accumulation kernels of the super-sampling resize. A destination pixel is the area-weighted
 // mean of its footprint, xRecip source columns by yRecip source rows laid edge to edge from the
 // region's top-left corner. One scratch row (rowSums) holds, per destination row, first the
