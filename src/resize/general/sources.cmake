@@ -3,6 +3,7 @@
 set(KELVOR_RESIZE_GENERAL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resize_general.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_mapping.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_nearest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_nearest_ssse3.cpp
