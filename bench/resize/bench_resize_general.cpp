@@ -13,8 +13,8 @@
 
 #include "frame/generic_ops.h"
 #include "memory/aligned_alloc.h"
-#include "resize/resize_kernel_table.h"
-#include "resize/super_sample_kernel_table.h"
+#include "resize/general/resize_kernel_table.h"
+#include "resize/super/super_sample_kernel_table.h"
 
 namespace {
 

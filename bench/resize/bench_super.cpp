@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "memory/aligned_alloc.h"
-#include "resize/resize_super.h"
+#include "resize/super/super_sample_internal.h"
 
 namespace {
 
@@ -29,11 +29,14 @@ template <typename T> void runSuper(benchmark::State& state) {
     std::mt19937 rng(5);
     auto* bytes = src.as<unsigned char>();
     for (int64_t i = 0; i < int64_t{step} * height; ++i) bytes[i] = static_cast<unsigned char>(rng());
-    const auto kind = sizeof(T) == 1 ? kelvor::ElementKind::U8 : kelvor::ElementKind::U16;
     for (auto _ : state) {
-        const Status s = kelvor::ResizeSuperSampling(src.as<T>(), {width, height}, step, {0, 0, width, height},
-                                                     dst.as<T>(), dstStep, {dstWidth, dstHeight}, factor, factor,
-                                                     kind);
+        Status s;
+        if constexpr (sizeof(T) == 1)
+            s = kelvor::ResizeSuperSampling_8u(src.as<T>(), {width, height}, step, {0, 0, width, height},
+                                               dst.as<T>(), dstStep, {dstWidth, dstHeight}, factor, factor);
+        else
+            s = kelvor::ResizeSuperSampling_16u(src.as<T>(), {width, height}, step, {0, 0, width, height},
+                                                dst.as<T>(), dstStep, {dstWidth, dstHeight}, factor, factor);
         benchmark::DoNotOptimize(s);
         benchmark::ClobberMemory();
     }

@@ -4,15 +4,29 @@
 // the comparison and so reaches the general engine, which reports it.
 #include "common/fp_env.h"
 #include "frame/generic_ops.h"
-#include "resize_general.h"
-#include "resize_super.h"
+#include "frame/kernel_tables.h"
+#include "resize/general/resize_kernel_table.h"
+#include "resize/general/resize_general_internal.h"
+#include "resize/super/super_sample_internal.h"
+#include "resize/super/super_sample_kernel_table.h"
 
 namespace kelvor {
 namespace {
 
-Status resizeFrontEnd(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, void* dst,
-                      int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
-                      Interpolation interpolation, ElementKind kind) {
+// The two engines' entries for each pixel type.
+template <typename T> struct ResizeEngines;
+template <> struct ResizeEngines<uint8_t> {
+    static constexpr auto super = ResizeSuperSampling_8u;
+    static constexpr auto general = ResizeGeneral_8u;
+};
+template <> struct ResizeEngines<uint16_t> {
+    static constexpr auto super = ResizeSuperSampling_16u;
+    static constexpr auto general = ResizeGeneral_16u;
+};
+
+template <typename T>
+Status resizeFrontEnd(const T* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, T* dst, int32_t dstStep,
+                      ImageSize dstRoiSize, double xFactor, double yFactor, Interpolation interpolation) {
     // Both exports, every method, compute in floating point: the mappings of nearest and linear
     // (the source position of each destination row and column, whose truncation and fraction
     // give the tables), the cubic rows and blends in double, the super-sampling plan, weights and
@@ -21,12 +35,19 @@ Status resizeFrontEnd(const void* src, ImageSize srcSize, int32_t srcStep, Image
     // gives the caller's environment back on every return.
     const FpEnvGuard fpEnv;
     if (interpolation == InterpolationSuper && xFactor < 1.0 && yFactor < 1.0)
-        return ResizeSuperSampling(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, kind);
-    return ResizeGeneral(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, 0.0, 0.0, kind,
-                         interpolation);
+        return ResizeEngines<T>::super(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor);
+    return ResizeEngines<T>::general(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, 0.0,
+                                     0.0, interpolation);
 }
 
 }  // namespace
+
+// The subsystem's kernel tables (frame/kernel_tables.h), one per engine, set once at load.
+void installResizeKernels(const IsaSupport& isa) {
+    resizeKernels = resizeKernelsFor(isa);
+    installSuperSampleKernels(isa);
+}
+
 }  // namespace kelvor
 
 namespace generic {
@@ -35,14 +56,14 @@ Status Resize_8u_C1R(const Nuqi8u* src, ImageSize srcSize, int32_t srcStep, Imag
                      int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
                      Interpolation interpolation) {
     return kelvor::resizeFrontEnd(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor,
-                                  interpolation, kelvor::ElementKind::U8);
+                                  interpolation);
 }
 
 Status Resize_16u_C1R(const Nuqi16u* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, Nuqi16u* dst,
                       int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
                       Interpolation interpolation) {
     return kelvor::resizeFrontEnd(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor,
-                                  interpolation, kelvor::ElementKind::U16);
+                                  interpolation);
 }
 
 }  // namespace generic

@@ -1,4 +1,8 @@
-# Two object libraries: the general engine with the front end (kelvor_resize) and the
-# super-sampling driver and kernels (kelvor_resize_super). Each half lists its own sources.
-include(${CMAKE_CURRENT_LIST_DIR}/general_sources.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/super_sources.cmake)
+# Two object libraries, one per folder: kelvor_resize holds the front end (resize.cpp: both
+# exports and the subsystem's kernel-table install) with the general engine (general/), and
+# kelvor_resize_super the super-sampling engine (super/).
+include(${CMAKE_CURRENT_LIST_DIR}/general/sources.cmake)
+kelvor_add_objects(kelvor_resize
+  ${CMAKE_CURRENT_LIST_DIR}/resize.cpp
+  ${KELVOR_RESIZE_GENERAL_SOURCES})
+include(${CMAKE_CURRENT_LIST_DIR}/super/sources.cmake)

@@ -15,8 +15,8 @@
 #include "convert/convert_kernel_table.h"
 #include "filter/filter_kernel_table.h"
 #include "jpeg/jpeg_kernel_table.h"
-#include "resize/resize_kernel_table.h"
-#include "resize/super_sample_kernel_table.h"
+#include "resize/general/resize_kernel_table.h"
+#include "resize/super/super_sample_kernel_table.h"
 #include "memory/memory_kernel_table.h"
 #include "stats/stats_kernel_table.h"
 

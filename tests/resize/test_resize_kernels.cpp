@@ -8,10 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "resize/resize_cubic.h"
-#include "resize/resize_linear.h"
-#include "resize/resize_mapping.h"
-#include "resize/resize_tables.h"
+#include "resize/general/resize_cubic.h"
+#include "resize/general/resize_linear.h"
+#include "resize/general/resize_general_internal.h"
 
 namespace {
 

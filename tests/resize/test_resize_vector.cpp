@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "resize/resize_cubic.h"
-#include "resize/resize_lanes.h"
-#include "resize/resize_linear.h"
-#include "resize/resize_mapping.h"
-#include "resize/resize_nearest.h"
-#include "resize/resize_tables.h"
+#include "resize/general/resize_cubic.h"
+#include "resize/general/resize_lanes.h"
+#include "resize/general/resize_linear.h"
+#include "resize/general/resize_general_internal.h"
+#include "resize/general/resize_nearest.h"
 #include "resize_harness.h"
 
 namespace {

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "resize/resize_kernel_table.h"
-#include "resize/resize_mapping.h"
-#include "resize/resize_tables.h"
-#include "resize/super_sample_kernel_table.h"
+#include "resize/general/resize_kernel_table.h"
+#include "resize/general/resize_general_internal.h"
+#include "resize/super/super_sample_kernel_table.h"
 #include "support/best_kernels.h"
 
 KELVOR_TEST_INSTALLS_BEST_KERNELS(kelvor::installResizeKernels)

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "memory/aligned_alloc.h"
-#include "resize/super_sample_passes.h"
-#include "resize/super_sample_plan.h"
-#include "resize/super_sample_kernel_table.h"
+#include "resize/super/super_sample_passes.h"
+#include "resize/super/super_sample_internal.h"
+#include "resize/super/super_sample_kernel_table.h"
 #include "support/best_kernels.h"
 #include "support/test_heap.h"
 
@@ -20,7 +20,6 @@ KELVOR_TEST_INSTALLS_BEST_KERNELS(kelvor::installSuperSampleKernels)
 
 namespace {
 
-using kelvor::ElementKind;
 using testimg::GuardedImage;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -62,15 +61,21 @@ class SuperChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(SuperChecks, FirstFailingCheckDecidesAndNothingIsWritten) {
     const CheckCase& c = GetParam();
-    for (ElementKind kind : {ElementKind::U8, ElementKind::U16}) {
+    for (bool sixteen : {false, true}) {
         GuardedImage<uint16_t> src(8, 8, 16);
         src.fill([](int32_t x, int32_t y) { return uint16_t(x * 8 + y); });
         GuardedImage<uint16_t> dst(4, 4, 8);
         const auto before = dst.snapshot();
         testheap::reset();
-        const Status s = kelvor::ResizeSuperSampling(c.nullSrc ? nullptr : src.ptr(), c.srcSize, c.srcStep, c.srcRoi,
-                                                     c.nullDst ? nullptr : dst.ptr(), c.dstStep, c.dstSize,
-                                                     c.xFactor, c.yFactor, kind);
+        uint16_t* srcPixels = c.nullSrc ? nullptr : src.ptr();
+        uint16_t* dstPixels = c.nullDst ? nullptr : dst.ptr();
+        // The 8u entry reads and writes the same buffers as bytes.
+        const Status s =
+            sixteen ? supertest::superSample(srcPixels, c.srcSize, c.srcStep, c.srcRoi, dstPixels, c.dstStep,
+                                             c.dstSize, c.xFactor, c.yFactor)
+                    : supertest::superSample(reinterpret_cast<const uint8_t*>(srcPixels), c.srcSize, c.srcStep,
+                                             c.srcRoi, reinterpret_cast<uint8_t*>(dstPixels), c.dstStep, c.dstSize,
+                                             c.xFactor, c.yFactor);
         EXPECT_EQ(s, c.expect) << c.what;
         EXPECT_EQ(dst.snapshot(), before) << c.what;
         EXPECT_EQ(testheap::requests(), 0) << c.what;

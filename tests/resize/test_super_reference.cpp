@@ -14,9 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "resize/super_sample_passes.h"
-#include "resize/super_sample_plan.h"
-#include "resize/super_sample_rows.h"
+#include "resize/super/super_sample_passes.h"
+#include "resize/super/super_sample_internal.h"
 #include "test_super_support.h"
 
 namespace {

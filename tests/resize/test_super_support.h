@@ -5,13 +5,19 @@
 #include <vector>
 
 #include "kelvorfuncs.h"
-#include "resize/resize_super.h"
+#include "resize/super/super_sample_internal.h"
 #include "support/guarded_image.h"
 
 namespace supertest {
 
-template <typename T> constexpr kelvor::ElementKind kindOf() {
-    return sizeof(T) == 1 ? kelvor::ElementKind::U8 : kelvor::ElementKind::U16;
+// The driver's entry for the pixel type.
+inline Status superSample(const uint8_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint8_t* dst,
+                          int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor) {
+    return kelvor::ResizeSuperSampling_8u(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor);
+}
+inline Status superSample(const uint16_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint16_t* dst,
+                          int32_t dstStep, ImageSize dstSize, double xFactor, double yFactor) {
+    return kelvor::ResizeSuperSampling_16u(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor);
 }
 
 // Everything of a call but the buffers.
@@ -32,8 +38,8 @@ template <typename T> testimg::GuardedImage<T> sourceFor(const SuperCall& c, int
 
 template <typename T> Status runSuper(const SuperCall& c, const testimg::GuardedImage<T>& src,
                                       testimg::GuardedImage<T>& dst) {
-    return kelvor::ResizeSuperSampling(src.ptr(), c.srcSize, src.step(), c.srcRoi, dst.ptr(), dst.step(), c.dstSize,
-                                       c.xFactor, c.yFactor, kindOf<T>());
+    return superSample(src.ptr(), c.srcSize, src.step(), c.srcRoi, dst.ptr(), dst.step(), c.dstSize, c.xFactor,
+                       c.yFactor);
 }
 
 // The destination region's pixels, row by row.

@@ -1,9 +1,0 @@
-# kelvor_resize_super: the super-sampling driver, its plan and its row-accumulation kernels, and
-# its own kernel table (installed by the general half's installResizeKernels).
-kelvor_add_objects(kelvor_resize_super
-  ${CMAKE_CURRENT_LIST_DIR}/resize_super.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/super_sample_plan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/super_sample_rows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/super_sample_halves.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/super_sample_halves_avx2.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/super_sample_kernel_table.cpp)
