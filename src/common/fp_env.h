@@ -13,6 +13,20 @@
 // trace in the caller's environment. Code under the guard can rely on the default and never
 // inspects the rounding mode itself.
 //
+// The exports that compute in floating point, and so open with the guard:
+//   nuqiDiv_32f_C1IR               single-precision quotients (rounding, subnormals, traps on
+//                                  zero divisors and NaNs)                    arith/division.cpp
+//   nuqiDivC_16s_C1IRSfs           quotients in single or double precision, rounded to even
+//                                                                               arith/division.cpp
+//   nuqiConvert_32f16s_C1R         both rounding modes convert with the processor's rounding and
+//                                  meet NaNs and infinities                    convert/convert.cpp
+//   nuqiFilter_8u_C1R              the reciprocal divisor in single precision times the sum
+//   nuqiFilter_16s_C1R             single-precision coefficients, double sums   filter/filter.cpp
+//   nuqiResize_8u_C1R, _16u_C1R    coordinates and weights of every method, the cubic and
+//                                  super-sampling sums                          resize/resize.cpp
+//   nuqiQuantFwdTableInit_JPEG_8u16u  32768 / Q in double precision         jpeg/quant_tables.cpp
+// nuqiConvert_16s32f_C1R needs none: every 16-bit integer is a float, so nothing rounds or traps.
+//
 // x86: MXCSR, which every floating-point operation of the library uses (the 32-bit builds
 // compute with SSE2 too). The x87 control word is left alone: the only x87 instructions the
 // 32-bit builds execute are conversions between 64-bit integers and doubles (fild/fistp), and
