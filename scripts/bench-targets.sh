@@ -9,19 +9,25 @@
 #   win32, win64   the Windows DLLs under Wine (build-x-win32/, build-x-win64/)
 # aarch64 is left out by default: under qemu-user its times mean nothing; its hash table is
 # checked by its test suite (tests/hashes).
-# Usage: scripts/bench-targets.sh [--reps N] [--quick] [target ...]
-#   --quick  three runs per call at 960x540 (a check that the script works, not a measurement)
+# Usage: scripts/bench-targets.sh [--reps N] [--rounds N] [--quick] [target ...]
+#   --rounds N  time every build N times, the builds taking turns (default 3), and keep per call
+#               the smallest of the N medians: the speed of a shared machine drifts over a run,
+#               and a build timed in one stretch would carry the drift into its ratios
+#   --quick  three runs per call at 960x540, one round (a check that the script works, not a
+#            measurement)
 # Install the tool chains first with scripts/test-all-targets.sh (or its package lists).
 set -eu
 cd "$(dirname "$0")/.."
 
 reps=11
+rounds=3
 size=1920x1080
 targets=""
 while [ $# -gt 0 ]; do
   case $1 in
     --reps) reps=$2; shift ;;
-    --quick) reps=3; size=960x540 ;;
+    --rounds) rounds=$2; shift ;;
+    --quick) reps=3; rounds=1; size=960x540 ;;
     x86_64|x86_64-noavx2|i686|win32|win64|aarch64) targets="$targets $1" ;;
     *) echo "scripts/bench-targets.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -90,16 +96,24 @@ for t in $targets; do
     aarch64) build build-x-aarch64 linux-aarch64.cmake
              run="qemu-aarch64 -L /usr/aarch64-linux-gnu build-x-aarch64/kelvor_timing" ;;
   esac
-  echo "== $t: running" >&2
+  eval "run_$(echo "$t" | tr -c 'a-z0-9\n' '_')=\$run"
   # shellcheck disable=SC2086
   $run --hashes | tr -d '\r' >"$out/$t.hashes"
-  # shellcheck disable=SC2086
-  $run --time --reps "$reps" --size "$size" | tr -d '\r' >"$out/$t.times"
+done
+round=1
+while [ "$round" -le "$rounds" ]; do
+  for t in $targets; do
+    echo "== $t: timing, round $round of $rounds" >&2
+    eval "run=\$run_$(echo "$t" | tr -c 'a-z0-9\n' '_')"
+    # shellcheck disable=SC2086
+    $run --time --reps "$reps" --size "$size" | tr -d '\r' >>"$out/$t.times"
+  done
+  round=$((round + 1))
 done
 
 # The table: one row per call, one column of times per build, then the ratios to x86_64.
 echo
-echo "times in ms at $size, one thread, median of $reps runs; ratio = x86_64 time / build time"
+echo "times in ms at $size, one thread, median of $reps runs, smallest of $rounds rounds; ratio = x86_64 time / build time"
 awk -v targets="$targets" -v dir="$out" '
   BEGIN {
     n = split(targets, t, " ")
@@ -111,7 +125,7 @@ awk -v targets="$targets" -v dir="$out" '
         name = substr(line, 1, index(line, ": ") - 1)
         value = substr(line, index(line, ": ") + 2); sub(/ .*/, "", value)
         if (!(name in seen)) { seen[name] = 1; order[++calls] = name }
-        ms[name, t[i]] = value
+        if (!((name, t[i]) in ms) || value + 0 < ms[name, t[i]] + 0) ms[name, t[i]] = value
       }
     }
     printf "%-30s", "call"
