@@ -25,17 +25,14 @@
 #include "arith/division.h"
 #include "frame/generic_ops.h"
 #include "support/guarded_image.h"
+#include "support/mxcsr_settings.h"
 
 namespace {
 
 using testimg::GuardedImage;
 
-// MXCSR: flags 0-5, denormals-are-zero 6, masks 7-12 (invalid 7, denormal 8, zero-divide 9,
-// overflow 10, underflow 11, inexact 12), rounding 13-14, flush-to-zero 15.
-constexpr uint32_t kDefault = 0x1F80u;
-constexpr uint32_t kRoundDown = 0x3F80u, kRoundUp = 0x5F80u, kTowardZero = 0x7F80u;
-constexpr uint32_t kFtzDaz = kDefault | 0x8000u | 0x0040u;
-constexpr uint32_t kFlags = 0x003Fu;
+using mxcsr::kDefault, mxcsr::kRoundDown, mxcsr::kRoundUp, mxcsr::kTowardZero, mxcsr::kFlushDenormals,
+    mxcsr::kFlags, mxcsr::kTrapsUnmasked;
 
 struct Env {
     const char* name;
@@ -46,9 +43,9 @@ const Env kEnvs[] = {
     {"rounding down", kRoundDown, false},
     {"rounding up", kRoundUp, false},
     {"rounding toward zero", kTowardZero, false},
-    {"flush-to-zero and denormals-are-zero", kFtzDaz, false},
+    {"flush-to-zero and denormals-are-zero", kFlushDenormals, false},
     {"every sticky flag already set", kDefault | kFlags, false},
-    {"invalid, zero-divide and overflow unmasked", kDefault & ~0x0680u, true},
+    {"invalid, zero-divide and overflow unmasked", kTrapsUnmasked, true},
     {"every exception unmasked", 0x0000u, true},
     {"rounding up, FTZ+DAZ, every exception unmasked, every flag set", 0x4000u | 0x8040u | kFlags, true},
 };
@@ -193,7 +190,7 @@ TEST(FpEnvironment, FloatInputsDependOnTheEnvironment) {
         return bits;
     };
     const std::vector<uint32_t> base = quotients(kDefault);
-    for (uint32_t mxcsr : {kRoundDown, kRoundUp, kTowardZero, kFtzDaz})
+    for (uint32_t mxcsr : {kRoundDown, kRoundUp, kTowardZero, kFlushDenormals})
         EXPECT_FALSE(quotients(mxcsr) == base) << "MXCSR " << std::hex << mxcsr;
 }
 

@@ -18,6 +18,7 @@
 #include "frame/generic_ops.h"
 #include "support/best_kernels.h"
 #include "value_gen.h"
+#include "support/mxcsr_settings.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -34,12 +35,8 @@ namespace {
 
 #if KELVOR_TEST_MXCSR
 
-// MXCSR: rounding control in bits 13-14, flush-to-zero bit 15, denormals-are-zero bit 6, the
-// exception masks in bits 7-12 (invalid 7, zero-divide 9, overflow 10), sticky flags in 0-5.
-constexpr uint32_t kDefault = 0x1F80;
-constexpr uint32_t kDown = 0x3F80, kUp = 0x5F80, kTowardZero = 0x7F80;
-constexpr uint32_t kFlushAndDaz = 0x9FC0;
-constexpr uint32_t kTrapsUnmasked = kDefault & ~uint32_t{0x80 | 0x200 | 0x400};
+using mxcsr::kDefault, mxcsr::kRoundDown, mxcsr::kRoundUp, mxcsr::kTowardZero, mxcsr::kFlushDenormals,
+    mxcsr::kTrapsUnmasked;
 
 struct Caller {
     const char* name;
@@ -47,10 +44,10 @@ struct Caller {
 };
 const Caller kCallers[] = {
     {"default", kDefault},
-    {"round down", kDown},
-    {"round up", kUp},
+    {"round down", kRoundDown},
+    {"round up", kRoundUp},
     {"toward zero", kTowardZero},
-    {"flush-to-zero and denormals-are-zero", kFlushAndDaz},
+    {"flush-to-zero and denormals-are-zero", kFlushDenormals},
     {"toward zero, flush-to-zero, denormals-are-zero, inexact flag set", kTowardZero | 0x8040 | 0x20},
 };
 
@@ -98,7 +95,7 @@ std::vector<std::string> mismatches(const std::vector<float>& values, int32_t mo
 }
 
 TEST(ConvertFpEnvironment, NearestGivesTheEvenNeighbourOfHalves) {
-    for (uint32_t mxcsr : {kDefault, kDown, kUp, kTowardZero}) {
+    for (uint32_t mxcsr : {kDefault, kRoundDown, kRoundUp, kTowardZero}) {
         const float src[2] = {1.5f, -2.5f};
         int16_t dst[2] = {};
         _mm_setcsr(mxcsr);

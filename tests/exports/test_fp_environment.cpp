@@ -31,6 +31,7 @@
 #endif
 
 #include "kelvorfuncs.h"
+#include "support/mxcsr_settings.h"
 
 namespace {
 
@@ -50,11 +51,10 @@ uint16_t readX87() {
     return v;
 }
 void writeX87(uint16_t v) { asm volatile("fldcw %0" : : "m"(v)); }
-constexpr uint32_t kDefaultControl = 0x1F80;
-constexpr uint32_t kRoundDown = 0x1F80 | (1u << 13), kRoundUp = 0x1F80 | (2u << 13), kRoundZero = 0x1F80 | (3u << 13);
-constexpr uint32_t kFlushDenormals = 0x1F80 | 0x8000 | 0x0040;
-// Invalid operation (bit 7), division by zero (bit 9) and overflow (bit 10) unmasked.
-constexpr uint32_t kTrapsUnmasked = 0x1F80 & ~(0x0080u | 0x0200u | 0x0400u);
+constexpr uint32_t kDefaultControl = mxcsr::kDefault;
+constexpr uint32_t kRoundDown = mxcsr::kRoundDown, kRoundUp = mxcsr::kRoundUp, kRoundZero = mxcsr::kTowardZero;
+constexpr uint32_t kFlushDenormals = mxcsr::kFlushDenormals;
+constexpr uint32_t kTrapsUnmasked = mxcsr::kTrapsUnmasked;
 // Sticky flags the caller has collected (inexact, underflow): they must survive every call.
 constexpr uint32_t kCallerFlags = 0x0020 | 0x0010;
 constexpr uint16_t kDefaultX87 = 0x037F;

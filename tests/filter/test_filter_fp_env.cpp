@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/generic_ops.h"
+#include "support/mxcsr_settings.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -69,20 +70,19 @@ Outcome runCalls() {
 
 #if defined(__i386__) || defined(__x86_64__)
 
-constexpr uint32_t kDefault = 0x1F80;
+using mxcsr::kDefault;
 struct Environment {
     const char* what;
     uint32_t mxcsr;
 };
 const Environment kEnvironments[] = {
-    {"rounding down", kDefault | 0x2000},
-    {"rounding up", kDefault | 0x4000},
-    {"rounding toward zero", kDefault | 0x6000},
-    {"flush-to-zero and denormals-are-zero", kDefault | 0x8000 | 0x0040},
-    {"rounding down with flush-to-zero", kDefault | 0x2000 | 0x8000 | 0x0040},
+    {"rounding down", mxcsr::kRoundDown},
+    {"rounding up", mxcsr::kRoundUp},
+    {"rounding toward zero", mxcsr::kTowardZero},
+    {"flush-to-zero and denormals-are-zero", mxcsr::kFlushDenormals},
+    {"rounding down with flush-to-zero", mxcsr::kRoundDown | mxcsr::kFlushDenormals},
 };
-// Invalid (bit 7), divide-by-zero (bit 9) and overflow (bit 10) unmasked.
-constexpr uint32_t kUnmasked = kDefault & ~uint32_t{0x0080 | 0x0200 | 0x0400};
+constexpr uint32_t kUnmasked = mxcsr::kTrapsUnmasked;
 
 // The calls under `mxcsr`; whether the register still held exactly that afterwards.
 Outcome runUnder(uint32_t mxcsr, bool& registerKept) {

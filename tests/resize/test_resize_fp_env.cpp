@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/generic_ops.h"
+#include "support/mxcsr_settings.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -57,16 +58,14 @@ template <typename T> std::vector<T> source() {
     return src;
 }
 
-// MXCSR control words: rounding in bits 13-14, flush-to-zero bit 15, denormals-are-zero bit 6,
-// exception masks in bits 7-12 (invalid 7, divide-by-zero 9, overflow 10).
 const struct {
     const char* name;
     uint32_t mxcsr;
 } kEnvironments[] = {
-    {"rounding down", 0x1F80u | 0x2000u},
-    {"rounding up", 0x1F80u | 0x4000u},
-    {"toward zero", 0x1F80u | 0x6000u},
-    {"flush-to-zero and denormals-are-zero", 0x1F80u | 0x8000u | 0x0040u},
+    {"rounding down", mxcsr::kRoundDown},
+    {"rounding up", mxcsr::kRoundUp},
+    {"toward zero", mxcsr::kTowardZero},
+    {"flush-to-zero and denormals-are-zero", mxcsr::kFlushDenormals},
 };
 
 template <typename T> void underRounding() {
@@ -93,10 +92,10 @@ template <typename T> bool sameUnderUnmaskedExceptions() {
     const std::vector<T> src = source<T>();
     for (const Case& c : kCases) {
         const std::vector<T> expected = resized(src, c);
-        _mm_setcsr(0x1F80u & ~(0x0080u | 0x0200u | 0x0400u));
+        _mm_setcsr(mxcsr::kTrapsUnmasked);
         bool kept = false;
         const std::vector<T> got = resized(src, c, &kept);
-        _mm_setcsr(0x1F80u);
+        _mm_setcsr(mxcsr::kDefault);
         if (got != expected || !kept) return false;
     }
     return true;
