@@ -125,14 +125,17 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
 
     const int32_t tapBytes = layout.packed ? layout.slotBytes / layout.taps : 0;
     const int32_t taps = static_cast<int32_t>(positionHi - positionLo + 1);
-    // The control bytes, by a loop whose tap and byte counts are compile-time constants.
-    const auto controls = [&](auto tapCount, auto byteCount) {
+    // The control bytes, by a loop whose tap and byte counts are compile-time constants. A
+    // 16-byte window has no second half: its positions are all below 16, and no pass reads
+    // second-half controls for it, so none are written (the kept ranges stay in those bytes).
+    const bool wide = window > kLaneBytes;
+    const auto controls = [&](auto tapCount, auto byteCount, auto secondHalf) {
         for (int32_t g = 0; g < groups; ++g) {
             const int64_t firstColumn = int64_t{g} * layout.columns;
             uint8_t* lo = first + ptrdiff_t{g} * kLaneBytes;
             uint8_t* hi = second + ptrdiff_t{g} * kLaneBytes;
             std::fill(lo, lo + kLaneBytes, kZeroByte);
-            std::fill(hi, hi + kLaneBytes, kZeroByte);
+            if constexpr (decltype(secondHalf)::value) std::fill(hi, hi + kLaneBytes, kZeroByte);
             for (int32_t k = 0; k < layout.columns; ++k) {
                 // Within the window: 0 .. window - 1 (the group's spread fits it).
                 const int32_t at = static_cast<int32_t>((colIndices[firstColumn + k] + positionLo) * e - base[g]);
@@ -140,24 +143,34 @@ LanePlan buildLanePlan(void* storage, const int32_t* colIndices, int32_t dstCols
                     for (int32_t b = 0; b < int32_t{byteCount}; ++b) {
                         const int32_t position = at + t * int32_t{byteCount} + b;
                         const int32_t slot = k * layout.slotBytes + t * tapBytes + b;
-                        lo[slot] = position < kLaneBytes ? static_cast<uint8_t>(position) : kZeroByte;
-                        hi[slot] = position < kLaneBytes ? kZeroByte : static_cast<uint8_t>(position - kLaneBytes);
+                        if constexpr (decltype(secondHalf)::value) {
+                            lo[slot] = position < kLaneBytes ? static_cast<uint8_t>(position) : kZeroByte;
+                            hi[slot] = position < kLaneBytes ? kZeroByte : static_cast<uint8_t>(position - kLaneBytes);
+                        } else {
+                            lo[slot] = static_cast<uint8_t>(position);
+                        }
                     }
             }
         }
     };
+    const auto controlsFor = [&](auto tapCount, auto byteCount) {
+        if (wide)
+            controls(tapCount, byteCount, std::true_type{});
+        else
+            controls(tapCount, byteCount, std::false_type{});
+    };
     using One = std::integral_constant<int32_t, 1>;
     using Two = std::integral_constant<int32_t, 2>;
     if (taps == 1)
-        elementBytes == 1 ? controls(One{}, One{}) : controls(One{}, Two{});
+        elementBytes == 1 ? controlsFor(One{}, One{}) : controlsFor(One{}, Two{});
     else
-        elementBytes == 1 ? controls(Two{}, One{}) : controls(Two{}, Two{});
+        elementBytes == 1 ? controlsFor(Two{}, One{}) : controlsFor(Two{}, Two{});
     plan.groups = groups;
     plan.columns = layout.columns;
     plan.contiguous = contiguous;
     plan.window = static_cast<int32_t>(window);
     plan.first = first;
-    plan.second = second;
+    plan.second = wide ? second : nullptr;
     plan.base = base;
     return plan;
 }

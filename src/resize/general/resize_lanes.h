@@ -49,7 +49,7 @@ struct LanePlan {
     int32_t window = 0;               // bytes per window: 16, or 32 read as two 16-byte halves
     bool contiguous = false;          // every odd group's window starts 16 bytes after the one before
     const uint8_t* first = nullptr;   // per group, 16 control bytes for the window's first half
-    const uint8_t* second = nullptr;  // the same for its second half (32-byte windows)
+    const uint8_t* second = nullptr;  // the same for its second half (32-byte windows only)
     const int32_t* base = nullptr;    // per group: start of the window (separate taps: of sample X)
 
     int32_t plannedColumns() const { return groups * columns; }
