@@ -115,7 +115,7 @@ template <typename T> void compareLinearRows(const ResizeKernels& v, int32_t* pl
             lv.lanes = c.lanes;
             lv.rightWeights = c.right.data();
             const int32_t n = int32_t(c.indices.size());
-            for (int32_t wy : {0, 1, 8191, 8192, 16383, 16384, int32_t(rng() % 16385)})
+            for (int32_t wy : {0, 1, 8191, 8192, 8193, 16383, 16384, int32_t(rng() % 16385)})
             for (bool keep : {true, false}) {
                 lv.keepRows = keep;  // without it, only the destination row is defined
                 const size_t cols = c.indices.size();

@@ -119,6 +119,7 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
         case LaneForm::WidePairs: rowLanes<T, true, true>(row, vectorCols, colWeights, v, out); break;
     }
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    if (rest == 0) return;  // most rows end on a whole step
     if constexpr (sizeof(T) == 1)
         kelvor::LinearRow_8u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
     else
@@ -179,7 +180,7 @@ void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* 
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k), bytes);
     }
-    kelvor::LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
+    if (k < dstCols) kelvor::LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
 }
 
 void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
@@ -189,7 +190,8 @@ void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t
     ptrdiff_t k = 0;
     for (; dstCols - k >= 16; k += 16)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), blend16<uint16_t>(upper + k, lower + k, weights));
-    kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
+    if (k < dstCols)
+        kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
                     lower + k);
 }
 
@@ -199,8 +201,17 @@ void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t
 // samples leave in few packs and 32-byte stores; the buffer stores and the form of the blend are
 // decided once per row. The forms: at wy = 16384 the lower row alone ((L + 32) >> 6); below 8192
 // q = floor(wy D / 2^14) is the high multiply of D and 4 wy (which fits a signed lane), the same
-// product as that of 2D and 2 wy; otherwise the latter.
-enum class PairBlend { Exchange, Quarter, Doubled };
+// product as that of 2D and 2 wy. Above 8192 the blend is taken from the other side: since
+//     16384 U + wy (L - U) = 16384 L + (16384 - wy) (U - L),
+// the sample is also (L + 32 + floor((16384 - wy) (U - L) / 2^14)) >> 6, whose weight is below
+// 8192 again, so it takes the single high multiply by 4 (16384 - wy). At exactly 8192, where
+// neither weight times 4 fits, the doubled product of 2D and 2 wy.
+enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
+
+// (x + 32) >> 6 for the pair pass's blends, as the rounding high multiply of x by 512:
+// floor((512 x + 2^14) / 2^15) = floor((x + 32) / 64) for every 16-bit x. One multiply in place
+// of an addition and a shift: the pass keeps the adders and shifters busier than the multipliers.
+KELVOR_ALWAYS_INLINE __m256i roundOffSixBits(__m256i x) { return _mm256_mulhrs_epi16(x, _mm256_set1_epi16(512)); }
 
 template <bool Wide, bool Contiguous, bool Keep, PairBlend Form>
 KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsigned char* lowerRow,
@@ -214,15 +225,16 @@ KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsi
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
     }
-    const __m256i bias = _mm256_set1_epi16(32);
     if constexpr (Form == PairBlend::Exchange) {
         (void)w;
-        return _mm256_srai_epi16(_mm256_add_epi16(l, bias), 6);
+        return roundOffSixBits(l);
+    } else if constexpr (Form == PairBlend::Mirrored) {
+        return roundOffSixBits(_mm256_add_epi16(l, _mm256_mulhi_epi16(_mm256_sub_epi16(u, l), w)));
     } else {
         const __m256i d = _mm256_sub_epi16(l, u);
         const __m256i q = Form == PairBlend::Quarter ? _mm256_mulhi_epi16(d, w)
                                                      : _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
-        return _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(u, bias), q), 6);
+        return roundOffSixBits(_mm256_add_epi16(u, q));
     }
 }
 
@@ -231,23 +243,23 @@ void pairRows8(const unsigned char* upperRow, const unsigned char* lowerRow, ptr
                const LinearVector& v, __m256i w, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
     const LaneCursor plan(v.lanes);
     const int16_t* rightWeights = v.rightWeights;
-    const auto step = [&](ptrdiff_t k) {
-        return pairStep8<Wide, Contiguous, Keep, Form>(upperRow, lowerRow, plan, rightWeights, k, k / 8, w, upper,
-                                                       lower);
+    // Step k (sixteen columns) takes groups g = k / 8 and g + 1; g is counted alongside k.
+    const auto step = [&](ptrdiff_t k, ptrdiff_t g) {
+        return pairStep8<Wide, Contiguous, Keep, Form>(upperRow, lowerRow, plan, rightWeights, k, g, w, upper, lower);
     };
     const auto store32 = [&](ptrdiff_t k, __m256i s0, __m256i s1) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xD8));
     };
-    ptrdiff_t k = 0;
-    for (; vectorCols - k >= 64; k += 64) {
-        const __m256i s0 = step(k), s1 = step(k + 16), s2 = step(k + 32), s3 = step(k + 48);
+    ptrdiff_t k = 0, g = 0;
+    for (; vectorCols - k >= 64; k += 64, g += 8) {
+        const __m256i s0 = step(k, g), s1 = step(k + 16, g + 2), s2 = step(k + 32, g + 4), s3 = step(k + 48, g + 6);
         store32(k, s0, s1);
         store32(k + 32, s2, s3);
     }
-    for (; vectorCols - k >= 32; k += 32) store32(k, step(k), step(k + 16));
+    for (; vectorCols - k >= 32; k += 32, g += 4) store32(k, step(k, g), step(k + 16, g + 2));
     if (k < vectorCols) {
-        const __m256i s = step(k);
+        const __m256i s = step(k, g);
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), _mm256_castsi256_si128(bytes));
     }
@@ -262,6 +274,10 @@ void pairRowsForm8(const unsigned char* upperRow, const unsigned char* lowerRow,
     else if (wy < kLinearWhole / 2)
         pairRows8<Wide, Contiguous, Keep, PairBlend::Quarter>(upperRow, lowerRow, vectorCols, v,
                                                               _mm256_set1_epi16(int16_t(4 * wy)), upper, lower, dstRow);
+    else if (wy > kLinearWhole / 2)
+        pairRows8<Wide, Contiguous, Keep, PairBlend::Mirrored>(upperRow, lowerRow, vectorCols, v,
+                                                               _mm256_set1_epi16(int16_t(4 * (kLinearWhole - wy))),
+                                                               upper, lower, dstRow);
     else
         pairRows8<Wide, Contiguous, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, v,
                                                               _mm256_set1_epi16(int16_t(2 * wy)), upper, lower, dstRow);
@@ -321,6 +337,7 @@ void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t d
     }
     // The columns after the last whole step, by the scalar passes.
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    if (rest == 0) return;
     const int32_t* indices = colIndices + vectorCols;
     const int16_t* pairs = colWeights + 2 * vectorCols;
     if constexpr (sizeof(T) == 1) {

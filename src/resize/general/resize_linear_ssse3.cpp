@@ -92,6 +92,7 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
     else
         rowLanes<T, false>(row, vectorCols, colWeights, v, out);
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    if (rest == 0) return;  // most rows end on a whole step
     if constexpr (sizeof(T) == 1)
         kelvor::LinearRow_8u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
     else
@@ -101,18 +102,23 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
 // Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
 // stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the three forms
 // of the AVX2 pair pass (resize_linear_avx2.cpp): the lower row alone at wy = 16384, the high
-// multiply of D by 4 wy below 8192 and of 2D by 2 wy otherwise (the same products).
-enum class PairBlend { Exchange, Quarter, Doubled };
+// multiply of D by 4 wy below 8192, of U - L by 4 (16384 - wy) from the lower row above 8192,
+// and of 2D by 2 wy at 8192 (the same products).
+enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
+
+// (x + 32) >> 6 as the rounding high multiply of x by 512, as in the AVX2 pair pass.
+KELVOR_ALWAYS_INLINE __m128i roundOffSixBits(__m128i x) { return _mm_mulhrs_epi16(x, _mm_set1_epi16(512)); }
 
 template <PairBlend Form> KELVOR_ALWAYS_INLINE __m128i blend8u(__m128i u, __m128i l, __m128i w) {
-    const __m128i bias = _mm_set1_epi16(32);
     if constexpr (Form == PairBlend::Exchange) {
         (void)u, (void)w;
-        return _mm_srai_epi16(_mm_add_epi16(l, bias), 6);
+        return roundOffSixBits(l);
+    } else if constexpr (Form == PairBlend::Mirrored) {
+        return roundOffSixBits(_mm_add_epi16(l, _mm_mulhi_epi16(_mm_sub_epi16(u, l), w)));
     } else {
         const __m128i d = _mm_sub_epi16(l, u);
         const __m128i q = Form == PairBlend::Quarter ? _mm_mulhi_epi16(d, w) : _mm_mulhi_epi16(_mm_add_epi16(d, d), w);
-        return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(u, bias), q), 6);
+        return roundOffSixBits(_mm_add_epi16(u, q));
     }
 }
 KELVOR_ALWAYS_INLINE __m128i blend16u(__m128i u, __m128i l, __m128i w) {
@@ -172,6 +178,10 @@ void pairRowsForm(const unsigned char* upperRow, const unsigned char* lowerRow, 
     } else if (wy < kLinearWhole / 2) {
         pairRows<T, Wide, Keep, PairBlend::Quarter>(upperRow, lowerRow, vectorCols, colWeights, v,
                                                     _mm_set1_epi16(int16_t(4 * wy)), upper, lower, dstRow);
+    } else if (wy > kLinearWhole / 2) {
+        pairRows<T, Wide, Keep, PairBlend::Mirrored>(upperRow, lowerRow, vectorCols, colWeights, v,
+                                                     _mm_set1_epi16(int16_t(4 * (kLinearWhole - wy))), upper, lower,
+                                                     dstRow);
     } else {
         pairRows<T, Wide, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, colWeights, v,
                                                     _mm_set1_epi16(int16_t(2 * wy)), upper, lower, dstRow);
@@ -202,6 +212,7 @@ void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t d
         pairLanes<T, false>(u, l, vectorCols, colWeights, v, wy, upper, lower, out);
     // The columns after the last whole step, by the scalar passes.
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
+    if (rest == 0) return;
     const int32_t* indices = colIndices + vectorCols;
     const int16_t* pairs = colWeights + 2 * vectorCols;
     if constexpr (sizeof(T) == 1) {
