@@ -100,7 +100,7 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
 }
 
 // Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
-// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the three forms
+// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the four forms
 // of the AVX2 pair pass (resize_linear_avx2.cpp): the lower row alone at wy = 16384, the high
 // multiply of D by 4 wy below 8192, of U - L by 4 (16384 - wy) from the lower row above 8192,
 // and of 2D by 2 wy at 8192 (the same products).
