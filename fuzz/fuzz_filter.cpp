@@ -103,8 +103,13 @@ double filterWork(const FilterArgs& a) {
     return double(a.roi.width) * double(a.roi.height) * double(a.kernelSize.width) * double(a.kernelSize.height);
 }
 
-// Bytes of kW x kH coefficients; beyond any budget it is only compared, so it saturates.
-int64_t kernelBytes(int64_t count) { return count > (int64_t{1} << 40) ? int64_t{1} << 42 : 4 * count; }
+// Bytes of kW x kH coefficients; beyond any budget it is only compared, so it saturates. A
+// count below 1 (a negative or zero side, which the export refuses before reading the kernel)
+// has no bytes; as a product of two int32 sides it can reach -2^62, whose four times would wrap.
+int64_t kernelBytes(int64_t count) {
+    if (count < 1) return 0;
+    return count > (int64_t{1} << 40) ? int64_t{1} << 42 : 4 * count;
+}
 
 uint8_t finish8u(int32_t t, int32_t divisor) {
     if (divisor == 1) return uint8_t(t < 0 ? 0 : t > 255 ? 255 : t);
