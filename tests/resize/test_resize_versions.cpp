@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,7 +158,9 @@ template <typename T> void compareLinearBlends(const ResizeKernels& v) {
                 upper[size_t(k)] = kind == 0 ? 0 : kind == 1 ? top : uint16_t(rng() % (top + 1u));
                 lower[size_t(k)] = kind == 1 ? 0 : kind == 0 ? top : uint16_t(rng() % (top + 1u));
             }
-            const int32_t wy = round < 4 ? int32_t(round % 2 ? 16384 : 0) : int32_t(rng() % 16385);
+            // The weights where the 8u blend changes form first, then random ones.
+            constexpr int32_t kFormEdges[] = {0, 16384, 1, 16383, 8191, 8192, 8193};
+            const int32_t wy = round < int(std::size(kFormEdges)) ? kFormEdges[round] : int32_t(rng() % 16385);
             std::vector<unsigned char> a(size_t(n) * sizeof(T) + 1), b(a.size());
             T* pa = reinterpret_cast<T*>(a.data() + (sizeof(T) == 2 ? 1 : 0));  // 16u rows at odd addresses
             T* pb = reinterpret_cast<T*>(b.data() + (sizeof(T) == 2 ? 1 : 0));

@@ -13,8 +13,9 @@
 //     (w L + (16384 - w) U + 2^19) >> 20 = (U + 32 + floor(w D / 2^14)) >> 6,
 // since 16384 U + w D + 2^19 = 2^14 m + r with the whole number m = U + 32 + q,
 // q = floor(w D / 2^14) and 0 <= r < 2^14, and floor((2^14 m + r) / 2^20) = floor(m / 64) as r
-// adds less than one unit to m. q is the signed high multiply of 2D and 2w (|2D| <= 32640,
-// 2w <= 32766); every sum fits a 16-bit lane. A row at w = 16384 is the lower row at weight 0.
+// adds less than one unit to m. q is a signed high multiply: of 2D and 2w (|2D| <= 32640,
+// 2w <= 32766), or of D and 4w where 4w fits, or the same from the lower row's side (the forms
+// of blend8 below); every sum fits a 16-bit lane. A row at w = 16384 is the lower row alone.
 // 16u rows and blends: the pair multiply-add of 16-bit lanes gives left * a + right * b in 32
 // bits exactly. 16u samples up to 65535 do not fit a signed 16-bit lane, so each is taken minus
 // 32768 (its top bit flipped); a pair's weights sum to 16384, so the sum comes out
@@ -28,6 +29,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <type_traits>
 
 #include "resize/general/resize_kernel_table.h"
 #include "resize/general/resize_lanes.h"
@@ -126,70 +128,98 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
         kelvor::LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
 }
 
-// The weights of one blend, for sixteen destination samples at a time from sixteen upper and
-// lower row values. 8u: the doubled weight for the high multiply (with the rows exchanged at
-// 16384, see the file comment); 16u: (wy, 16384 - wy) for the pair multiply-add.
-struct BlendWeights {
-    __m256i weights;
-    bool exchange;
-};
-template <typename T> KELVOR_ALWAYS_INLINE BlendWeights blendWeights(int32_t wy) {
-    if constexpr (sizeof(T) == 1) {
-        const bool whole = wy == kLinearWhole;
-        return {_mm256_set1_epi16(int16_t(whole ? 0 : 2 * wy)), whole};
-    } else {
-        return {_mm256_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy))), false};
-    }
+// The weight pair (wy, 16384 - wy) of a 16u blend, for the pair multiply-add.
+KELVOR_ALWAYS_INLINE __m256i blendWeights16(int32_t wy) {
+    return _mm256_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
 }
 
-// Sixteen 16-bit samples in column order (the unpacks and the pack of 16u all work per half).
-template <typename T>
-KELVOR_ALWAYS_INLINE __m256i blendValues(__m256i u, __m256i l, const BlendWeights& w) {
-    using Pixel = ResizePixel<T>;
-    if constexpr (sizeof(T) == 1) {
-        if (w.exchange) u = l;
+// Sixteen 16u samples in column order (the unpacks and the pack work per half).
+KELVOR_ALWAYS_INLINE __m256i blendValues16(__m256i u, __m256i l, __m256i weights) {
+    using Pixel = ResizePixel<uint16_t>;
+    const __m256i top = _mm256_set1_epi16(int16_t(kTopBit16));
+    l = _mm256_xor_si256(l, top);
+    u = _mm256_xor_si256(u, top);
+    const __m256i bias = _mm256_set1_epi32(Pixel::kBlendRound + kFlippedProducts);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(l, u), weights);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(l, u), weights);
+    const __m256i rlo = _mm256_srli_epi32(_mm256_add_epi32(lo, bias), Pixel::kBlendShift);
+    const __m256i rhi = _mm256_srli_epi32(_mm256_add_epi32(hi, bias), Pixel::kBlendShift);
+    return _mm256_packus_epi32(rlo, rhi);
+}
+
+KELVOR_ALWAYS_INLINE __m256i loadRow16(const uint16_t* row) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+}
+
+// 8u blends, (U + 32 + floor(wy D / 2^14)) >> 6 with D = L - U, in one of four forms decided
+// once per row: at wy = 16384 the lower row alone ((L + 32) >> 6); below 8192
+// q = floor(wy D / 2^14) is the high multiply of D and 4 wy (which fits a signed lane), the same
+// product as that of 2D and 2 wy. Above 8192 the blend is taken from the other side: since
+//     16384 U + wy (L - U) = 16384 L + (16384 - wy) (U - L),
+// the sample is also (L + 32 + floor((16384 - wy) (U - L) / 2^14)) >> 6, whose weight is below
+// 8192 again, so it takes the single high multiply by 4 (16384 - wy). At exactly 8192, where
+// neither weight times 4 fits, the doubled product of 2D and 2 wy.
+enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
+
+// (x + 32) >> 6 as the rounding high multiply of x by 512: floor((512 x + 2^14) / 2^15) =
+// floor((x + 32) / 64) for every 16-bit x. One multiply in place of an addition and a shift:
+// the passes keep the adders and shifters busier than the multipliers.
+KELVOR_ALWAYS_INLINE __m256i roundOffSixBits(__m256i x) { return _mm256_mulhrs_epi16(x, _mm256_set1_epi16(512)); }
+
+// Sixteen 8u samples as 16-bit lanes from sixteen upper and lower row values; w is the form's
+// multiplier (blendForm8).
+template <PairBlend Form> KELVOR_ALWAYS_INLINE __m256i blend8(__m256i u, __m256i l, __m256i w) {
+    if constexpr (Form == PairBlend::Exchange) {
+        (void)u, (void)w;
+        return roundOffSixBits(l);
+    } else if constexpr (Form == PairBlend::Mirrored) {
+        return roundOffSixBits(_mm256_add_epi16(l, _mm256_mulhi_epi16(_mm256_sub_epi16(u, l), w)));
+    } else {
         const __m256i d = _mm256_sub_epi16(l, u);
-        const __m256i q = _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w.weights);
-        return _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(u, _mm256_set1_epi16(32)), q), 6);
-    } else {
-        const __m256i top = _mm256_set1_epi16(int16_t(kTopBit16));
-        l = _mm256_xor_si256(l, top);
-        u = _mm256_xor_si256(u, top);
-        const __m256i bias = _mm256_set1_epi32(Pixel::kBlendRound + kFlippedProducts);
-        const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(l, u), w.weights);
-        const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(l, u), w.weights);
-        const __m256i rlo = _mm256_srli_epi32(_mm256_add_epi32(lo, bias), Pixel::kBlendShift);
-        const __m256i rhi = _mm256_srli_epi32(_mm256_add_epi32(hi, bias), Pixel::kBlendShift);
-        return _mm256_packus_epi32(rlo, rhi);
+        const __m256i q = Form == PairBlend::Quarter ? _mm256_mulhi_epi16(d, w)
+                                                     : _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
+        return roundOffSixBits(_mm256_add_epi16(u, q));
     }
 }
 
-template <typename T>
-KELVOR_ALWAYS_INLINE __m256i blend16(const uint16_t* upper, const uint16_t* lower, const BlendWeights& w) {
-    return blendValues<T>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper)),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower)), w);
+// Calls run(form, w) with the form of weight wy as a compile-time constant and its multiplier.
+template <typename Run> KELVOR_ALWAYS_INLINE void blendForm8(int32_t wy, Run run) {
+    using Form = PairBlend;
+    if (wy == kLinearWhole)
+        run(std::integral_constant<Form, Form::Exchange>{}, _mm256_setzero_si256());
+    else if (wy < kLinearWhole / 2)
+        run(std::integral_constant<Form, Form::Quarter>{}, _mm256_set1_epi16(int16_t(4 * wy)));
+    else if (wy > kLinearWhole / 2)
+        run(std::integral_constant<Form, Form::Mirrored>{}, _mm256_set1_epi16(int16_t(4 * (kLinearWhole - wy))));
+    else
+        run(std::integral_constant<Form, Form::Doubled>{}, _mm256_set1_epi16(int16_t(2 * wy)));
+}
+
+template <PairBlend Form>
+void blendRows8(uint8_t* dstRow, ptrdiff_t vectorCols, __m256i w, const uint16_t* upper, const uint16_t* lower) {
+    for (ptrdiff_t k = 0; k < vectorCols; k += 32) {
+        const __m256i a = blend8<Form>(loadRow16(upper + k), loadRow16(lower + k), w);
+        const __m256i b = blend8<Form>(loadRow16(upper + k + 16), loadRow16(lower + k + 16), w);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k), bytes);
+    }
 }
 
 void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                      const uint16_t* lower) {
-    const BlendWeights weights = blendWeights<uint8_t>(wy);
-    ptrdiff_t k = 0;
-    for (; dstCols - k >= 32; k += 32) {
-        const __m256i a = blend16<uint8_t>(upper + k, lower + k, weights);
-        const __m256i b = blend16<uint8_t>(upper + k + 16, lower + k + 16, weights);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + k), bytes);
-    }
+    const ptrdiff_t k = ptrdiff_t{dstCols} / 32 * 32;
+    blendForm8(wy, [&](auto form, __m256i w) { blendRows8<decltype(form)::value>(dstRow, k, w, upper, lower); });
     if (k < dstCols) kelvor::LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
 }
 
 void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                       const uint16_t* lower) {
-    const BlendWeights weights = blendWeights<uint16_t>(wy);
+    const __m256i weights = blendWeights16(wy);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
     ptrdiff_t k = 0;
     for (; dstCols - k >= 16; k += 16)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), blend16<uint16_t>(upper + k, lower + k, weights));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k),
+                            blendValues16(loadRow16(upper + k), loadRow16(lower + k), weights));
     if (k < dstCols)
         kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
                     lower + k);
@@ -199,20 +229,7 @@ void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t
 // row values go to the buffers (where the next row reads them) and, still in registers, into
 // the blend. 8u: up to sixty-four columns per step where the row has them, so that the blended
 // samples leave in few packs and 32-byte stores; the buffer stores and the form of the blend are
-// decided once per row. The forms: at wy = 16384 the lower row alone ((L + 32) >> 6); below 8192
-// q = floor(wy D / 2^14) is the high multiply of D and 4 wy (which fits a signed lane), the same
-// product as that of 2D and 2 wy. Above 8192 the blend is taken from the other side: since
-//     16384 U + wy (L - U) = 16384 L + (16384 - wy) (U - L),
-// the sample is also (L + 32 + floor((16384 - wy) (U - L) / 2^14)) >> 6, whose weight is below
-// 8192 again, so it takes the single high multiply by 4 (16384 - wy). At exactly 8192, where
-// neither weight times 4 fits, the doubled product of 2D and 2 wy.
-enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
-
-// (x + 32) >> 6 for the pair pass's blends, as the rounding high multiply of x by 512:
-// floor((512 x + 2^14) / 2^15) = floor((x + 32) / 64) for every 16-bit x. One multiply in place
-// of an addition and a shift: the pass keeps the adders and shifters busier than the multipliers.
-KELVOR_ALWAYS_INLINE __m256i roundOffSixBits(__m256i x) { return _mm256_mulhrs_epi16(x, _mm256_set1_epi16(512)); }
-
+// decided once per row (blendForm8).
 template <bool Wide, bool Contiguous, bool Keep, PairBlend Form>
 KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsigned char* lowerRow,
                                        const LaneCursor& plan, const int16_t* rightWeights, ptrdiff_t k, ptrdiff_t g,
@@ -225,17 +242,7 @@ KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsi
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
     }
-    if constexpr (Form == PairBlend::Exchange) {
-        (void)w;
-        return roundOffSixBits(l);
-    } else if constexpr (Form == PairBlend::Mirrored) {
-        return roundOffSixBits(_mm256_add_epi16(l, _mm256_mulhi_epi16(_mm256_sub_epi16(u, l), w)));
-    } else {
-        const __m256i d = _mm256_sub_epi16(l, u);
-        const __m256i q = Form == PairBlend::Quarter ? _mm256_mulhi_epi16(d, w)
-                                                     : _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
-        return roundOffSixBits(_mm256_add_epi16(u, q));
-    }
+    return blend8<Form>(u, l, w);
 }
 
 template <bool Wide, bool Contiguous, bool Keep, PairBlend Form>
@@ -268,19 +275,10 @@ void pairRows8(const unsigned char* upperRow, const unsigned char* lowerRow, ptr
 template <bool Wide, bool Contiguous, bool Keep>
 void pairRowsForm8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
                    const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
-    if (wy == kLinearWhole)
-        pairRows8<Wide, Contiguous, Keep, PairBlend::Exchange>(upperRow, lowerRow, vectorCols, v,
-                                                               _mm256_setzero_si256(), upper, lower, dstRow);
-    else if (wy < kLinearWhole / 2)
-        pairRows8<Wide, Contiguous, Keep, PairBlend::Quarter>(upperRow, lowerRow, vectorCols, v,
-                                                              _mm256_set1_epi16(int16_t(4 * wy)), upper, lower, dstRow);
-    else if (wy > kLinearWhole / 2)
-        pairRows8<Wide, Contiguous, Keep, PairBlend::Mirrored>(upperRow, lowerRow, vectorCols, v,
-                                                               _mm256_set1_epi16(int16_t(4 * (kLinearWhole - wy))),
-                                                               upper, lower, dstRow);
-    else
-        pairRows8<Wide, Contiguous, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, v,
-                                                              _mm256_set1_epi16(int16_t(2 * wy)), upper, lower, dstRow);
+    blendForm8(wy, [&](auto form, __m256i w) {
+        pairRows8<Wide, Contiguous, Keep, decltype(form)::value>(upperRow, lowerRow, vectorCols, v, w, upper, lower,
+                                                                 dstRow);
+    });
 }
 
 template <bool Wide, bool Contiguous>
@@ -295,7 +293,7 @@ void linearPairLanes8(const unsigned char* upperRow, const unsigned char* lowerR
 template <bool Wide, bool Contiguous>
 void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lowerRow,
                                           ptrdiff_t vectorCols, const int16_t* colWeights, const LinearVector& v,
-                                          const BlendWeights& weights, uint16_t* upper, uint16_t* lower,
+                                          __m256i weights, uint16_t* upper, uint16_t* lower,
                                           unsigned char* dstRow) {
     const LaneCursor plan(v.lanes);
     const bool keep = v.keepRows;
@@ -306,13 +304,13 @@ void linearPairLanes16(const unsigned char* upperRow, const unsigned char* lower
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(upper + k), u);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower + k), l);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + 2 * k), blendValues<uint16_t>(u, l, weights));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstRow + 2 * k), blendValues16(u, l, weights));
     }
 }
 
 template <typename T, bool Wide, bool Contiguous>
 void pairLanes(const unsigned char* u, const unsigned char* l, ptrdiff_t vectorCols,
-                                  const int16_t* colWeights, const LinearVector& v, int32_t wy, const BlendWeights& weights,
+                                  const int16_t* colWeights, const LinearVector& v, int32_t wy, __m256i weights,
                                   uint16_t* upper, uint16_t* lower, unsigned char* out) {
     if constexpr (sizeof(T) == 1)
         linearPairLanes8<Wide, Contiguous>(u, l, vectorCols, v, wy, upper, lower, out);
@@ -328,7 +326,7 @@ void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t d
     const auto* u = reinterpret_cast<const unsigned char*>(upperRow);
     const auto* l = reinterpret_cast<const unsigned char*>(lowerRow);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
-    const BlendWeights weights = blendWeights<T>(wy);
+    const __m256i weights = blendWeights16(wy);  // the 16u pair pass's; 8u takes its form from wy
     switch (laneForm(v.lanes)) {
         case LaneForm::Narrow: pairLanes<T, false, false>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
         case LaneForm::NarrowPairs: pairLanes<T, false, true>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
