@@ -335,6 +335,22 @@ void splitRun(const unsigned char* window, const FilterWindow& w, const FilterSp
             finishEight(_mm_load_pd(a), _mm_load_pd(a + 2), _mm_load_pd(a + 4), _mm_load_pd(a + 6)));
     }
 }
+
+// Calls run(kernelWidth, x) for x = 0, 2 kRun, ... while 2 kRun pixels remain, with the kernel
+// width as a compile-time constant for the common widths 3, 5 and 7 (0: any other, read at run
+// time); returns the first pixel left for the scalar row.
+template <typename Run> int32_t wholeRunPairs(int32_t kernelWidth, int32_t width, Run run) {
+    const auto runs = [&](auto fixedWidth) {
+        int32_t x = 0;
+        for (; width - x >= 2 * kRun; x += 2 * kRun) run(fixedWidth, x);
+        return x;
+    };
+    return kernelWidth == 3   ? runs(std::integral_constant<int, 3>{})
+           : kernelWidth == 5 ? runs(std::integral_constant<int, 5>{})
+           : kernelWidth == 7 ? runs(std::integral_constant<int, 7>{})
+                              : runs(std::integral_constant<int, 0>{});
+}
+
 #endif
 
 }  // namespace
@@ -358,17 +374,9 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
     alignas(16) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
     pairLanes(exact.coefficient, w.kW, w.kH, lanes);
-    const auto runs = [&](auto fixedWidth) {
-        int32_t x = 0;
-        for (; width - x >= 2 * kRun; x += 2 * kRun)
-            exactRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(x), w, exact, lanes,
-                                                  out + 2 * ptrdiff_t(x));
-        return x;
-    };
-    const int32_t x = w.kW == 3   ? runs(std::integral_constant<int, 3>{})
-                      : w.kW == 5 ? runs(std::integral_constant<int, 5>{})
-                      : w.kW == 7 ? runs(std::integral_constant<int, 7>{})
-                                  : runs(std::integral_constant<int, 0>{});
+    const int32_t x = wholeRunPairs(w.kW, width, [&](auto fixedWidth, int32_t at) {
+        exactRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(at), w, exact, lanes, out + 2 * ptrdiff_t(at));
+    });
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }
@@ -383,17 +391,10 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
         corrections += split.residue[i] < 0 ? -int32_t{split.residue[i]} : int32_t{split.residue[i]};
     const double bound = std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent);  // exact
     const double unit = std::ldexp(1.0, split.unitExponent);                                          // 2^q
-    const auto runs = [&](auto fixedWidth) {
-        int32_t x = 0;
-        for (; width - x >= 2 * kRun; x += 2 * kRun)
-            splitRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(x), w, split, kLanes, eLanes,
-                                                  corrections != 0, bound, unit, out + 2 * ptrdiff_t(x));
-        return x;
-    };
-    const int32_t x = w.kW == 3   ? runs(std::integral_constant<int, 3>{})
-                      : w.kW == 5 ? runs(std::integral_constant<int, 5>{})
-                      : w.kW == 7 ? runs(std::integral_constant<int, 7>{})
-                                  : runs(std::integral_constant<int, 0>{});
+    const int32_t x = wholeRunPairs(w.kW, width, [&](auto fixedWidth, int32_t at) {
+        splitRun<decltype(fixedWidth)::value>(window + 2 * ptrdiff_t(at), w, split, kLanes, eLanes, corrections != 0,
+                                              bound, unit, out + 2 * ptrdiff_t(at));
+    });
     filterRow<Nuqi16s, 8>(window + 2 * ptrdiff_t(x), w, kernel, out + 2 * ptrdiff_t(x), width - x,
                           FinishRoundSat16s{});
 }

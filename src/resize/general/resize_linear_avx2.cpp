@@ -333,21 +333,17 @@ void linearPairVector(const T* upperRow, const T* lowerRow, T* dstRow, int32_t d
         case LaneForm::Wide: pairLanes<T, true, false>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
         case LaneForm::WidePairs: pairLanes<T, true, true>(u, l, vectorCols, colWeights, v, wy, weights, upper, lower, out); break;
     }
-    // The columns after the last whole step, by the scalar passes.
+    // The columns after the last whole step, by the baseline pair pass.
     const int32_t rest = dstCols - static_cast<int32_t>(vectorCols);
     if (rest == 0) return;
     const int32_t* indices = colIndices + vectorCols;
     const int16_t* pairs = colWeights + 2 * vectorCols;
-    if constexpr (sizeof(T) == 1) {
-        kelvor::LinearRow_8u(upperRow, rest, indices, pairs, upper + vectorCols);
-        kelvor::LinearRow_8u(lowerRow, rest, indices, pairs, lower + vectorCols);
-        kelvor::LinearBlend_8u(dstRow + vectorCols, rest, wy, upper + vectorCols, lower + vectorCols);
-    } else {
-        kelvor::LinearRow_16u(upperRow, rest, indices, pairs, upper + vectorCols);
-        kelvor::LinearRow_16u(lowerRow, rest, indices, pairs, lower + vectorCols);
-        kelvor::LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * vectorCols), rest, wy, upper + vectorCols,
-                        lower + vectorCols);
-    }
+    if constexpr (sizeof(T) == 1)
+        baseline::LinearPairLanes_8u(upperRow, lowerRow, dstRow + vectorCols, rest, wy, indices, pairs, v,
+                                     upper + vectorCols, lower + vectorCols);
+    else
+        baseline::LinearPairLanes_16u(upperRow, lowerRow, reinterpret_cast<uint16_t*>(out + 2 * vectorCols), rest, wy,
+                                      indices, pairs, v, upper + vectorCols, lower + vectorCols);
 }
 
 }  // namespace
