@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "common/image_access.h"
 #include "kelvorfuncs.h"
@@ -73,6 +74,26 @@ inline int32_t integerPart(double c, int32_t hi) {
 
 // One whole linear weight: weights are 14-bit fixed point.
 inline constexpr int32_t kLinearWhole = 16384;
+
+// The forms of the vector 8u linear blends, (U + 32 + floor(wy D / 2^14)) >> 6 with D = L - U
+// (resize_linear_avx2.cpp shows why each gives the scalar blend's bytes): the lower row alone at
+// wy = 16384; the high multiply of D by 4 wy below 8192; of U - L by 4 (16384 - wy), from the
+// lower row, above 8192; of 2D by 2 wy at 8192, where neither weight times 4 fits 16 bits.
+enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
+
+// Calls run(form, multiplier) with the form of weight wy as a compile-time constant and the
+// 16-bit multiplier of its high multiply (0 for Exchange), once per row.
+template <typename Run> inline void withPairBlend(int32_t wy, Run run) {
+    using Form = PairBlend;
+    if (wy == kLinearWhole)
+        run(std::integral_constant<Form, Form::Exchange>{}, int16_t{0});
+    else if (wy < kLinearWhole / 2)
+        run(std::integral_constant<Form, Form::Quarter>{}, static_cast<int16_t>(4 * wy));
+    else if (wy > kLinearWhole / 2)
+        run(std::integral_constant<Form, Form::Mirrored>{}, static_cast<int16_t>(4 * (kLinearWhole - wy)));
+    else
+        run(std::integral_constant<Form, Form::Doubled>{}, static_cast<int16_t>(2 * wy));
+}
 
 // Nearest: index of the copied pixel, trunc(c + slack), kept within 0 .. roiLength - 1.
 void fillNearestTable(const AxisPlan& plan, int32_t roiLength, int32_t* indices);

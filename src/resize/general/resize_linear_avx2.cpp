@@ -29,7 +29,6 @@
 #include <immintrin.h>
 
 #include <cstddef>
-#include <type_traits>
 
 #include "resize/general/resize_kernel_table.h"
 #include "resize/general/resize_lanes.h"
@@ -151,15 +150,14 @@ KELVOR_ALWAYS_INLINE __m256i loadRow16(const uint16_t* row) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
 }
 
-// 8u blends, (U + 32 + floor(wy D / 2^14)) >> 6 with D = L - U, in one of four forms decided
-// once per row: at wy = 16384 the lower row alone ((L + 32) >> 6); below 8192
+// 8u blends in the four forms of PairBlend (resize_general_internal.h), decided once per row.
+// With the scalar sample (U + 32 + floor(wy D / 2^14)) >> 6 (the file comment): below 8192
 // q = floor(wy D / 2^14) is the high multiply of D and 4 wy (which fits a signed lane), the same
 // product as that of 2D and 2 wy. Above 8192 the blend is taken from the other side: since
 //     16384 U + wy (L - U) = 16384 L + (16384 - wy) (U - L),
 // the sample is also (L + 32 + floor((16384 - wy) (U - L) / 2^14)) >> 6, whose weight is below
 // 8192 again, so it takes the single high multiply by 4 (16384 - wy). At exactly 8192, where
-// neither weight times 4 fits, the doubled product of 2D and 2 wy.
-enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
+// neither weight times 4 fits, the doubled product of 2D and 2 wy; at 16384 the lower row alone.
 
 // (x + 32) >> 6 as the rounding high multiply of x by 512: floor((512 x + 2^14) / 2^15) =
 // floor((x + 32) / 64) for every 16-bit x. One multiply in place of an addition and a shift:
@@ -167,7 +165,7 @@ enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
 KELVOR_ALWAYS_INLINE __m256i roundOffSixBits(__m256i x) { return _mm256_mulhrs_epi16(x, _mm256_set1_epi16(512)); }
 
 // Sixteen 8u samples as 16-bit lanes from sixteen upper and lower row values; w is the form's
-// multiplier (blendForm8).
+// multiplier (withPairBlend).
 template <PairBlend Form> KELVOR_ALWAYS_INLINE __m256i blend8(__m256i u, __m256i l, __m256i w) {
     if constexpr (Form == PairBlend::Exchange) {
         (void)u, (void)w;
@@ -180,19 +178,6 @@ template <PairBlend Form> KELVOR_ALWAYS_INLINE __m256i blend8(__m256i u, __m256i
                                                      : _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w);
         return roundOffSixBits(_mm256_add_epi16(u, q));
     }
-}
-
-// Calls run(form, w) with the form of weight wy as a compile-time constant and its multiplier.
-template <typename Run> KELVOR_ALWAYS_INLINE void blendForm8(int32_t wy, Run run) {
-    using Form = PairBlend;
-    if (wy == kLinearWhole)
-        run(std::integral_constant<Form, Form::Exchange>{}, _mm256_setzero_si256());
-    else if (wy < kLinearWhole / 2)
-        run(std::integral_constant<Form, Form::Quarter>{}, _mm256_set1_epi16(int16_t(4 * wy)));
-    else if (wy > kLinearWhole / 2)
-        run(std::integral_constant<Form, Form::Mirrored>{}, _mm256_set1_epi16(int16_t(4 * (kLinearWhole - wy))));
-    else
-        run(std::integral_constant<Form, Form::Doubled>{}, _mm256_set1_epi16(int16_t(2 * wy)));
 }
 
 template <PairBlend Form>
@@ -208,7 +193,9 @@ void blendRows8(uint8_t* dstRow, ptrdiff_t vectorCols, __m256i w, const uint16_t
 void blendVector8(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                                      const uint16_t* lower) {
     const ptrdiff_t k = ptrdiff_t{dstCols} / 32 * 32;
-    blendForm8(wy, [&](auto form, __m256i w) { blendRows8<decltype(form)::value>(dstRow, k, w, upper, lower); });
+    withPairBlend(wy, [&](auto form, int16_t multiplier) {
+        blendRows8<decltype(form)::value>(dstRow, k, _mm256_set1_epi16(multiplier), upper, lower);
+    });
     if (k < dstCols) kelvor::LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
 }
 
@@ -229,7 +216,7 @@ void blendVector16(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t
 // row values go to the buffers (where the next row reads them) and, still in registers, into
 // the blend. 8u: up to sixty-four columns per step where the row has them, so that the blended
 // samples leave in few packs and 32-byte stores; the buffer stores and the form of the blend are
-// decided once per row (blendForm8).
+// decided once per row (withPairBlend).
 template <bool Wide, bool Contiguous, bool Keep, PairBlend Form>
 KELVOR_ALWAYS_INLINE __m256i pairStep8(const unsigned char* upperRow, const unsigned char* lowerRow,
                                        const LaneCursor& plan, const int16_t* rightWeights, ptrdiff_t k, ptrdiff_t g,
@@ -275,9 +262,9 @@ void pairRows8(const unsigned char* upperRow, const unsigned char* lowerRow, ptr
 template <bool Wide, bool Contiguous, bool Keep>
 void pairRowsForm8(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
                    const LinearVector& v, int32_t wy, uint16_t* upper, uint16_t* lower, uint8_t* dstRow) {
-    blendForm8(wy, [&](auto form, __m256i w) {
-        pairRows8<Wide, Contiguous, Keep, decltype(form)::value>(upperRow, lowerRow, vectorCols, v, w, upper, lower,
-                                                                 dstRow);
+    withPairBlend(wy, [&](auto form, int16_t multiplier) {
+        pairRows8<Wide, Contiguous, Keep, decltype(form)::value>(upperRow, lowerRow, vectorCols, v,
+                                                                 _mm256_set1_epi16(multiplier), upper, lower, dstRow);
     });
 }
 

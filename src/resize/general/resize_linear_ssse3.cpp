@@ -100,11 +100,8 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
 }
 
 // Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
-// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the four forms
-// of the AVX2 pair pass (resize_linear_avx2.cpp): the lower row alone at wy = 16384, the high
-// multiply of D by 4 wy below 8192, of U - L by 4 (16384 - wy) from the lower row above 8192,
-// and of 2D by 2 wy at 8192 (the same products).
-enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
+// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the forms of
+// PairBlend, as in the AVX2 pair pass (resize_linear_avx2.cpp).
 
 // (x + 32) >> 6 as the rounding high multiply of x by 512, as in the AVX2 pair pass.
 KELVOR_ALWAYS_INLINE __m128i roundOffSixBits(__m128i x) { return _mm_mulhrs_epi16(x, _mm_set1_epi16(512)); }
@@ -172,19 +169,11 @@ void pairRowsForm(const unsigned char* upperRow, const unsigned char* lowerRow, 
         const __m128i w = _mm_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
         pairRows<T, Wide, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, colWeights, v, w, upper, lower,
                                                     dstRow);
-    } else if (wy == kLinearWhole) {
-        pairRows<T, Wide, Keep, PairBlend::Exchange>(upperRow, lowerRow, vectorCols, colWeights, v,
-                                                     _mm_setzero_si128(), upper, lower, dstRow);
-    } else if (wy < kLinearWhole / 2) {
-        pairRows<T, Wide, Keep, PairBlend::Quarter>(upperRow, lowerRow, vectorCols, colWeights, v,
-                                                    _mm_set1_epi16(int16_t(4 * wy)), upper, lower, dstRow);
-    } else if (wy > kLinearWhole / 2) {
-        pairRows<T, Wide, Keep, PairBlend::Mirrored>(upperRow, lowerRow, vectorCols, colWeights, v,
-                                                     _mm_set1_epi16(int16_t(4 * (kLinearWhole - wy))), upper, lower,
-                                                     dstRow);
     } else {
-        pairRows<T, Wide, Keep, PairBlend::Doubled>(upperRow, lowerRow, vectorCols, colWeights, v,
-                                                    _mm_set1_epi16(int16_t(2 * wy)), upper, lower, dstRow);
+        withPairBlend(wy, [&](auto form, int16_t multiplier) {
+            pairRows<T, Wide, Keep, decltype(form)::value>(upperRow, lowerRow, vectorCols, colWeights, v,
+                                                           _mm_set1_epi16(multiplier), upper, lower, dstRow);
+        });
     }
 }
 
