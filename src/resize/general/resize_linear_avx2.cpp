@@ -150,6 +150,11 @@ KELVOR_ALWAYS_INLINE __m256i loadRow16(const uint16_t* row) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
 }
 
+// (x + 32) >> 6 as the rounding high multiply of x by 512: floor((512 x + 2^14) / 2^15) =
+// floor((x + 32) / 64) for every 16-bit x. One multiply in place of an addition and a shift:
+// the passes keep the adders and shifters busier than the multipliers.
+KELVOR_ALWAYS_INLINE __m256i roundOffSixBits(__m256i x) { return _mm256_mulhrs_epi16(x, _mm256_set1_epi16(512)); }
+
 // 8u blends in the four forms of PairBlend (resize_general_internal.h), decided once per row.
 // With the scalar sample (U + 32 + floor(wy D / 2^14)) >> 6 (the file comment): below 8192
 // q = floor(wy D / 2^14) is the high multiply of D and 4 wy (which fits a signed lane), the same
@@ -158,12 +163,7 @@ KELVOR_ALWAYS_INLINE __m256i loadRow16(const uint16_t* row) {
 // the sample is also (L + 32 + floor((16384 - wy) (U - L) / 2^14)) >> 6, whose weight is below
 // 8192 again, so it takes the single high multiply by 4 (16384 - wy). At exactly 8192, where
 // neither weight times 4 fits, the doubled product of 2D and 2 wy; at 16384 the lower row alone.
-
-// (x + 32) >> 6 as the rounding high multiply of x by 512: floor((512 x + 2^14) / 2^15) =
-// floor((x + 32) / 64) for every 16-bit x. One multiply in place of an addition and a shift:
-// the passes keep the adders and shifters busier than the multipliers.
-KELVOR_ALWAYS_INLINE __m256i roundOffSixBits(__m256i x) { return _mm256_mulhrs_epi16(x, _mm256_set1_epi16(512)); }
-
+//
 // Sixteen 8u samples as 16-bit lanes from sixteen upper and lower row values; w is the form's
 // multiplier (withPairBlend).
 template <PairBlend Form> KELVOR_ALWAYS_INLINE __m256i blend8(__m256i u, __m256i l, __m256i w) {
