@@ -99,13 +99,12 @@ void linearRowVector(const T* srcRow, int32_t dstCols, const int32_t* colIndices
         kelvor::LinearRow_16u(srcRow, rest, colIndices + vectorCols, colWeights + 2 * vectorCols, out + vectorCols);
 }
 
-// Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
-// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the forms of
-// PairBlend, as in the AVX2 pair pass (resize_linear_avx2.cpp).
-
 // (x + 32) >> 6 as the rounding high multiply of x by 512, as in the AVX2 pair pass.
 KELVOR_ALWAYS_INLINE __m128i roundOffSixBits(__m128i x) { return _mm_mulhrs_epi16(x, _mm_set1_epi16(512)); }
 
+// Eight destination samples from eight upper and lower row values, as 16-bit lanes (8u) or
+// stored (16u): the arithmetic of the baseline blends (resize_linear.cpp). 8u in the forms of
+// PairBlend, as in the AVX2 pair pass (resize_linear_avx2.cpp).
 template <PairBlend Form> KELVOR_ALWAYS_INLINE __m128i blend8u(__m128i u, __m128i l, __m128i w) {
     if constexpr (Form == PairBlend::Exchange) {
         (void)u, (void)w;
