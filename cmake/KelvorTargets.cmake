@@ -1,5 +1,8 @@
 # Shared settings of every library object and every test.
-set(KELVOR_WARNINGS -Wall -Wextra)
+# A vector template instantiated for a wider instruction set outside that set's region compiles
+# without it and changes the calling convention of vector arguments; GCC only warns of that
+# (-Wpsabi), so the build makes it an error.
+set(KELVOR_WARNINGS -Wall -Wextra -Werror=psabi)
 # Floating-point formulas are exact IEEE double operations in the written order: no contraction
 # into fused multiply-adds, no fast-math reassociation.
 set(KELVOR_FP_FLAGS -ffp-contract=off -fno-fast-math)

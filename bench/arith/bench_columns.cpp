@@ -9,6 +9,7 @@
 #include <string>
 
 #include "arith/arith_kernel_table.h"
+#include "bench_columns.h"
 #include "frame/generic_ops.h"
 #include "frame/isa_support.h"
 
@@ -125,13 +126,8 @@ void registerColumn(const std::string& column, const ArithKernels& k) {
 }
 
 const bool kRegistered = [] {
-    const kelvor::IsaSupport best = kelvor::detectIsaSupport();
-    registerColumn("baseline", kelvor::arithKernelsFor({}));
-    if (best.avx2) {
-        kelvor::IsaSupport avx2;
-        avx2.ssse3 = avx2.sse41 = avx2.avx2 = true;
-        registerColumn("avx2", kelvor::arithKernelsFor(avx2));
-    }
+    for (const auto& column : benchcols::columnsToTime(kelvor::arithKernelsFor))
+        registerColumn(column.name, column.kernels);
     return true;
 }();
 

@@ -5,25 +5,19 @@
 namespace kelvor {
 namespace {
 
-// The baseline column: SSE2 on x86, the same operations in plain C++ elsewhere.
-constexpr ArithKernels kBaselineKernels = {
-    baseline::addRows16s,      baseline::subRows16s, baseline::mulRows16s,
-    baseline::addConstRows16s, baseline::mulConstRows16s, baseline::mulConstRows8u,
-    baseline::div32fRow,       baseline::divC16sRow, baseline::divCSaturateRow};
+constexpr ArithKernels kBaseline = {KELVOR_ARITH_KERNELS(KELVOR_KERNEL_BASELINE)};
 
 }  // namespace
 
-constinit ArithKernels arithKernels = kBaselineKernels;
+constinit ArithKernels arithKernels = kBaseline;
 
 ArithKernels arithKernelsFor(const IsaSupport& isa) {
+    ArithKernels k = kBaseline;
 #if KELVOR_AVX2_BUILT
-    if (isa.avx2)
-        return {avx2::addRows16s,      avx2::subRows16s,      avx2::mulRows16s,
-                avx2::addConstRows16s, avx2::mulConstRows16s, avx2::mulConstRows8u,
-                avx2::div32fRow,       avx2::divC16sRow,      avx2::divCSaturateRow};
+    if (isa.avx2) { KELVOR_ARITH_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
     (void)isa;
-    return kBaselineKernels;
+    return k;
 }
 
 void installArithKernels(const IsaSupport& isa) { arithKernels = arithKernelsFor(isa); }

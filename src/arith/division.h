@@ -60,15 +60,4 @@ using DivCRow = void(const DivCPlan& plan, const int16_t* src, int16_t* dst, int
 using DivCSaturateRow = void(int16_t value, const int16_t* src, int16_t* dst, int32_t width);
 
 // The versions of the kernel table (arith_kernel_table.h).
-namespace baseline {
-Div32fRow div32fRow;
-DivCRow divC16sRow;
-DivCSaturateRow divCSaturateRow;
-}  // namespace baseline
-namespace avx2 {
-Div32fRow div32fRow;
-DivCRow divC16sRow;
-DivCSaturateRow divCSaturateRow;
-}  // namespace avx2
-
 }  // namespace kelvor

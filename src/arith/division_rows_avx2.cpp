@@ -10,18 +10,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arith/arith_kernel_table.h"
 #include "arith/division.h"
 #include "arith/scaled_rows.h"
 #include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 KELVOR_BEGIN_AVX2
-// The kernels pass 256-bit vectors only between their own inlined functions; the warning that
-// such a signature would call differently from code built without AVX concerns no caller here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 #include "arith/division_vectors.h"
-#include "arith/simd_avx2.h"
+#include "common/simd/simd_avx2.h"
 
 namespace kelvor::avx2 {
 
@@ -37,6 +34,5 @@ void divCSaturateRow(int16_t value, const int16_t* src, int16_t* dst, int32_t wi
 
 }  // namespace kelvor::avx2
 
-#pragma GCC diagnostic pop
 KELVOR_END_ISA
 #endif

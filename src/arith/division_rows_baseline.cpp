@@ -1,7 +1,8 @@
 // The baseline versions of the division row kernels (division.h).
+#include "arith/arith_kernel_table.h"
 #include "arith/division.h"
 
-#include "arith/baseline_vectors.h"
+#include "common/simd/baseline_vectors.h"
 #include "arith/division_vectors.h"
 
 namespace kelvor::baseline {

@@ -31,16 +31,4 @@ using ZipRows16s = void(const int16_t* a, int32_t aStep, const int16_t* b, int32
 using ConstRows16s = void(int16_t value, int16_t* srcDst, int32_t srcDstStep, ImageSize roi, ScaleStep scale);
 using ConstRows8u = void(uint8_t value, uint8_t* srcDst, int32_t srcDstStep, ImageSize roi, ScaleStep scale);
 
-namespace baseline {
-ZipRows16s addRows16s, subRows16s, mulRows16s;
-ConstRows16s addConstRows16s, mulConstRows16s;
-ConstRows8u mulConstRows8u;
-}  // namespace baseline
-
-namespace avx2 {
-ZipRows16s addRows16s, subRows16s, mulRows16s;
-ConstRows16s addConstRows16s, mulConstRows16s;
-ConstRows8u mulConstRows8u;
-}  // namespace avx2
-
 }  // namespace kelvor

@@ -14,17 +14,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arith/arith_kernel_table.h"
 #include "arith/scaled_rows.h"
 #include "common/image_access.h"
 #include "kelvorfuncs.h"
 
 KELVOR_BEGIN_AVX2
-// The kernels pass 256-bit vectors only between their own inlined functions; the warning that
-// such a signature would call differently from code built without AVX concerns no caller here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 #include "arith/scaled_vectors.h"
-#include "arith/simd_avx2.h"
+#include "common/simd/simd_avx2.h"
 
 namespace kelvor::avx2 {
 
@@ -52,6 +49,5 @@ void mulConstRows8u(uint8_t value, uint8_t* srcDst, int32_t step, ImageSize roi,
 
 }  // namespace kelvor::avx2
 
-#pragma GCC diagnostic pop
 KELVOR_END_ISA
 #endif

@@ -1,7 +1,8 @@
 // The baseline versions of the Sfs region kernels (scaled_rows.h).
+#include "arith/arith_kernel_table.h"
 #include "arith/scaled_rows.h"
 
-#include "arith/baseline_vectors.h"
+#include "common/simd/baseline_vectors.h"
 #include "arith/scaled_vectors.h"
 
 namespace kelvor::baseline {

@@ -196,6 +196,20 @@ void zipRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep
     });
 }
 
+// The rules below are functors, not lambdas without captures: GCC compiles the function-pointer
+// conversion of such a lambda without the region's instruction set, which the build refuses
+// (-Werror=psabi).
+template <class V> struct SaturatingSum16s {
+    typename V::I operator()(typename V::I x, typename V::I y) const { return V::addSat16(x, y); }
+};
+template <class V> struct SaturatingDifference16s {
+    typename V::I operator()(typename V::I x, typename V::I y) const { return V::subSat16(x, y); }
+};
+// 255 where the pixel is not 0, 0 where it is (the sign path of a positive constant).
+template <class V> struct SignOfProduct8u {
+    typename V::I operator()(typename V::I x) const { return V::bitAndNot(V::equal8(x, V::zero()), V::set16(-1)); }
+};
+
 // Unscaled sums and differences saturate in 16-bit lanes directly: the saturating instruction
 // computes the exact 17-bit result and clamps it, which is the Exact path.
 template <class V>
@@ -203,7 +217,7 @@ void addRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep
                 ImageSize roi, ScaleStep step) {
     if (step.path == ScalePath::Exact)
         return zipRegion<V>(a, aStep, b, bStep, d, dStep, ptrdiff_t(roi.width) * 2, roi.height,
-                            [](typename V::I x, typename V::I y) { return V::addSat16(x, y); });
+                            SaturatingSum16s<V>{});
     zipRows16s<V>(a, aStep, b, bStep, d, dStep, roi, step, Sum16s<V>{});
 }
 
@@ -212,7 +226,7 @@ void subRows16s(const int16_t* a, int32_t aStep, const int16_t* b, int32_t bStep
                 ImageSize roi, ScaleStep step) {
     if (step.path == ScalePath::Exact)
         return zipRegion<V>(a, aStep, b, bStep, d, dStep, ptrdiff_t(roi.width) * 2, roi.height,
-                            [](typename V::I x, typename V::I y) { return V::subSat16(x, y); });
+                            SaturatingDifference16s<V>{});
     zipRows16s<V>(a, aStep, b, bStep, d, dStep, roi, step, Difference16s<V>{});
 }
 
@@ -339,7 +353,7 @@ template <class V> void mulConstRows8u(uint8_t value, uint8_t* srcDst, int32_t s
         }
         case ScalePath::SignOnly:
             return mapRegion<V>(srcDst, step, rowBytes, roi.height,
-                                [](typename V::I x) { return V::bitAndNot(V::equal8(x, V::zero()), V::set16(-1)); });
+                                SignOfProduct8u<V>{});
     }
 }
 

@@ -5,9 +5,9 @@
 // kernel tables (isa_support.h) pick a version per kernel once, at load. A version lives in a
 // file of its own (`*_avx2.cpp`, `*_ssse3.cpp`, ...) whose code, after every #include, sits
 // between KELVOR_BEGIN_<SET> and KELVOR_END_ISA and inside namespace kelvor::avx2 (or ::ssse3,
-// ::sse41, ::avx2fma); a kernel template shared by the versions may instead be included inside
+// ::avx2fma). The passes are templates over the vector layer (common/simd/), included inside
 // the region and instantiated only with the set's own vector type (kelvor::Avx2, say), which
-// gives it a name no baseline code uses. Only the functions written in that region are compiled for the wider set:
+// gives each copy a name no baseline code uses. Only the functions written in that region are compiled for the wider set:
 // inline functions and templates of the headers above it keep the baseline instruction set,
 // so the linker can never hand a baseline caller a copy that needs AVX2 (the build checks the
 // shipped library for exactly that: tests/exports/check_vex_isolation.cmake).
@@ -38,7 +38,6 @@
 #define KELVOR_ISA_STR_(x) #x
 
 #define KELVOR_BEGIN_SSSE3 KELVOR_ISA_REGION_("ssse3")
-#define KELVOR_BEGIN_SSE41 KELVOR_ISA_REGION_("sse4.1")
 #define KELVOR_BEGIN_AVX2 KELVOR_ISA_REGION_("avx2")
 #define KELVOR_BEGIN_AVX2_FMA KELVOR_ISA_REGION_("avx2,fma")
 

@@ -84,6 +84,9 @@ IsaRegs probeIsaRegs() {
 IsaSupport detectIsaSupport() {
     IsaSupport isa = isaSupportFromRegs(probeIsaRegs());
     if (!KELVOR_AVX2_BUILT) isa.avx2 = isa.fma = false;
+#if defined(__aarch64__)
+    isa.neon = true;  // Advanced SIMD is part of every 64-bit ARM processor
+#endif
     return isa;
 }
 

@@ -25,13 +25,36 @@ struct IsaRegs {
 };
 
 // Instruction sets a kernel version may use. SSE2 is the baseline of every x86 build, so it is
-// not a choice; on other processors every flag is false and the portable versions run.
+// not a choice; on other processors the x86 flags are false and the portable versions are the
+// baseline.
 struct IsaSupport {
     bool ssse3 = false;
-    bool sse41 = false;
+    bool sse41 = false; // no column of its own: part of what the AVX2 column needs
     bool avx2 = false;  // AVX2 with the operating system saving the YMM registers
     bool fma = false;   // AVX2 and FMA; only for kernels whose fused products are proven exact
+    bool neon = false;  // the 128-bit Advanced SIMD of every 64-bit ARM processor
 };
+
+// The columns of the kernel tables, lowest first: a column's name and the instruction sets its
+// versions need. A table fills its columns in this order (common/kernel_table.h); the tests and
+// benchmarks take their columns from this list.
+struct IsaColumn {
+    const char* name;
+    IsaSupport needs;
+};
+inline constexpr IsaColumn kIsaColumns[] = {
+    {"baseline", {}},
+    {"ssse3", {.ssse3 = true}},
+    {"avx2", {.ssse3 = true, .sse41 = true, .avx2 = true}},
+    {"avx2fma", {.ssse3 = true, .sse41 = true, .avx2 = true, .fma = true}},
+    {"neon", {.neon = true}},
+};
+
+// Whether a processor that supports `have` runs the versions that need `needs`.
+constexpr bool runsColumn(const IsaSupport& have, const IsaSupport& needs) {
+    return (have.ssse3 || !needs.ssse3) && (have.sse41 || !needs.sse41) && (have.avx2 || !needs.avx2) &&
+           (have.fma || !needs.fma) && (have.neon || !needs.neon);
+}
 
 IsaSupport isaSupportFromRegs(const IsaRegs& regs);
 

@@ -23,7 +23,7 @@
 #include "arith/division_vectors.h"
 #include "arith/scaled_rows.h"
 #include "arith/scaled_vectors.h"
-#include "arith/simd_portable.h"
+#include "common/simd/simd_portable.h"
 #include "support/best_kernels.h"
 #include "support/guarded_image.h"
 

@@ -19,20 +19,18 @@
 
 namespace testisa {
 
-// The columns of the kernel tables this processor and build can run, baseline first: every
-// version comparison runs each of them against the baseline.
+// The columns of the kernel tables this processor and build can run, baseline first, from the
+// library's own list (frame/isa_support.h): every version comparison runs each of them against
+// the baseline.
 struct Column {
     std::string name;
     kelvor::IsaSupport isa;
 };
 inline std::vector<Column> columnsOnThisProcessor() {
     const kelvor::IsaSupport best = kelvor::detectIsaSupport();
-    std::vector<Column> columns{{"baseline", {}}};
-    kelvor::IsaSupport isa;
-    if (best.ssse3) isa.ssse3 = true, columns.push_back({"ssse3", isa});
-    if (best.sse41) isa.sse41 = true, columns.push_back({"sse41", isa});
-    if (best.avx2) isa.avx2 = true, columns.push_back({"avx2", isa});
-    if (best.fma) isa.fma = true, columns.push_back({"avx2fma", isa});
+    std::vector<Column> columns;
+    for (const kelvor::IsaColumn& c : kelvor::kIsaColumns)
+        if (kelvor::runsColumn(best, c.needs)) columns.push_back({c.name, c.needs});
     return columns;
 }
 

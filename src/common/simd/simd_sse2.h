@@ -1,7 +1,8 @@
-// The integer vector operations of the arithmetic row kernels, on the 128-bit registers of
-// SSE2, which every x86-64 processor has (32-bit builds enable it with -msse2). simd_avx2.h has
-// the same operations on 256-bit registers under the same names, and simd_portable.h in plain
-// C++, so one kernel template serves all (scaled_vectors.h). Loads and stores take any address: images have odd steps, so
+// The library's vector layer on the 128-bit registers of SSE2, which every x86-64 processor has
+// (32-bit builds enable it with -msse2). simd_avx2.h has the same operations on 256-bit
+// registers under the same names, and simd_portable.h in plain C++, so every pass is written
+// once, as a template over the wrapper type, and instantiated per instruction set
+// (common/kernel_versions.h). Loads and stores take any address: images have odd steps, so
 // vectors often start at odd bytes.
 //
 // Lane order: the unpack and pack instructions work inside each 128-bit half of a register.

@@ -4,12 +4,12 @@
 #pragma once
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include "arith/simd_sse2.h"
+#include "common/simd/simd_sse2.h"
 namespace kelvor {
 using BaselineVectors = Sse2;
 }
 #else
-#include "arith/simd_portable.h"
+#include "common/simd/simd_portable.h"
 namespace kelvor {
 using BaselineVectors = Portable;
 }

@@ -1,5 +1,5 @@
 // The operations of simd_sse2.h on the 256-bit registers of AVX2, under the same names. Include
-// it only inside an AVX2 region (common/kernel_versions.h; see scaled_rows_avx2.cpp), and call it
+// it only inside an AVX2 region (common/kernel_versions.h; see arith/scaled_rows_avx2.cpp), and call it
 // only from the AVX2 versions, which the kernel table holds only on processors with AVX2. As
 // there, the unpacks and packs work inside each 128-bit half, and a pack of the two unpacked
 // halves of a vector gives its elements back in their order.
