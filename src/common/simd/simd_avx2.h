@@ -55,6 +55,11 @@ struct Avx2 {
     static I unpackLow8(I a, I b) { return _mm256_unpacklo_epi8(a, b); }
     static I unpackHigh8(I a, I b) { return _mm256_unpackhi_epi8(a, b); }
 
+    // Per 128-bit half, as in simd_ssse3.h: the shuffle indexes only its own half.
+    static I shuffle8(I a, I c) { return _mm256_shuffle_epi8(a, c); }
+    static I mulHighRound16(I a, I b) { return _mm256_mulhrs_epi16(a, b); }
+    static I mulAddBytes(I a, I b) { return _mm256_maddubs_epi16(a, b); }
+
     static I pack32To16(I low, I high) { return _mm256_packs_epi32(low, high); }
     static I pack16To8U(I low, I high) { return _mm256_packus_epi16(low, high); }
 

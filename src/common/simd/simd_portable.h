@@ -126,6 +126,24 @@ struct Portable {
     static I unpackLow8(I a, I b) { return interleave<uint8_t>(a, b, 0); }
     static I unpackHigh8(I a, I b) { return interleave<uint8_t>(a, b, 8); }
 
+    // The SSSE3 operations (simd_ssse3.h).
+    static I shuffle8(I a, I c) {
+        I r;
+        for (int i = 0; i < 16; ++i) r.b[i] = (c.b[i] & 0x80) ? 0 : a.b[c.b[i] & 15];
+        return r;
+    }
+    static I mulHighRound16(I a, I b) {
+        return each<int16_t>(a, b, [](int16_t x, int16_t y) { return wrap16((int32_t(x) * y + 0x4000) >> 15); });
+    }
+    static I mulAddBytes(I a, I b) {
+        const Lanes<uint8_t> x = lanes<uint8_t>(a);
+        const Lanes<int8_t> y = lanes<int8_t>(b);
+        Lanes<int16_t> r;
+        for (int i = 0; i < 8; ++i)
+            r.v[i] = saturate16(int32_t(x.v[2 * i]) * y.v[2 * i] + int32_t(x.v[2 * i + 1]) * y.v[2 * i + 1]);
+        return vector(r);
+    }
+
     static I pack32To16(I low, I high) {
         const Lanes<int32_t> x = lanes<int32_t>(low), y = lanes<int32_t>(high);
         Lanes<int16_t> r;
