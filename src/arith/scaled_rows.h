@@ -1,5 +1,5 @@
 // Region kernels of the Sfs operations: the exact value of each pixel, one path of the scale
-// rule (scale_rule.h) and saturation, over every row of a region. They check nothing.
+// rule (scaled_arith.cpp) and saturation, over every row of a region. They check nothing.
 //
 // Each kernel exists in a baseline version (namespace baseline: SSE2 on every x86 processor,
 // baseline_vectors.h) and, in x86 builds with the AVX2 versions, an AVX2 version (namespace
