@@ -22,6 +22,13 @@
 #else
 #define KELVOR_AVX2_BUILT 0
 #endif
+// The NEON versions: every 64-bit ARM build (Advanced SIMD is part of the architecture, so they
+// need no region of their own).
+#if defined(__aarch64__)
+#define KELVOR_NEON_BUILT 1
+#else
+#define KELVOR_NEON_BUILT 0
+#endif
 #if defined(__i386__) || defined(__x86_64__)
 #define KELVOR_X86 1
 #else

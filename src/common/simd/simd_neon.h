@@ -1,0 +1,153 @@
+// The vector layer on the 128-bit registers of Advanced SIMD (NEON), which every 64-bit ARM
+// processor has: the operations of simd_sse2.h and simd_ssse3.h under the same names, each
+// giving, lane by lane, exactly what the x86 instruction of that name gives (and what
+// simd_portable.h, the baseline on ARM, computes). The lanes are 16 bytes in memory order, as on
+// SSE2, so a pass written over these wrappers sees the same elements in the same lanes.
+//
+// Where NEON's nearest instruction differs from the x86 one at some input, the operation is
+// built from exact pieces instead, and says where the difference was:
+//   - shift counts: x86 shifts by a count in a register and gives 0 (or the sign) for counts of
+//     the lane width and more; NEON shifts by the count's low byte as a signed number, so the
+//     counts are clamped to the lane width first.
+//   - mulHighRound16: vqrdmulh saturates -32768 * -32768 to 32767 where pmulhrsw gives -32768;
+//     it is the widened product rounded and narrowed without saturation.
+//   - divF: an invalid quotient of two numbers is the NaN divps makes (0xFFC00000), not ARM's
+//     default NaN (0x7FC00000), as in simd_portable.h.
+#pragma once
+
+#include <arm_neon.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvor {
+
+struct Neon {
+    using I = uint8x16_t;
+    using Count = int32_t;
+    static constexpr ptrdiff_t kBytes = 16;
+
+    static int16x8_t s16(I a) { return vreinterpretq_s16_u8(a); }
+    static uint16x8_t u16(I a) { return vreinterpretq_u16_u8(a); }
+    static int32x4_t s32(I a) { return vreinterpretq_s32_u8(a); }
+    static I bytes(int16x8_t a) { return vreinterpretq_u8_s16(a); }
+    static I bytes(uint16x8_t a) { return vreinterpretq_u8_u16(a); }
+    static I bytes(int32x4_t a) { return vreinterpretq_u8_s32(a); }
+    static I bytes(uint32x4_t a) { return vreinterpretq_u8_u32(a); }
+
+    static I load(const void* p) { return vld1q_u8(static_cast<const uint8_t*>(p)); }
+    static void store(void* p, I v) { vst1q_u8(static_cast<uint8_t*>(p), v); }
+    static I zero() { return vdupq_n_u8(0); }
+    static I set16(int16_t v) { return bytes(vdupq_n_s16(v)); }
+    static I set32(int32_t v) { return bytes(vdupq_n_s32(v)); }
+    static Count count(int32_t n) { return n; }
+
+    static I bitAnd(I a, I b) { return vandq_u8(a, b); }
+    static I bitAndNot(I a, I b) { return vbicq_u8(b, a); }  // ~a & b
+    static I bitOr(I a, I b) { return vorrq_u8(a, b); }
+
+    // 16-bit lanes.
+    static I add16(I a, I b) { return bytes(vaddq_s16(s16(a), s16(b))); }
+    static I sub16(I a, I b) { return bytes(vsubq_s16(s16(a), s16(b))); }
+    static I addSat16(I a, I b) { return bytes(vqaddq_s16(s16(a), s16(b))); }
+    static I subSat16(I a, I b) { return bytes(vqsubq_s16(s16(a), s16(b))); }
+    static I subSatU16(I a, I b) { return bytes(vqsubq_u16(u16(a), u16(b))); }
+    static I mulLow16(I a, I b) { return bytes(vmulq_s16(s16(a), s16(b))); }
+    // The high halves of the 32-bit products: the odd 16-bit elements of the widened products.
+    static I mulHigh16(I a, I b) {
+        const int32x4_t low = vmull_s16(vget_low_s16(s16(a)), vget_low_s16(s16(b)));
+        const int32x4_t high = vmull_high_s16(s16(a), s16(b));
+        return bytes(vuzp2q_s16(vreinterpretq_s16_s32(low), vreinterpretq_s16_s32(high)));
+    }
+    static I greater16(I a, I b) { return bytes(vcgtq_s16(s16(a), s16(b))); }
+    static I equal16(I a, I b) { return bytes(vceqq_s16(s16(a), s16(b))); }
+    static I min16(I a, I b) { return bytes(vminq_s16(s16(a), s16(b))); }
+    static I max16(I a, I b) { return bytes(vmaxq_s16(s16(a), s16(b))); }
+    static I shiftLeft16(I a, Count n) { return bytes(vshlq_u16(u16(a), vdupq_n_s16(int16_t(std::min(n, 16))))); }
+    static I shiftRightU16(I a, Count n) {
+        return bytes(vshlq_u16(u16(a), vdupq_n_s16(int16_t(-std::min(n, 16)))));
+    }
+    static I unpackLow16(I a, I b) { return bytes(vzip1q_s16(s16(a), s16(b))); }
+    static I unpackHigh16(I a, I b) { return bytes(vzip2q_s16(s16(a), s16(b))); }
+    // a[2i] * b[2i] + a[2i+1] * b[2i+1]: the products in order, added in pairs (wrapping as
+    // pmaddwd does, for the one input no caller forms).
+    static I mulAddPairs16(I a, I b) {
+        const int32x4_t low = vmull_s16(vget_low_s16(s16(a)), vget_low_s16(s16(b)));
+        const int32x4_t high = vmull_high_s16(s16(a), s16(b));
+        return bytes(vpaddq_s32(low, high));
+    }
+
+    // 32-bit lanes.
+    static I add32(I a, I b) { return bytes(vaddq_s32(s32(a), s32(b))); }
+    static I sub32(I a, I b) { return bytes(vsubq_s32(s32(a), s32(b))); }
+    static I shiftLeft32(I a, Count n) {
+        return bytes(vshlq_u32(vreinterpretq_u32_u8(a), vdupq_n_s32(std::min(n, 32))));
+    }
+    static I shiftRight32(I a, Count n) { return bytes(vshlq_s32(s32(a), vdupq_n_s32(-std::min(n, 32)))); }
+    static I shiftRight32By16(I a) { return bytes(vshrq_n_s32(s32(a), 16)); }
+
+    // 8-bit lanes.
+    static I equal8(I a, I b) { return vceqq_u8(a, b); }
+    static I unpackLow8(I a, I b) { return vzip1q_u8(a, b); }
+    static I unpackHigh8(I a, I b) { return vzip2q_u8(a, b); }
+
+    // The SSSE3 operations.
+    // r[i] = a[c[i] & 15], or 0 where bit 7 of c[i] is set: the table lookup gives 0 for every
+    // index from 16 up, which c & 0x8F is exactly where bit 7 is set.
+    static I shuffle8(I a, I c) { return vqtbl1q_u8(a, vandq_u8(c, vdupq_n_u8(0x8F))); }
+    static I mulHighRound16(I a, I b) {
+        const int32x4_t low = vmull_s16(vget_low_s16(s16(a)), vget_low_s16(s16(b)));
+        const int32x4_t high = vmull_high_s16(s16(a), s16(b));
+        return bytes(vcombine_s16(vrshrn_n_s32(low, 15), vrshrn_n_s32(high, 15)));
+    }
+    // Each byte product fits 16 bits (255 * -128 .. 255 * 127); only the pair sums saturate.
+    static I mulAddBytes(I a, I b) {
+        const int8x16_t sb = vreinterpretq_s8_u8(b);
+        const int16x8_t low = vmulq_s16(vreinterpretq_s16_u16(vmovl_u8(vget_low_u8(a))), vmovl_s8(vget_low_s8(sb)));
+        const int16x8_t high = vmulq_s16(vreinterpretq_s16_u16(vmovl_high_u8(a)), vmovl_high_s8(sb));
+        return bytes(vqaddq_s16(vuzp1q_s16(low, high), vuzp2q_s16(low, high)));
+    }
+
+    // Saturating packs, as in simd_sse2.h.
+    static I pack32To16(I low, I high) { return bytes(vcombine_s16(vqmovn_s32(s32(low)), vqmovn_s32(s32(high)))); }
+    static I pack16To8U(I low, I high) { return vcombine_u8(vqmovun_s16(s16(low)), vqmovun_s16(s16(high))); }
+
+    // Single-precision lanes, as in simd_sse2.h.
+    using F = float32x4_t;
+    static F loadF(const void* p) { return vreinterpretq_f32_u8(load(p)); }
+    static void storeF(void* p, F v) { store(p, vreinterpretq_u8_f32(v)); }
+    static F setF(float v) { return vdupq_n_f32(v); }
+    static F setBitsF(uint32_t bits) { return vreinterpretq_f32_u32(vdupq_n_u32(bits)); }
+    static F mulF(F a, F b) { return vmulq_f32(a, b); }
+    static F divF(F a, F b) {
+        const F q = vdivq_f32(a, b);
+        // A NaN quotient where neither operand is a NaN (each equals itself, the quotient not).
+        const uint32x4_t numbers = vandq_u32(vceqq_f32(a, a), vceqq_f32(b, b));
+        const uint32x4_t invalid = vbicq_u32(numbers, vceqq_f32(q, q));
+        return vbslq_f32(invalid, vreinterpretq_f32_u32(vdupq_n_u32(0xFFC00000u)), q);
+    }
+    static F nonZeroF(F a) {
+        const uint32x4_t ordered = vceqq_f32(a, a);
+        return vreinterpretq_f32_u32(vbicq_u32(ordered, vceqq_f32(a, vdupq_n_f32(0.0f))));
+    }
+    static F orF(F a, F b) { return vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(a), vreinterpretq_u32_f32(b))); }
+    static F andF(F a, F b) { return vreinterpretq_f32_u32(vandq_u32(vreinterpretq_u32_f32(a), vreinterpretq_u32_f32(b))); }
+    static F selectF(F mask, F ifSet, F ifClear) { return vbslq_f32(vreinterpretq_u32_f32(mask), ifSet, ifClear); }
+    // The sign bits, as movmskps reads them.
+    static bool allSetF(F mask) { return vminvq_u32(vshrq_n_u32(vreinterpretq_u32_f32(mask), 31)) == 1; }
+
+    // Products converted back to integers to nearest, ties to even: the mode the exports that
+    // call them set (common/fp_env.h), in which the x86 and portable conversions round too. The
+    // arguments are within the 32-bit range here, where the conversions agree.
+    static I mulRound32F(I v, F s) { return bytes(vcvtnq_s32_f32(vmulq_f32(vcvtq_f32_s32(s32(v)), s))); }
+    using D = float64x2_t;
+    static D setD(double v) { return vdupq_n_f64(v); }
+    static I mulRound32D(I v, D s) {
+        const int64x2_t low = vcvtnq_s64_f64(vmulq_f64(vcvtq_f64_s64(vmovl_s32(vget_low_s32(s32(v)))), s));
+        const int64x2_t high = vcvtnq_s64_f64(vmulq_f64(vcvtq_f64_s64(vmovl_high_s32(s32(v))), s));
+        return bytes(vcombine_s32(vmovn_s64(low), vmovn_s64(high)));
+    }
+};
+
+}  // namespace kelvor
