@@ -1,0 +1,197 @@
+// The vector layer's wrappers against its plain C++ one (simd_portable.h), which does per lane
+// what each x86 instruction does: every operation, on random vectors mixed with the edge values
+// of each lane type (0, +-1, the extremes, the values beside them), byte for byte. On x86 the
+// SSE2 and SSSE3 wrappers run (the SSSE3 ones only on a processor that has it); on 64-bit ARM,
+// the NEON wrapper. A pass instantiated with any of them then sees the same lanes as the
+// baseline of every other target.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/kernel_versions.h"
+#include "common/simd/simd_portable.h"
+#include "frame/isa_support.h"
+
+#if KELVOR_X86
+#include "common/simd/simd_sse2.h"
+#endif
+#if KELVOR_NEON_BUILT
+#include "common/simd/simd_neon.h"
+#endif
+
+namespace {
+
+using Bytes = std::array<unsigned char, 16>;
+using kelvor::Portable;
+
+// Random vectors, a third of whose 16-bit lanes are edge values.
+std::vector<Bytes> testVectors() {
+    static const int16_t kEdges[] = {0, 1, -1, 2, 127, 128, 255, 256, -128, -129, 32767, -32768, 32766, -32767,
+                                     16384, -16384, 0x00FF, 0x7F80, int16_t(0x8080), int16_t(0xFF00)};
+    std::mt19937 rng(20270103);
+    std::vector<Bytes> out;
+    for (int n = 0; n < 600; ++n) {
+        Bytes b;
+        for (auto& x : b) x = static_cast<unsigned char>(rng());
+        for (int lane = 0; lane < 8; ++lane) {
+            if (rng() % 3 != 0) continue;
+            const int16_t e = kEdges[rng() % std::size(kEdges)];
+            std::memcpy(b.data() + 2 * lane, &e, 2);
+        }
+        out.push_back(b);
+    }
+    // Floats: zeros, a NaN, infinities, denormals and ordinary values in every lane position.
+    static const uint32_t kFloatBits[] = {0x00000000u, 0x80000000u, 0x7FC00000u, 0xFFC00001u, 0x7F800000u,
+                                          0xFF800000u, 0x00000001u, 0x807FFFFFu, 0x3F800000u, 0xC2F6E979u};
+    for (size_t i = 0; i < std::size(kFloatBits); ++i) {
+        Bytes b;
+        for (int lane = 0; lane < 4; ++lane) std::memcpy(b.data() + 4 * lane, &kFloatBits[(i + lane) % std::size(kFloatBits)], 4);
+        out.push_back(b);
+    }
+    return out;
+}
+
+// y with 2.0f in the float lanes where x and y are both NaNs.
+Bytes withoutSharedNaNs(const Bytes& x, Bytes y) {
+    for (int lane = 0; lane < 4; ++lane) {
+        float a, b;
+        std::memcpy(&a, x.data() + 4 * lane, 4);
+        std::memcpy(&b, y.data() + 4 * lane, 4);
+        if (a != a && b != b) {
+            const float two = 2.0f;
+            std::memcpy(y.data() + 4 * lane, &two, 4);
+        }
+    }
+    return y;
+}
+
+template <class W> typename W::I in(const Bytes& b) { return W::load(b.data()); }
+template <class W> Bytes out(typename W::I v) {
+    Bytes b;
+    W::store(b.data(), v);
+    return b;
+}
+template <class W> Bytes outF(typename W::F v) {
+    Bytes b;
+    W::storeF(b.data(), v);
+    return b;
+}
+
+// The operations shared by every wrapper; `ops(report)` calls report(name, bytes) for each, so
+// the wrapper and the reference produce lists in the same order.
+template <class W> std::vector<std::pair<std::string, Bytes>> sse2Ops(const Bytes& x, const Bytes& y) {
+    std::vector<std::pair<std::string, Bytes>> r;
+    const auto a = in<W>(x), b = in<W>(y);
+    const auto put = [&](const char* name, typename W::I v) { r.emplace_back(name, out<W>(v)); };
+    put("bitAnd", W::bitAnd(a, b));
+    put("bitAndNot", W::bitAndNot(a, b));
+    put("bitOr", W::bitOr(a, b));
+    put("add16", W::add16(a, b));
+    put("sub16", W::sub16(a, b));
+    put("addSat16", W::addSat16(a, b));
+    put("subSat16", W::subSat16(a, b));
+    put("subSatU16", W::subSatU16(a, b));
+    put("mulLow16", W::mulLow16(a, b));
+    put("mulHigh16", W::mulHigh16(a, b));
+    put("greater16", W::greater16(a, b));
+    put("equal16", W::equal16(a, a));
+    put("min16", W::min16(a, b));
+    put("max16", W::max16(a, b));
+    put("unpackLow16", W::unpackLow16(a, b));
+    put("unpackHigh16", W::unpackHigh16(a, b));
+    put("mulAddPairs16", W::mulAddPairs16(a, b));
+    put("add32", W::add32(a, b));
+    put("sub32", W::sub32(a, b));
+    put("shiftRight32By16", W::shiftRight32By16(a));
+    put("equal8", W::equal8(a, b));
+    put("unpackLow8", W::unpackLow8(a, b));
+    put("unpackHigh8", W::unpackHigh8(a, b));
+    put("pack32To16", W::pack32To16(a, b));
+    put("pack16To8U", W::pack16To8U(a, b));
+    put("set16", W::set16(int16_t(x[0] | x[1] << 8)));
+    put("set32", W::set32(int32_t(uint32_t(x[0]) | uint32_t(x[3]) << 24)));
+    // Counts past the lane width give 0 (left, logical right) or the sign (arithmetic right).
+    for (int32_t n : {0, 1, 7, 15, 16, 17, 31, 32, 33, 200}) {
+        const auto c = W::count(n);
+        put("shiftLeft16", W::shiftLeft16(a, c));
+        put("shiftRightU16", W::shiftRightU16(a, c));
+        put("shiftLeft32", W::shiftLeft32(a, c));
+        put("shiftRight32", W::shiftRight32(a, c));
+    }
+    const auto f = W::loadF(x.data()), g = W::loadF(y.data());
+    const auto putF = [&](const char* name, typename W::F v) { r.emplace_back(name, outF<W>(v)); };
+    // Which NaN a product of two NaNs keeps depends on the order the compiler gives the portable
+    // multiplication's operands (it commutes); no pass multiplies two NaNs and keeps the result.
+    putF("mulF", W::mulF(f, W::loadF(withoutSharedNaNs(x, y).data())));
+    putF("divF", W::divF(f, g));
+    putF("nonZeroF", W::nonZeroF(f));
+    putF("selectF", W::selectF(W::nonZeroF(g), f, g));
+    putF("orF", W::orF(f, g));
+    putF("andF", W::andF(f, g));
+    Bytes allSet{};
+    allSet[0] = W::allSetF(W::nonZeroF(f)) ? 1 : 0;
+    r.emplace_back("allSetF", allSet);
+    // The conversions back to integers take lanes whose products stay inside 32 bits.
+    const auto small = W::shiftRight32By16(a);
+    put("mulRound32F", W::mulRound32F(small, W::setF(0.3f)));
+    put("mulRound32D", W::mulRound32D(small, W::setD(-1.0 / 7.0)));
+    return r;
+}
+
+template <class Ops> void expectSameAsPortable(Ops wrapperOps, Ops portableOps) {
+    const std::vector<Bytes> vectors = testVectors();
+    for (size_t i = 0; i < vectors.size(); ++i) {
+        const Bytes& x = vectors[i];
+        const Bytes& y = vectors[(i * 7 + 3) % vectors.size()];
+        const auto got = wrapperOps(x, y);
+        const auto want = portableOps(x, y);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t k = 0; k < got.size(); ++k)
+            ASSERT_EQ(got[k].second, want[k].second) << got[k].first << " on vector pair " << i;
+    }
+}
+
+}  // namespace
+
+// The SSSE3 operations; on x86 the template is compiled for SSSE3, so that its SSSE3
+// instantiation can inline the wrapper's instructions (the portable one runs only where the
+// processor has SSSE3 too).
+#if KELVOR_X86
+KELVOR_BEGIN_SSSE3
+#include "common/simd/simd_ssse3.h"
+#endif
+namespace {
+template <class W> std::vector<std::pair<std::string, Bytes>> ssse3Ops(const Bytes& x, const Bytes& y) {
+    std::vector<std::pair<std::string, Bytes>> r;
+    const auto a = in<W>(x), b = in<W>(y);
+    const auto put = [&](const char* name, typename W::I v) { r.emplace_back(name, out<W>(v)); };
+    put("shuffle8", W::shuffle8(a, b));
+    put("mulHighRound16", W::mulHighRound16(a, b));
+    put("mulAddBytes", W::mulAddBytes(a, b));
+    return r;
+}
+
+}  // namespace
+#if KELVOR_X86
+KELVOR_END_ISA
+
+TEST(VectorLayer, Sse2MatchesPortable) { expectSameAsPortable(sse2Ops<kelvor::Sse2>, sse2Ops<Portable>); }
+
+TEST(VectorLayer, Ssse3MatchesPortable) {
+    if (!kelvor::detectIsaSupport().ssse3) GTEST_SKIP() << "this processor has no SSSE3";
+    expectSameAsPortable(ssse3Ops<kelvor::Ssse3>, ssse3Ops<Portable>);
+}
+#endif
+
+#if KELVOR_NEON_BUILT
+TEST(VectorLayer, NeonMatchesPortable) {
+    expectSameAsPortable(sse2Ops<kelvor::Neon>, sse2Ops<Portable>);
+    expectSameAsPortable(ssse3Ops<kelvor::Neon>, ssse3Ops<Portable>);
+}
+#endif
