@@ -39,6 +39,12 @@ protected:
         over.maxval = 65535;
         over.samples16[20] = 40000;
         save("over.pgm", over);
+        // The same samples under two maxvals.
+        wide.maxval = 1000;
+        for (uint16_t& v : wide.samples16) v = static_cast<uint16_t>(v % 1001);
+        save("wide1000.pgm", wide);
+        wide.maxval = 65535;
+        save("same65535.pgm", wide);
         save("narrow.pgm", tooltest::randomImage(9, 7, 1, 5));
         tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
         Image one;
@@ -126,8 +132,28 @@ const ErrorCase kErrorCases[] = {
     {"filter @gray.pgm @x.pgm --kernel 1 --divisor 0", 2, "--divisor must not be 0"},
     {"filter @gray.pgm @x.pgm --kernel '1 1' --anchor 2,0", 2, "--anchor must lie inside the kernel"},
     {"filter @gray.pgm @x.pgm --kernel 1 --anchor 1", 2, "--anchor takes two numbers"},
-    {"filter @over.pgm @x.pgm --kernel '1 1'", 1, "the sample at (2, 2) is 40000; offsetting the samples by -32768"},
+    {"filter @over.pgm @x.pgm --kernel '1 1' --divisor 3", 1,
+     "the sample at (2, 2) is 40000; offsetting the samples by -32768 is exact only for coefficients that sum to the "
+     "divisor, with a divisor of 2^k or -2^k, or an odd one when the coefficients' magnitudes add up to at most 127 "
+     "(here divisor 3, sum 2)"},
     {"filter @wide.pgm @x.pgm --kernel '1 1' --divisor 1", 1, "results could pass 32767 while the maxval is 65535"},
+    // Even divisors other than 2^k, and odd ones beyond the proven magnitude sum.
+    {"filter @over.pgm @x.pgm --kernel '1 4 1'", 1, "(here divisor 6, sum 6)"},
+    {"filter @over.pgm @x.pgm --kernel '-32 65 -32 129 -1'", 1, "(here divisor 129, sum 129)"},
+    {"threshold @gray.pgm @x.pgm --lt 200 --gt 100", 2,
+     "--lt 200 is above --gt 100, which would make every sample 100 (--lt must not exceed --gt)"},
+    // The extension says the format: one the tool does not write is refused before anything runs.
+    {"resize @gray.pgm @x.png --scale 2", 2, "x.png: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .png"},
+    {"resize @colour.ppm @x.PGM --scale 2", 2, "x.PGM: a .pgm file holds a gray image and this output is colour"},
+    {"threshold @gray.pgm @x.ppm --lt 3", 2, "x.ppm: a .ppm file holds a colour image and this output is gray"},
+    {"testchart @x.pgm --colour", 2, "a .pgm file holds a gray image and this output is colour"},
+    {"jpeg-decode @good.jpg @x.jpg", 2, "x.jpg: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .jpg"},
+    {"jpeg-encode @gray.pgm @x.pgm", 2, "x.pgm: jpeg-encode writes JPEG files (named .jpg, .jpeg, .jpe or .jfif), not .pgm"},
+    {"filter @missing.pgm @x.tif --kernel 1", 2, "not .tif"},
+    // -q is --quiet, which takes no value.
+    {"jpeg-encode @gray.pgm @x.jpg -q 85", 2,
+     "-q is --quiet, which takes no value, but 85 follows it; the quality is set with --quality 85"},
+    {"resize @gray.pgm @x.pgm --quiet 2", 2, "--quiet takes no value, but 2 follows it (see"},
     {"threshold @gray.pgm @x.pgm", 2, "give --lt V, --gt V or both"},
     {"threshold @gray.pgm @x.pgm --lt 256", 2, "--lt must be from 0 to 255"},
     {"threshold @wide.pgm @x.pgm --gt 65536", 2, "--gt must be from 0 to 65535"},
@@ -136,8 +162,15 @@ const ErrorCase kErrorCases[] = {
     {"stats @gray.pgm --count 9,3", 2, "LO <= HI"},
     {"stats @gray.pgm --levels '10 5'", 2, "--levels must increase, but 5 follows 10"},
     {"stats @gray.pgm --levels '3 3'", 2, "--levels must increase, but 3 follows 3"},
-    {"compare @gray.pgm @colour.ppm", 1, "differ in size, channels or depth"},
-    {"compare @narrow.pgm @wide.pgm", 1, "differ in size, channels or depth: 9x7 gray 8-bit and 9x7 gray 16-bit"},
+    // compare: 2 for every failure, as 1 says "the images differ more than allowed".
+    {"compare @gray.pgm @colour.ppm", 2, "differ in size, channels or depth"},
+    {"compare @narrow.pgm @wide.pgm", 2, "differ in size, channels or depth: 9x7 gray 8-bit and 9x7 gray 16-bit"},
+    {"compare @same65535.pgm @wide1000.pgm", 2,
+     "the images differ in maxval, 65535 and 1000, so equal samples stand for different levels"},
+    {"compare @gray.pgm @missing.pgm", 2, "cannot open"},
+    {"compare @gray.pgm @short.pgm", 2, "truncated"},
+    {"compare @gray.pgm @gray.pgm --max-diff x", 2, "--max-diff must be an integer"},
+    {"compare - - <@gray.pgm", 2, "standard input given twice: at most one of A and B can be '-'"},
     {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples and this image is 16-bit (maxval 65535); --to-8-bit"},
     {"jpeg-encode @gray.pgm @x.jpg --quality 0", 2, "--quality must be from 1 to 100"},
     {"jpeg-encode @gray.pgm @x.jpg --restart 0", 2, "--restart must be from 1 to 65535"},
@@ -553,8 +586,9 @@ const DamageCase kDamageCases[] = {
     {"sh -c 'ulimit -f 4; exec KELVOR testchart @keep.pgm --size 300'", 1, "cannot write ${keep.pgm}: File too large"},
     {"sh -c 'ulimit -f 4; exec KELVOR resize @big.pgm @keep.pgm --scale 1'", 1, "File too large"},
     {"resize @gray.pgm @keep.pgm --scale 0x10", 2, "--scale must be a decimal number"},
-    {"filter @over.pgm @keep.pgm --kernel '1 2 1'", 1, "offsetting the samples by -32768"},
-    {"jpeg-encode @wide.pgm @keep.pgm", 1, "JPEG files hold 8-bit samples"},
+    {"filter @over.pgm @keep.pgm --kernel '1 2 1' --divisor 3", 1, "offsetting the samples by -32768"},
+    {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples"},
+    {"resize @gray.pgm @x.png --scale 2", 2, "not .png"},
 };
 
 std::set<std::string> namesIn(const std::string& folder) {
