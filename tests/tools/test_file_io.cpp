@@ -98,11 +98,13 @@ bool unnamedFilesWork(const TempFolder& folder) {
 #endif
 }
 
+#ifndef _WIN32
 std::set<std::string> namesIn(const TempFolder& folder) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder.file(""))) names.insert(e.path().filename().string());
     return names;
 }
+#endif
 
 TEST(OutputFile, ReplacesTheTargetOnlyOnCommit) {
     for (const Kind& kind : kKinds) {

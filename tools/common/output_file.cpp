@@ -109,6 +109,7 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
+#ifndef _WIN32
 // The folder of `path` as a name of its own: "." for a bare name, no trailing separator except
 // for the root.
 std::string folderOf(const std::string& path) {
@@ -117,6 +118,7 @@ std::string folderOf(const std::string& path) {
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
+#endif
 
 // ".NAME.kelvor-" in the folder of `target`: the start of every temporary name.
 std::string tempPrefix(const std::string& target) {
