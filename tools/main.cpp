@@ -23,7 +23,8 @@ void printOverview(std::FILE* to) {
                "their results (compare, stats); -v or --verbose prints what they did.\n"
                "\nExit status: 0 success; 1 an input that cannot be read or processed (missing, a\n"
                "directory, malformed, truncated, above the tool's limits) or an output that cannot be\n"
-               "written (an existing output file is then left as it was); 2 bad arguments.\n",
+               "written (an existing output file is then left as it was); 2 bad arguments. compare:\n"
+               "0 within its limits, 1 the images differ more than allowed, 2 any other failure.\n",
                to);
 }
 
@@ -68,13 +69,13 @@ int run(const std::vector<std::string>& args) {
         return 2;
     } catch (const kelvor::tool::ToolError& e) {
         std::fprintf(stderr, "kelvor %s: %s\n", command->name, e.what());
-        return 1;
+        return command->failureStatus;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "kelvor %s: out of memory\n", command->name);
-        return 1;
+        return command->failureStatus;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvor %s: %s\n", command->name, e.what());
-        return 1;
+        return command->failureStatus;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -39,6 +41,12 @@ protected:
         over.maxval = 65535;
         over.samples16[20] = 40000;
         save("over.pgm", over);
+        // The same samples under two maxvals.
+        wide.maxval = 1000;
+        for (uint16_t& v : wide.samples16) v = static_cast<uint16_t>(v % 1001);
+        save("wide1000.pgm", wide);
+        wide.maxval = 65535;
+        save("same65535.pgm", wide);
         save("narrow.pgm", tooltest::randomImage(9, 7, 1, 5));
         tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
         Image one;
@@ -126,8 +134,28 @@ const ErrorCase kErrorCases[] = {
     {"filter @gray.pgm @x.pgm --kernel 1 --divisor 0", 2, "--divisor must not be 0"},
     {"filter @gray.pgm @x.pgm --kernel '1 1' --anchor 2,0", 2, "--anchor must lie inside the kernel"},
     {"filter @gray.pgm @x.pgm --kernel 1 --anchor 1", 2, "--anchor takes two numbers"},
-    {"filter @over.pgm @x.pgm --kernel '1 1'", 1, "the sample at (2, 2) is 40000; offsetting the samples by -32768"},
+    {"filter @over.pgm @x.pgm --kernel '1 1' --divisor 3", 1,
+     "the sample at (2, 2) is 40000; offsetting the samples by -32768 is exact only for coefficients that sum to the "
+     "divisor, with a divisor of 2^k or -2^k, or an odd one when the coefficients' magnitudes add up to at most 127 "
+     "(here divisor 3, sum 2)"},
     {"filter @wide.pgm @x.pgm --kernel '1 1' --divisor 1", 1, "results could pass 32767 while the maxval is 65535"},
+    // Even divisors other than 2^k, and odd ones beyond the proven magnitude sum.
+    {"filter @over.pgm @x.pgm --kernel '1 4 1'", 1, "(here divisor 6, sum 6)"},
+    {"filter @over.pgm @x.pgm --kernel '-32 65 -32 129 -1'", 1, "(here divisor 129, sum 129)"},
+    {"threshold @gray.pgm @x.pgm --lt 200 --gt 100", 2,
+     "--lt 200 is above --gt 100, which would make every sample 100 (--lt must not exceed --gt)"},
+    // The extension says the format: one the tool does not write is refused before anything runs.
+    {"resize @gray.pgm @x.png --scale 2", 2, "x.png: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .png"},
+    {"resize @colour.ppm @x.PGM --scale 2", 2, "x.PGM: a .pgm file holds a gray image and this output is colour"},
+    {"threshold @gray.pgm @x.ppm --lt 3", 2, "x.ppm: a .ppm file holds a colour image and this output is gray"},
+    {"testchart @x.pgm --colour", 2, "a .pgm file holds a gray image and this output is colour"},
+    {"jpeg-decode @good.jpg @x.jpg", 2, "x.jpg: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .jpg"},
+    {"jpeg-encode @gray.pgm @x.pgm", 2, "x.pgm: jpeg-encode writes JPEG files (named .jpg, .jpeg, .jpe or .jfif), not .pgm"},
+    {"filter @missing.pgm @x.tif --kernel 1", 2, "not .tif"},
+    // -q is --quiet, which takes no value.
+    {"jpeg-encode @gray.pgm @x.jpg -q 85", 2,
+     "-q is --quiet, which takes no value, but 85 follows it; the quality is set with --quality 85"},
+    {"resize @gray.pgm @x.pgm --quiet 2", 2, "--quiet takes no value, but 2 follows it (see"},
     {"threshold @gray.pgm @x.pgm", 2, "give --lt V, --gt V or both"},
     {"threshold @gray.pgm @x.pgm --lt 256", 2, "--lt must be from 0 to 255"},
     {"threshold @wide.pgm @x.pgm --gt 65536", 2, "--gt must be from 0 to 65535"},
@@ -136,8 +164,15 @@ const ErrorCase kErrorCases[] = {
     {"stats @gray.pgm --count 9,3", 2, "LO <= HI"},
     {"stats @gray.pgm --levels '10 5'", 2, "--levels must increase, but 5 follows 10"},
     {"stats @gray.pgm --levels '3 3'", 2, "--levels must increase, but 3 follows 3"},
-    {"compare @gray.pgm @colour.ppm", 1, "differ in size, channels or depth"},
-    {"compare @narrow.pgm @wide.pgm", 1, "differ in size, channels or depth: 9x7 gray 8-bit and 9x7 gray 16-bit"},
+    // compare: 2 for every failure, as 1 says "the images differ more than allowed".
+    {"compare @gray.pgm @colour.ppm", 2, "differ in size, channels or depth"},
+    {"compare @narrow.pgm @wide.pgm", 2, "differ in size, channels or depth: 9x7 gray 8-bit and 9x7 gray 16-bit"},
+    {"compare @same65535.pgm @wide1000.pgm", 2,
+     "the images differ in maxval, 65535 and 1000, so equal samples stand for different levels"},
+    {"compare @gray.pgm @missing.pgm", 2, "cannot open"},
+    {"compare @gray.pgm @short.pgm", 2, "truncated"},
+    {"compare @gray.pgm @gray.pgm --max-diff x", 2, "--max-diff must be an integer"},
+    {"compare - - <@gray.pgm", 2, "standard input given twice: at most one of A and B can be '-'"},
     {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples and this image is 16-bit (maxval 65535); --to-8-bit"},
     {"jpeg-encode @gray.pgm @x.jpg --quality 0", 2, "--quality must be from 1 to 100"},
     {"jpeg-encode @gray.pgm @x.jpg --restart 0", 2, "--restart must be from 1 to 65535"},
@@ -553,8 +588,9 @@ const DamageCase kDamageCases[] = {
     {"sh -c 'ulimit -f 4; exec KELVOR testchart @keep.pgm --size 300'", 1, "cannot write ${keep.pgm}: File too large"},
     {"sh -c 'ulimit -f 4; exec KELVOR resize @big.pgm @keep.pgm --scale 1'", 1, "File too large"},
     {"resize @gray.pgm @keep.pgm --scale 0x10", 2, "--scale must be a decimal number"},
-    {"filter @over.pgm @keep.pgm --kernel '1 2 1'", 1, "offsetting the samples by -32768"},
-    {"jpeg-encode @wide.pgm @keep.pgm", 1, "JPEG files hold 8-bit samples"},
+    {"filter @over.pgm @keep.pgm --kernel '1 2 1' --divisor 3", 1, "offsetting the samples by -32768"},
+    {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples"},
+    {"resize @gray.pgm @x.png --scale 2", 2, "not .png"},
 };
 
 std::set<std::string> namesIn(const std::string& folder) {
@@ -684,3 +720,308 @@ TEST(CliDamage, SignalRemovesThePendingTemporaryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library's 16-bit resize of a whole image, for comparison.
+std::vector<uint16_t> libraryResize16(const std::vector<uint16_t>& src, int w, int h, double f, Interpolation m, int ow,
+                                      int oh) {
+    std::vector<uint16_t> out(static_cast<size_t>(ow) * oh);
+    EXPECT_EQ(nuqiResize_16u_C1R(src.data(), {w, h}, 2 * w, {0, 0, w, h}, out.data(), 2 * ow, {ow, oh}, f, f, m), 0);
+    return out;
+}
+
+}  // namespace
+
+// Every command that writes samples writes a valid file: samples above the maxval (a cubic
+// overshoot, a sharpening filter) become the maxval, whatever the depth. The resizes are
+// compared with the library's result clamped to the maxval, and for maxvals below the type's
+// range the cubic resize must really have overshot, so the clamp is tested.
+TEST_F(Cli, EveryImageWrittenIsValidAtEveryMaxval) {
+    struct Resize {
+        const char* method;
+        Interpolation m;
+        double f;
+    };
+    const Resize resizes[] = {{"nearest", InterpolationNearest, 2.3}, {"linear", InterpolationLinear, 2.3},
+                              {"cubic", InterpolationCubic, 3}, {"cubic", InterpolationCubic, 0.7},
+                              {"super", InterpolationSuper, 0.45}};
+    struct Filter {
+        const char* text;
+        std::vector<int32_t> k;
+        int32_t divisor;
+    };
+    const Filter filters[] = {{"'0 -1 0;-1 5 -1;0 -1 0'", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 1},
+                              {"'1 2 1;2 4 2;1 2 1'", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16},
+                              {"'-1 -1 -1;-1 9 -1;-1 -1 -1'", {-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1}};
+    for (const int32_t maxval : {1, 200, 255, 1000, 65535}) {
+        for (const bool colour : {false, true}) {
+            if (colour && maxval > 255) continue;
+            const std::string m = std::to_string(maxval), chart = "chart" + m + (colour ? ".ppm" : ".pgm");
+            const std::string ext = colour ? ".ppm" : ".pgm";
+            const RunResult made = kelvor("testchart @" + chart + " --size 37x23 --maxval " + m + (colour ? " --colour" : ""));
+            ASSERT_EQ(made.status, 0) << made.err;
+            const Image src = load(chart);  // parsePnm refuses a sample above the maxval
+            ASSERT_EQ(src.maxval, maxval);
+            bool overshot = false;
+            for (const Resize& r : resizes) {
+                char factor[32];
+                std::snprintf(factor, sizeof factor, "%g", r.f);
+                const std::string what = chart + " resize " + r.method + " x" + factor;
+                const RunResult run = kelvor("resize @" + chart + " @r" + ext + " --scale " + factor + " --method " + r.method);
+                ASSERT_EQ(run.status, 0) << what << ": " << run.err;
+                const Image out = load("r" + ext);
+                ASSERT_EQ(out.maxval, maxval) << what;
+                if (src.is16()) {
+                    std::vector<uint16_t> ref =
+                        libraryResize16(src.samples16, src.width, src.height, r.f, r.m, out.width, out.height);
+                    for (uint16_t& v : ref) {
+                        overshot = overshot || v > maxval;
+                        v = static_cast<uint16_t>(std::min<int32_t>(v, maxval));
+                    }
+                    EXPECT_EQ(out.samples16, ref) << what;
+                } else {
+                    for (int c = 0; c < src.channels; ++c) {
+                        std::vector<uint8_t> ref = libraryResize(channel(src, c), src.width, src.height, r.f, r.f, r.m,
+                                                                 out.width, out.height);
+                        for (uint8_t& v : ref) {
+                            overshot = overshot || v > maxval;
+                            v = static_cast<uint8_t>(std::min<int32_t>(v, maxval));
+                        }
+                        EXPECT_EQ(channel(out, c), ref) << what << " channel " << c;
+                    }
+                }
+            }
+            // The filters: 8-bit ones against the library's filter of the padded channel, clamped.
+            for (const Filter& f : filters) {
+                const RunResult run = kelvor("filter @" + chart + " @f" + ext + " --kernel " + f.text);
+                ASSERT_EQ(run.status, 0) << chart << " " << f.text << ": " << run.err;
+                const Image out = load("f" + ext);
+                EXPECT_EQ(out.maxval, maxval) << chart << " " << f.text;
+                if (src.is16()) continue;
+                for (int c = 0; c < src.channels; ++c) {
+                    std::vector<uint8_t> ref = paddedFilter<uint8_t>(channel(src, c), src.width, src.height, f.k, 3, 3,
+                                                                     1, 1, f.divisor, nuqiFilter_8u_C1R);
+                    for (uint8_t& v : ref) {
+                        overshot = overshot || v > maxval;
+                        v = static_cast<uint8_t>(std::min<int32_t>(v, maxval));
+                    }
+                    EXPECT_EQ(channel(out, c), ref) << chart << " " << f.text << " channel " << c;
+                }
+            }
+            if (maxval != 255 && maxval != 65535) {
+                EXPECT_TRUE(overshot) << chart << ": no result passed the maxval";
+            }
+            const RunResult t = kelvor("threshold @" + chart + " @t" + ext + " --lt 0 --gt " + m);
+            ASSERT_EQ(t.status, 0) << t.err;
+            EXPECT_EQ(load("t" + ext).samples8, src.samples8);
+            EXPECT_EQ(load("t" + ext).samples16, src.samples16);
+            ASSERT_EQ(kelvor("jpeg-encode @" + chart + " @j.jpg --to-8-bit").status, 0) << chart;
+            ASSERT_EQ(kelvor("jpeg-decode @j.jpg @j" + ext).status, 0) << chart;
+            EXPECT_EQ(load("j" + ext).maxval, 255) << chart;
+        }
+    }
+}
+
+// Full-range 16-bit samples through the signed filter, against a per-pixel reference: the exact
+// integer sum T of the unsigned samples (edges replicated) and its rounding by the divisor D,
+// clamped to 0..maxval. Above maxval 32767 (the offset path) halves round away from 32768 for
+// D = +-2^k, and odd divisors give the nearest integer; up to 32767 (the samples as they are)
+// halves round up. Each case must meet halves (or, for odd D, the sums nearest to them) on both
+// sides of 32768 where the samples reach that far, so the rounding rule is really tested.
+TEST_F(Cli, SixteenBitFilterOfFullRangeSamplesAgainstAPerPixelReference) {
+    struct Case {
+        const char* kernel;
+        std::vector<int32_t> k;
+        int kw, kh;
+        int32_t divisor;  // the default, the sum of the coefficients
+        int32_t maxval;
+    };
+    const Case cases[] = {
+        {"1 2 1;2 4 2;1 2 1", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 3, 3, 16, 65535},
+        {"1 1", {1, 1}, 2, 1, 2, 65535},
+        {"-1 -2 -1", {-1, -2, -1}, 3, 1, -4, 65535},
+        {"0 -1 0;-1 5 -1;0 -1 0", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, 3, 1, 65535},
+        {"3 -1;-1 7", {3, -1, -1, 7}, 2, 2, 8, 65535},
+        {"1 1 1;1 1 1;1 1 1", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 3, 3, 9, 65535},
+        {"65 -62", {65, -62}, 2, 1, 3, 65535},  // magnitudes adding up to 127, the most proven
+        {"2 1 2", {2, 1, 2}, 3, 1, 5, 65535},
+        {"1 2 1;2 4 2;1 2 1", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 3, 3, 16, 50000},
+        {"1 2 1;2 4 2;1 2 1", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 3, 3, 16, 32767},
+        {"1 1 1;1 1 1;1 1 1", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 3, 3, 9, 32767},
+    };
+    const int w = 41, h = 29;
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.kernel) + " maxval " + std::to_string(c.maxval);
+        Image im = tooltest::randomImage(w, h, 1, 77, c.maxval);
+        // Runs of two values that average to a half next to 32768, and extremes.
+        for (int x = 0; x < w; ++x) {
+            im.samples16[3 * w + x] = static_cast<uint16_t>(std::min<int32_t>(x % 2 ? 32767 : 32768, c.maxval));
+            im.samples16[9 * w + x] = static_cast<uint16_t>(std::min<int32_t>(x % 2 ? 101 : 100, c.maxval));
+            im.samples16[15 * w + x] = static_cast<uint16_t>(x % 3 ? c.maxval : 0);
+        }
+        save("fr.pgm", im);
+        const RunResult r = kelvor(std::string("filter @fr.pgm @fro.pgm --kernel '") + c.kernel + "'");
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        const Image o = load("fro.pgm");
+        ASSERT_EQ(o.maxval, c.maxval);
+        const int ax = c.kw / 2, ay = c.kh / 2;
+        const int64_t d = c.divisor < 0 ? -int64_t{c.divisor} : c.divisor;
+        const bool offset = c.maxval > 32767;
+        int edgesBelow = 0, edgesAbove = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int64_t t = 0;
+                for (int i = 0; i < c.kh; ++i)
+                    for (int j = 0; j < c.kw; ++j)
+                        t += int64_t{c.k[i * c.kw + j]} *
+                             im.samples16[std::clamp(y + ay - i, 0, h - 1) * w + std::clamp(x + ax - j, 0, w - 1)];
+                if (c.divisor < 0) t = -t;
+                const int64_t floor = t >= 0 ? t / d : -((-t + d - 1) / d), rem2 = 2 * (t - floor * d);
+                int64_t expect = rem2 > d ? floor + 1 : rem2 < d ? floor : (offset && floor < 32768 ? floor : floor + 1);
+                // A half exactly (D even), or one step of 1/D from it (D odd).
+                if (d > 1 && (rem2 == d || rem2 == d - 1 || rem2 == d + 1) && floor >= 0 && floor < 65535)
+                    ++(floor < 32768 ? edgesBelow : edgesAbove);
+                expect = std::clamp<int64_t>(expect, 0, c.maxval);
+                ASSERT_EQ(o.samples16[y * w + x], expect) << what << " at " << x << "," << y << ", T = " << t;
+            }
+        if (d > 1) {
+            EXPECT_GT(edgesBelow, 0) << what;
+            if (offset) {
+                EXPECT_GT(edgesAbove, 0) << what;
+            }
+        }
+    }
+}
+
+// The output file through the tool: links, modes, owners; a hard link gets a new file under the
+// name written, the other name keeps the old contents. Each case runs in a fresh folder:
+// `setup`, then kelvor with `args`, then `check`, whose standard output must be `expect`.
+TEST(CliDamage, OutputsFollowLinksAndKeepModesAndOwners) {
+    struct Case {
+        const char* setup;
+        const char* args;
+        int status;
+        const char* message;
+        const char* check;
+        const char* expect;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"mkdir sub && ln -s sub/new.pgm link", "testchart link --size 3", 0, "",
+         "test -L link && readlink link && head -c 2 sub/new.pgm", "sub/new.pgm\nP5", false},
+        {"echo old >real.pgm && ln -s real.pgm link", "testchart link --size 3", 0, "",
+         "readlink link && head -c 2 real.pgm && ls -A | wc -l", "real.pgm\nP52\n", false},
+        {"ln -s a b && ln -s b a", "testchart a --size 3", 1, "cannot create a: Too many levels of symbolic links",
+         "ls -A | wc -l", "2\n", false},
+        {"umask 027", "testchart new.pgm --size 3", 0, "", "stat -c %a new.pgm", "640\n", false},
+        {"echo old >own.pgm && chown 4321:8765 own.pgm && chmod 604 own.pgm", "testchart own.pgm --size 3", 0, "",
+         "stat -c '%u:%g %a' own.pgm && head -c 2 own.pgm", "4321:8765 604\nP5", true},
+        {"echo old >h1.pgm && ln h1.pgm h2.pgm", "testchart h1.pgm --size 3", 0, "",
+         "cat h2.pgm && head -c 2 h1.pgm && stat -c %h h1.pgm", "old\nP51\n", false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && geteuid() != 0) continue;  // only root may give a file away
+        TempFolder folder("outputs");
+        TempFolder logs("outputs-log");
+        const std::string cd = "cd " + tooltest::quote(folder.file("")) + " && ";
+        const RunResult r = tooltest::run(logs, cd + c.setup + " && " + KELVOR_TOOL + " " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.setup << "; " << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\nstderr: " << r.err;
+        EXPECT_EQ(tooltest::run(logs, cd + "(" + c.check + ")").out, c.expect) << c.setup << "; " << c.args;
+    }
+}
+
+// The data are synced before the output gets its name, and the folder after it: in the trace of
+// the system calls, fsync of the file, then the linkat or rename that gives the target's name,
+// then fsync of the folder. The last case refuses the unnamed file (as a file system without
+// them does; strace injects the error into the calls on the folder's path, -P), so the temporary
+// name and rename() are used; that trace shows only the calls on the folder itself (-P sees
+// neither the temporary file nor the second name of rename), so it checks the folder's sync.
+TEST(CliDamage, TheFolderIsSyncedAfterTheOutputIsNamed) {
+    if (std::string(KELVOR_TOOL).find(' ') != std::string::npos) GTEST_SKIP() << "the tool runs under an emulator";
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    for (const bool refuseUnnamed : {false, true}) {
+        for (const bool existed : {false, true}) {
+            if (refuseUnnamed && !existed) continue;
+            TempFolder folder("fsync");
+            TempFolder logs("fsync-log");
+            const std::string dir = std::filesystem::path(folder.file("")).parent_path().string();
+            const std::string target = folder.file("out.pgm"), log = logs.file("trace.txt");
+            if (existed) tooltest::writeBytes(target, tooltest::bytesOf("old"));
+            const std::string inject =
+                refuseUnnamed ? " -P " + tooltest::quote(dir) + " -e inject=openat:error=EOPNOTSUPP:when=1" : "";
+            const RunResult r = tooltest::run(logs, "strace -f -o " + log + " -e trace=openat,linkat,rename,fsync" +
+                                                        inject + " " + KELVOR_TOOL + " testchart " +
+                                                        tooltest::quote(target) + " --size 5");
+            const std::string what = std::string(refuseUnnamed ? "named" : "unnamed") + (existed ? ", replacing" : "");
+            ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+            const std::vector<uint8_t> bytes = tooltest::readBytes(target);
+            EXPECT_EQ(kelvor::tool::parsePnm(bytes.data(), bytes.size(), "out.pgm").width, 5) << what;
+            EXPECT_EQ(namesIn(folder.file("")), std::set<std::string>{"out.pgm"}) << what;
+            std::vector<std::string> lines;
+            {
+                std::ifstream in(log);
+                for (std::string line; std::getline(in, line);) lines.push_back(line);
+            }
+            const auto find = [&](size_t from, const std::function<bool(const std::string&)>& match) {
+                for (size_t i = from; i < lines.size(); ++i)
+                    if (match(lines[i])) return i;
+                return lines.size();
+            };
+            const auto has = [](const std::string& line, const std::string& part) {
+                return line.find(part) != std::string::npos;
+            };
+            size_t named = 0;
+            if (refuseUnnamed) {
+                named = find(0, [&](const std::string& l) { return has(l, "O_TMPFILE") && has(l, "(INJECTED)"); });
+                ASSERT_LT(named, lines.size()) << what << ": the unnamed file was not refused";
+            } else {
+                named = find(0, [&](const std::string& l) {
+                    return (has(l, "linkat(") || has(l, "rename(")) && has(l, "\"" + target + "\"") && has(l, ") = 0");
+                });
+                ASSERT_LT(named, lines.size()) << what << ": no call gave the name";
+                EXPECT_EQ(has(lines[named], "rename("), existed) << lines[named];
+                const size_t dataSync = find(0, [&](const std::string& l) { return has(l, "fsync(") && has(l, "= 0"); });
+                EXPECT_LT(dataSync, named) << what << ": the data were not synced before the name was given";
+            }
+            // openat(AT_FDCWD, "<dir>", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = N, then fsync(N) = 0.
+            const size_t opened = find(named, [&](const std::string& l) {
+                return has(l, "\"" + dir + "\"") && has(l, "O_DIRECTORY") && has(l, ") = ");
+            });
+            ASSERT_LT(opened, lines.size()) << what << ": the folder was not opened after the name was given";
+            const std::string fd = lines[opened].substr(lines[opened].rfind("= ") + 2);
+            EXPECT_LT(find(opened, [&](const std::string& l) { return has(l, "fsync(" + fd + ")") && has(l, "= 0"); }),
+                      lines.size())
+                << what << ": the folder was not synced";
+        }
+    }
+}
+
+// --help says how the filter rounds, and every command documents -q.
+TEST_F(Cli, HelpSaysTheFilterRoundingAndQuiet) {
+    const std::string filter = kelvor("filter --help").out;
+    for (const char* part : {"D = 2^k gives (T + 1) >> k", "(T = 6 with D = 4 gives 1, T = 7 gives 2)",
+                             "halves\nthen round away from 32768: 100.5 gives 100, 40000.5 gives 40001",
+                             "the result is the nearest integer to T / D"})
+        EXPECT_NE(filter.find(part), std::string::npos) << part << "\n" << filter;
+    for (const char* name : {"resize", "filter", "threshold", "stats", "compare", "jpeg-encode", "jpeg-decode",
+                             "testchart"}) {
+        const std::string help = kelvor(std::string(name) + " --help").out;
+        EXPECT_TRUE(help.find("-q, --quiet") != std::string::npos || help.find("-q, -v") != std::string::npos) << name;
+    }
+}
+
+// compare: equal samples under equal maxvals are identical, at any maxval; one '-' reads standard
+// input; a difference beyond the limits is exit status 1.
+TEST_F(Cli, CompareAtAnyMaxvalAndFromStandardInput) {
+    ASSERT_EQ(kelvor("testchart @c200.pgm --size 9 --maxval 200").status, 0);
+    const RunResult same = kelvor("compare - @c200.pgm <@c200.pgm");
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "identical: PSNR inf dB, max difference 0 over 81 samples\n");
+    ASSERT_EQ(kelvor("threshold @c200.pgm @t200.pgm --gt 190").status, 0);
+    const RunResult differ = kelvor("compare @c200.pgm @t200.pgm --max-diff 5");
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_NE(differ.out.find("(peak 200), max difference 10,"), std::string::npos) << differ.out;
+    EXPECT_EQ(differ.err, "kelvor compare: the images differ more than allowed\n");
+}

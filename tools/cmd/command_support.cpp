@@ -2,9 +2,12 @@
 #include "command_support.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "common/file_info.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
+#include "image/planes.h"
 #include "image/pnm.h"
 
 namespace kelvor::tool {
@@ -24,6 +27,18 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
     for (std::string& a : spelled) {
         if (a == "-q") a = "--quiet";
         if (a == "-v") a = "--verbose";
+    }
+    // "-q 85": --quiet takes no value, so the number would be counted as a file.
+    for (size_t i = 0; i + 1 < spelled.size(); ++i) {
+        const std::string& next = spelled[i + 1];
+        if (spelled[i] != "--quiet" || next.empty() ||
+            next.find_first_not_of("0123456789.+-") != std::string::npos || next == "-")
+            continue;
+        bool hasQuality = false;
+        for (const OptionDef& o : options) hasQuality = hasQuality || std::string(o.name) == "quality";
+        throw UsageError(std::string(args[i] == "-q" ? "-q is --quiet, which takes" : "--quiet takes") +
+                         " no value, but " + next + " follows it" +
+                         (hasQuality ? "; the quality is set with --quality " + next : ""));
     }
     out = parseArgs(spelled, options);
     if (out.help) {
@@ -74,7 +89,46 @@ void requireReadableOutput(int64_t width, int64_t height, const char* what) {
                          ", more than the " + std::to_string(kMaxPixels) + " pixels that the tool reads");
 }
 
-void saveImage(const std::string& path, const Image& image) {
+namespace {
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The extension of the last part of `path`, lower case, without its dot; empty for none (a
+// leading dot starts a hidden name, not an extension).
+std::string extensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    return lowerCase(name.substr(dot + 1));
+}
+
+}  // namespace
+
+void requireOutputName(const std::string& path, OutputFormat format, int32_t channels) {
+    if (path == "-") return;
+    const FileKind kind = infoOf(path).kind;
+    if (kind != FileKind::Missing && kind != FileKind::Regular) return;  // a device, a FIFO, a folder
+    const std::string ext = extensionOf(path);
+    if (ext.empty()) return;
+    if (format == OutputFormat::Jpeg) {
+        if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return;
+        throw UsageError(path + ": jpeg-encode writes JPEG files (named .jpg, .jpeg, .jpe or .jfif), not ." + ext);
+    }
+    if (ext != "pgm" && ext != "ppm" && ext != "pnm")
+        throw UsageError(path + ": the tool writes Netpbm images (named .pgm, .ppm or .pnm), not ." + ext);
+    if (ext == "pgm" && channels == 3)
+        throw UsageError(path + ": a .pgm file holds a gray image and this output is colour (name it .ppm or .pnm)");
+    if (ext == "ppm" && channels == 1)
+        throw UsageError(path + ": a .ppm file holds a colour image and this output is gray (name it .pgm or .pnm)");
+}
+
+void saveImage(const std::string& path, Image& image) {
+    requireOutputName(path, OutputFormat::Netpbm, image.channels);
+    clampToMaxval(image);
     if (image.is16()) {
         writeFile(path, encodePnm(image));
         return;

@@ -16,14 +16,18 @@ struct CommandInfo {
     const char* summary;  // one line for the overview
     const char* help;     // the whole --help text
     int (*run)(const std::vector<std::string>& args);
+    // The exit status for an input that cannot be read or processed (1; compare, whose 1 means
+    // "the images differ more than allowed", uses 2).
+    int failureStatus = 1;
 };
 
 // Every command, in the order the overview lists them.
 const std::vector<CommandInfo>& commandTable();
 
-// Parses a command's arguments: its own options plus -v/--verbose (and -q/--quiet, the default). When --help was given, prints
-// the help text to standard output and returns false. Throws UsageError unless the number of
-// positional arguments is `positional`.
+// Parses a command's arguments: its own options plus -v/--verbose and -q/--quiet (the default).
+// When --help was given, prints the help text to standard output and returns false. Throws
+// UsageError unless the number of positional arguments is `positional`, and for a number
+// after -q/--quiet (which takes none: "-q 85" is a quality given the wrong way).
 bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>& args,
                       std::vector<OptionDef> options, size_t positional, ParsedArgs& out);
 
@@ -35,7 +39,17 @@ inline constexpr size_t kMaxPnmHeaderBytes = size_t{1} << 20;
 Image loadImage(const std::string& path);
 // Throws UsageError when an output of width x height would be refused by the tool as input.
 void requireReadableOutput(int64_t width, int64_t height, const char* what);
-void saveImage(const std::string& path, const Image& image);
+// The formats of an output and the names they take.
+enum class OutputFormat { Netpbm, Jpeg };
+// Throws UsageError when `path` ends in an extension that the tool does not write in `format`:
+// Netpbm outputs are named .pgm, .ppm or .pnm, JPEG ones .jpg, .jpeg, .jpe or .jfif (in any
+// case), or have no extension; "-", devices and FIFOs take any name. `channels` (1 or 3, 0
+// while unknown) also refuses a .ppm name for a gray image and a .pgm name for a colour one.
+void requireOutputName(const std::string& path, OutputFormat format, int32_t channels = 0);
+// Writes `image` as a Netpbm file, its samples first clamped in place to its maxval
+// (clampToMaxval), so that every file the tool writes is valid. Checks the name with
+// requireOutputName.
+void saveImage(const std::string& path, Image& image);
 
 // "1024x768 gray 8-bit", "640x480 colour 8-bit", "512x512 gray 16-bit (maxval 4095)".
 std::string describe(const Image& image);

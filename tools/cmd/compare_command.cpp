@@ -21,14 +21,19 @@ const char kHelp[] =
     "usage: kelvor compare A B [--min-psnr DB] [--max-diff N]\n"
     "\n"
     "Prints the peak signal-to-noise ratio of B against A (10 log10(peak^2 / mean squared\n"
-    "difference), over all channels; the peak is 255 for 8-bit images, the larger maxval for\n"
-    "16-bit ones), the largest absolute difference and the mean absolute difference.\n"
+    "difference), over all channels; the peak is the maxval), the largest absolute difference\n"
+    "and the mean absolute difference. At most one of A and B may be '-' (standard input).\n"
     "\n"
-    "  --min-psnr DB  fail (exit status 1) below this PSNR\n"
-    "  --max-diff N   fail (exit status 1) when a sample differs by more than N\n"
+    "  --min-psnr DB  differ (exit status 1) below this PSNR\n"
+    "  --max-diff N   differ (exit status 1) when a sample differs by more than N\n"
+    "  -q, -v         accepted as by the other commands; the results are printed either way\n"
+    "\n"
+    "Exit status: 0 the images are within the limits given (without limits: any two images\n"
+    "that can be compared); 1 they differ more than --min-psnr or --max-diff allow; 2 an image\n"
+    "cannot be read, the images cannot be compared, or the arguments are wrong.\n"
     "\n"
     "Depths: 8-bit PGM and PPM, 16-bit PGM; A and B must have the same size, channels and\n"
-    "depth.\n";
+    "maxval (the same samples under different maxvals are different levels).\n";
 
 struct DiffHistogram {
     std::vector<int64_t> counts = std::vector<int64_t>(65536);
@@ -67,10 +72,15 @@ int run(const std::vector<std::string>& argv) {
     const double minPsnr = args.has("min-psnr") ? parseDouble(*args.value("min-psnr"), "--min-psnr") : -1.0;
     const int64_t maxDiff =
         args.has("max-diff") ? parseInteger(*args.value("max-diff"), "--max-diff", 0, 65535) : 65535;
+    if (args.positional[0] == "-" && args.positional[1] == "-")
+        throw UsageError("standard input given twice: at most one of A and B can be '-'");
     const Image a = loadImage(args.positional[0]);
     const Image b = loadImage(args.positional[1]);
     if (a.width != b.width || a.height != b.height || a.channels != b.channels || a.is16() != b.is16())
         throw ToolError("the images differ in size, channels or depth: " + describe(a) + " and " + describe(b));
+    if (a.maxval != b.maxval)
+        throw ToolError("the images differ in maxval, " + std::to_string(a.maxval) + " and " + std::to_string(b.maxval) +
+                        ", so equal samples stand for different levels");
 
     DiffHistogram h;
     if (a.is16()) {
@@ -78,7 +88,7 @@ int run(const std::vector<std::string>& argv) {
     } else {
         for (int32_t c = 0; c < a.channels; ++c) addChannel(extractChannel(a, c), extractChannel(b, c), h);
     }
-    const double peak = a.is16() ? static_cast<double>(std::max(a.maxval, b.maxval)) : 255.0;
+    const double peak = static_cast<double>(a.maxval);
     int32_t largest = 0;
     double squares = 0.0, absolute = 0.0;
     for (int32_t d = 0; d < 65536; ++d) {
@@ -91,7 +101,7 @@ int run(const std::vector<std::string>& argv) {
     if (std::isinf(psnr)) {
         std::printf("identical: PSNR inf dB, max difference 0 over %lld samples\n", static_cast<long long>(h.samples));
     } else {
-        const std::string peakNote = a.is16() ? " (peak " + std::to_string(static_cast<int32_t>(peak)) + ")" : "";
+        const std::string peakNote = a.maxval != 255 ? " (peak " + std::to_string(a.maxval) + ")" : "";
         std::printf("PSNR %.2f dB%s, max difference %d, mean absolute difference %.3f over %lld samples\n", psnr,
                     peakNote.c_str(), largest, absolute / static_cast<double>(h.samples),
                     static_cast<long long>(h.samples));
@@ -105,6 +115,6 @@ int run(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-CommandInfo compareCommand() { return {"compare", "PSNR and largest difference of two images", kHelp, run}; }
+CommandInfo compareCommand() { return {"compare", "PSNR and largest difference of two images", kHelp, run, 2}; }
 
 }  // namespace kelvor::tool

@@ -26,18 +26,28 @@ const char kHelp[] =
     "                does not fit 32 bits), which a warning then says\n"
     "  --anchor X,Y  kernel column and row that lines up with the output pixel; default: the\n"
     "                centre (width/2, height/2)\n"
+    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (channel by channel), 16-bit PGM. Results below 0 become 0,\n"
     "results above the image's maxval become maxval.\n"
     "\n"
-    "The 8-bit filter sums in 32 bits and wraps around beyond them: a kernel whose sums can\n"
-    "pass 32 bits (coefficients of about 2^23 and more) gets a warning. The 16-bit filter works\n"
-    "on signed samples, -32768..32767. Samples above 32767 are offset by -32768 first, which\n"
-    "keeps the result exact only for divisor 1 with coefficients that sum to 1 (such as\n"
-    "\"0 -1 0;-1 5 -1;0 -1 0\"); other kernels are refused for such images, with the reason.\n"
-    "Images with samples up to 32767 are filtered as they are when no result can pass 32767\n"
-    "or the maxval is 32767 or less.\n";
+    "Rounding of the sum T by the divisor D, 8-bit: D = 1 keeps T; D = 2^k gives (T + 1) >> k,\n"
+    "which rounds up only from (D - 1) / D (T = 6 with D = 4 gives 1, T = 7 gives 2), not from\n"
+    "one half: each pass of a blur with D = 16 lowers the mean by about 0.4, so repeated blurs\n"
+    "darken; other divisors round halves up. T of 0 or less gives 0. The 8-bit filter sums in\n"
+    "32 bits and wraps around beyond them: a kernel whose sums can pass 32 bits (coefficients\n"
+    "of about 2^23 and more) gets a warning.\n"
+    "\n"
+    "16-bit: T / D with halves rounded up, the division folded into single-precision\n"
+    "coefficients, so for a D that is no power of two a result can be one off. The filter takes\n"
+    "signed samples, -32768..32767: images of maxval up to 32767 are filtered as they are. Above\n"
+    "that the samples are offset by -32768 first, which is exact for coefficients that sum to\n"
+    "D when D is 2^k or -2^k (such as \"1 2 1;2 4 2;1 2 1\" or \"0 -1 0;-1 5 -1;0 -1 0\"); halves\n"
+    "then round away from 32768: 100.5 gives 100, 40000.5 gives 40001. It is exact too when D is\n"
+    "odd and the coefficients' magnitudes add up to at most 127 (such as \"1 1 1;1 1 1;1 1 1\"):\n"
+    "the result is the nearest integer to T / D, which is never a half. Other kernels are\n"
+    "refused for samples above 32767 or results that could pass 32767, with the reason.\n";
 
 struct Kernel {
     std::vector<int32_t> coefficients;
@@ -109,29 +119,68 @@ bool coefficientsExactInSingle(const Kernel& k) {
     return true;
 }
 
+// Whether the signed 16-bit filter of the samples offset by -32768 gives a result that depends
+// only on the exact integer sum T = sum of V_i * c_i of the unsigned samples V_i.
+//
+// The filter computes a = sum of S_i * c'_i in double, c'_i = single(single(c_i) * single(1/D)),
+// then rounds half away from zero and saturates to -32768..32767. With S_i = V_i - 32768 and
+// coefficients that sum to D, the exact value is a* = T / D - 32768: the offset contributes
+// -32768 * sum(c_i) / D, a whole number. Two classes of D make a follow a*:
+//
+// D = 2^k or -2^k (k <= 31; D = 1 included), |c_i| <= 2^24. 1/D and c_i / D are exact in single,
+// so c'_i = c_i / D. Every product S_i * c'_i has at most 16 + 24 significant bits, and every
+// partial sum is a multiple of 2^-k of magnitude at most 2^15 * sum|c_i| / 2^k <= 2^(51-k) (at
+// most 4096 coefficients): each fits the 53 bits of a double, so a = a* exactly, and so is
+// a + 0.5. The result is round(T / D - 32768) with halves away from zero, saturated: after the
+// offset is undone, the nearest integer to T / D with halves (T = D/2 mod D) rounded away from
+// 32768, clamped to 0..65535.
+//
+// D odd, |D| >= 3, sum|c_i| <= 127. T / D is never a half (2T = D * (2n + 1) would be even and
+// odd at once), so a* lies at least 1 / (2|D|) from every half-integer. single(1/D) and each
+// single product are within a factor (1 +- 2^-24) of their exact values (the c_i, at most 127,
+// are exact in single), so |c'_i - c_i / D| <= |c_i| / |D| * (2^-23 + 2^-48), and the products
+// with |S_i| <= 2^15 are off by at most 2^15 * 127 / |D| * (2^-23 + 2^-48) < 0.49610 / |D| in
+// all. The double products and additions (at most 127 non-zero terms, as |D| <= 127 too, every
+// value below 2^22 / |D|) add less than 2 * 127 * 2^22 * 2^-53 / |D| < 2^-23 / |D|. So a lies on
+// the same side of every half-integer as a*, more than 0.0039 / |D| away, and the result,
+// whatever the rule for halves, is the nearest integer to T / D - 32768: after the offset, the
+// nearest integer to T / D, clamped to 0..65535.
+//
+// Other even divisors have halves that single-precision coefficients may round either way.
+bool offsetIsExact(const Kernel& k, int64_t sum, int32_t divisor) {
+    if (sum != divisor || !coefficientsExactInSingle(k)) return false;
+    const uint32_t magnitude = divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
+    if ((magnitude & (magnitude - 1)) == 0) return true;  // 2^k, k <= 31
+    if ((magnitude & 1) == 0) return false;
+    int64_t absolute = 0;
+    for (int32_t c : k.coefficients) absolute += c < 0 ? -int64_t{c} : int64_t{c};
+    return absolute <= 127;
+}
+
 // How 16-bit samples reach the signed filter.
 enum class SixteenBitPath { Direct, Offset };
 
+// Images of maxval up to 32767 go as they are. Above it the offset path is taken for every
+// kernel it keeps exact, whatever the samples, so the rounding of a pixel never depends on
+// samples elsewhere in the image; other kernels are filtered directly only while no sample and
+// no result can pass 32767.
 SixteenBitPath chooseSixteenBitPath(const Image& in, const std::string& inPath, const Kernel& k, int64_t sum,
                                     int32_t divisor) {
-    // Offset by -32768: the sums of the offset samples are the true sums minus 32768 * sum. With
-    // divisor 1 and sum 1 the result is the true one minus 32768, in integers (no rounding),
-    // and the saturation bounds -32768 and 32767 are 0 and 65535 moved the same way.
-    if (divisor == 1 && sum == 1 && coefficientsExactInSingle(k)) return SixteenBitPath::Offset;
+    if (in.maxval <= 32767) return SixteenBitPath::Direct;
+    if (offsetIsExact(k, sum, divisor)) return SixteenBitPath::Offset;
     const SampleAt top = largestSample(in);
     const SumBounds b = sumBounds(k);
-    if (top.value <= 32767 && (in.maxval <= 32767 || largestResult(b, divisor, top.value) <= 32767))
-        return SixteenBitPath::Direct;
+    if (top.value <= 32767 && largestResult(b, divisor, top.value) <= 32767) return SixteenBitPath::Direct;
+    const std::string exactOnly =
+        "offsetting the samples by -32768 is exact only for coefficients that sum to the divisor, with a divisor "
+        "of 2^k or -2^k, or an odd one when the coefficients' magnitudes add up to at most 127 (here divisor " +
+        std::to_string(divisor) + ", sum " + std::to_string(sum) + ")";
     if (top.value <= 32767)
         throw ToolError(inPath + ": the 16-bit filter works on signed samples and saturates at 32767, and with this "
-                        "kernel results could pass 32767 while the maxval is " + std::to_string(in.maxval) +
-                        "; the result would not be exact");
+                        "kernel results could pass 32767 while the maxval is " + std::to_string(in.maxval) + "; " +
+                        exactOnly);
     throw ToolError(inPath + ": the 16-bit filter works on signed samples, and the sample at (" + std::to_string(top.x) +
-                    ", " + std::to_string(top.y) + ") is " + std::to_string(top.value) +
-                    "; offsetting the samples by -32768 keeps the result exact only for divisor 1 with coefficients "
-                    "that sum to 1 (here divisor " + std::to_string(divisor) + ", sum " + std::to_string(sum) + "): " +
-                    (divisor == 1 ? "" : "halves would round differently, and ") +
-                    "results would saturate at other bounds than 0 and 65535");
+                    ", " + std::to_string(top.y) + ") is " + std::to_string(top.value) + "; " + exactOnly);
 }
 
 int run(const std::vector<std::string>& argv) {
@@ -165,6 +214,7 @@ int run(const std::vector<std::string>& argv) {
 
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
+    requireOutputName(outPath, OutputFormat::Netpbm);
     const Image in = loadImage(inPath);
     const SumBounds bounds = sumBounds(kernel);
     if (!in.is16() && (bounds.positive * 255 > INT32_MAX || bounds.negative * 255 < INT32_MIN))
@@ -200,11 +250,7 @@ int run(const std::vector<std::string>& argv) {
             checkStatus(nuqiThreshold_LT_16s_C1IR(signedDst, dst.step, {in.width, in.height}, 0),
                         "nuqiThreshold_LT_16s_C1IR");
         }
-        for (int32_t y = 0; y < in.height; ++y) {
-            uint16_t* r = dst.row(y);
-            for (int32_t x = 0; x < in.width; ++x) r[x] = std::min<uint16_t>(r[x], static_cast<uint16_t>(in.maxval));
-        }
-        out = imageFromPlane16(dst, in.maxval);
+        out = imageFromPlane16(dst, in.maxval);  // saveImage clamps to the maxval
     } else {
         std::vector<Plane8> planes;
         for (int32_t c = 0; c < in.channels; ++c) {
@@ -212,10 +258,6 @@ int run(const std::vector<std::string>& argv) {
             Plane8 dst = makePlane<uint8_t>(in.width, in.height);
             padAndFilter<uint8_t>(src, dst, kernel, anchor, divisor, nuqiCopyReplicateBorder_8u_C1R, nuqiFilter_8u_C1R,
                                   "nuqiCopyReplicateBorder_8u_C1R", "nuqiFilter_8u_C1R");
-            if (in.maxval < 255)
-                checkStatus(nuqiThreshold_GT_8u_C1IR(dst.data(), dst.step, {in.width, in.height},
-                                                     static_cast<uint8_t>(in.maxval)),
-                            "nuqiThreshold_GT_8u_C1IR");
             planes.push_back(std::move(dst));
         }
         out = interleavePlanes(planes, in.maxval);

@@ -21,6 +21,7 @@ const char kEncodeHelp[] =
     "  --restart N   a restart marker every N MCUs (1..65535; default none)\n"
     "  --subsample   colour: halve the chroma resolution in both directions\n"
     "  --to-8-bit    16-bit input: scale the samples to 0..255 (round(v * 255 / maxval)) first\n"
+    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (samples of a maxval other than 255 are rescaled to 0..255).\n"
@@ -36,6 +37,7 @@ const char kDecodeHelp[] =
     "after it are tolerated with a warning. Progressive files keep all coefficients until their\n"
     "last scan: at most 2 GiB of them (two bytes for each pixel of each component).\n"
     "\n"
+    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n";
 
 // A 16-bit image scaled to 0..255: round(v * 255 / maxval), halves up, in integers.
@@ -64,6 +66,7 @@ int runEncode(const std::vector<std::string>& argv) {
     options.subsampleChroma = args.has("subsample");
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
+    requireOutputName(outPath, OutputFormat::Jpeg);
     Image in = loadImage(inPath);
     if (in.is16()) {
         if (!args.has("to-8-bit"))
@@ -90,6 +93,7 @@ int runDecode(const std::vector<std::string>& argv) {
     if (!parseCommandArgs(jpegDecodeCommand(), argv, {}, 2, args)) return 0;
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
+    requireOutputName(outPath, OutputFormat::Netpbm);
     // Refused at once when the first bytes are no JPEG start (an image, /dev/zero, ...).
     const std::vector<uint8_t> bytes = readFile(inPath, kMaxJpegFileBytes, [&](const std::vector<uint8_t>& start) {
         if (start.empty()) throw ToolError(inPath + ": the file is empty (not a JPEG file)");

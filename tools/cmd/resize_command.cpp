@@ -29,6 +29,7 @@ const char kHelp[] =
     "  --height H    output H pixels high, the width keeping the aspect ratio (rounded)\n"
     "  --method M    nearest, linear (default), cubic, or super (area average; shrinking only,\n"
     "                both factors below 1)\n"
+    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n"
     "\n"
     "The output may not exceed what the tool reads: 16777216 pixels a side, 2^30 pixels.\n"
@@ -119,6 +120,7 @@ int run(const std::vector<std::string>& argv) {
 
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
+    requireOutputName(outPath, OutputFormat::Netpbm);
     const Image in = loadImage(inPath);
     const Plan plan = planResize(args, in.width, in.height);
     if (interpolation == InterpolationSuper && (!(plan.xFactor < 1.0) || !(plan.yFactor < 1.0)))

@@ -28,6 +28,7 @@ const char kHelp[] =
     "                 between them)\n"
     "  --bins N       N equal bins covering 0..maxval (default 8); the last boundary is maxval + 1\n"
     "  --count LO,HI  also count the samples from LO to HI, both included\n"
+    "  -q, -v         accepted as by the other commands; the results are printed either way\n"
     "\n"
     "Depths: 8-bit PGM and PPM; 16-bit PGM, any maxval up to 65535.\n";
 

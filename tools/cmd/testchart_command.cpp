@@ -15,6 +15,7 @@ const char kHelp[] =
     "  --size S     N for an N x N chart, or W x H as \"WxH\" (default 1024)\n"
     "  --colour     a PPM with hue sweep, colour bars and colour ramps (8-bit)\n"
     "  --maxval M   1..65535 (default 255); above 255 the chart is a 16-bit PGM\n"
+    "  -q, --quiet    print nothing but warnings and errors (the default)\n"
     "  -v, --verbose  print what was done\n";
 
 int run(const std::vector<std::string>& argv) {
@@ -37,8 +38,9 @@ int run(const std::vector<std::string>& argv) {
     const bool colour = args.has("colour");
     if (colour && maxval > 255) throw UsageError("--colour charts are 8-bit: --maxval must be 255 or less");
     requireReadableOutput(width, height, "the chart");
-    const Image chart = makeTestChart(width, height, maxval, colour);
     const std::string& outPath = args.positional[0];
+    requireOutputName(outPath, OutputFormat::Netpbm, colour ? 3 : 1);
+    Image chart = makeTestChart(width, height, maxval, colour);
     saveImage(outPath, chart);
     report(args, outPath, "testchart: " + outPath + " " + describe(chart));
     return 0;

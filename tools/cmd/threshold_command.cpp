@@ -16,10 +16,11 @@ const char kHelp[] =
     "usage: kelvor threshold IN OUT [--lt V] [--gt V]\n"
     "\n"
     "Clamps the samples of IN and writes OUT: with --lt V every sample below V becomes V, with\n"
-    "--gt V every sample above V becomes V. Give one or both.\n"
+    "--gt V every sample above V becomes V. Give one or both (--lt at most --gt).\n"
     "\n"
     "  --lt V        lower threshold, 0..maxval\n"
     "  --gt V        upper threshold, 0..maxval\n"
+    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n"
     "\n"
     "Depths: 8-bit PGM and PPM (channel by channel), 16-bit PGM (any maxval up to 65535).\n";
@@ -50,10 +51,14 @@ int run(const std::vector<std::string>& argv) {
     if (!args.has("lt") && !args.has("gt")) throw UsageError("give --lt V, --gt V or both");
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
+    requireOutputName(outPath, OutputFormat::Netpbm);
     const Image in = loadImage(inPath);
     const int32_t top = in.maxval;
     const int64_t lt = args.has("lt") ? parseInteger(*args.value("lt"), "--lt", 0, top) : -1;
     const int64_t gt = args.has("gt") ? parseInteger(*args.value("gt"), "--gt", 0, top) : -1;
+    if (lt >= 0 && gt >= 0 && lt > gt)
+        throw UsageError("--lt " + std::to_string(lt) + " is above --gt " + std::to_string(gt) +
+                         ", which would make every sample " + std::to_string(gt) + " (--lt must not exceed --gt)");
     const ImageSize size{in.width, in.height};
     Image out;
     if (in.is16()) {

@@ -4,10 +4,16 @@
 // given by the caller, so a device or FIFO without an end (/dev/zero, an endless pipe) stops
 // with a message instead of filling the memory.
 //
-// Output to a named regular file goes to a fresh temporary file in the target's folder, which is
-// flushed, synced and then renamed over the target. A failure, or SIGINT/SIGTERM, removes the
-// temporary file, so the target is either the complete new file or left as it was. Standard
-// output, devices and FIFOs are written directly.
+// Output to a named regular file goes to a new file in the target's folder, which is flushed and
+// synced and only then given the target's name (the folder is synced after that). On Linux the
+// new file has no name while it is written (O_TMPFILE), so nothing can be left behind; elsewhere,
+// or where the file system refuses such files, it has a hidden temporary name that a failure or
+// a terminating signal removes. So the target is either the complete new file or left as it was.
+// A symbolic link stays a link and the file it leads to is written (created, for a dangling
+// link); a replaced file's owner, group and permissions are kept as far as the process may set
+// them; a new file gets 0666 less the umask. A file with other hard links gets a new file under
+// this name, the other names keep the old contents. Standard output, devices and FIFOs are
+// written directly.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +65,9 @@ std::vector<uint8_t> readFile(const std::string& path, uint64_t maxBytes,
 // until commit().
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path);
+    // `allowUnnamed` false takes the temporary name even where an unnamed file could be made,
+    // as on a file system without them (for the tests of that path).
+    explicit OutputFile(const std::string& path, bool allowUnnamed = true);
     ~OutputFile();  // removes the temporary file unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -68,13 +76,20 @@ public:
     // Flushes and syncs the data and puts the file in place. Throws ToolError.
     void commit();
 
+    // True while the data go to an unnamed file.
+    bool unnamed() const { return unnamed_; }
+
 private:
     void discard();
+    void removeTemp();
+    void placeUnnamed();
 
-    std::string path_;
-    std::string tempPath_;  // empty when writing directly
+    std::string path_;   // the file written: the path given, its symbolic links followed
+    std::string shown_;  // the path given, for messages
+    std::string tempPath_;  // the temporary name while one exists
     std::FILE* file_ = nullptr;
     bool isStdout_ = false;
+    bool unnamed_ = false;
     bool failed_ = false;
 };
 
@@ -83,7 +98,10 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The same for a file made of two pieces (a header and a body), without joining them first.
 void writeFile(const std::string& path, const void* first, size_t firstSize, const void* second, size_t secondSize);
 
-// Installs the SIGINT/SIGTERM handlers that remove a pending temporary file; main() calls it once.
+// Installs the handlers that remove a pending temporary file on every terminating signal that
+// can be caught (SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,
+// SIGVTALRM, SIGPROF; SIGINT, SIGTERM and SIGBREAK on Windows), leaving ignored ones ignored;
+// main() calls it once.
 void installOutputCleanup();
 
 }  // namespace kelvor::tool

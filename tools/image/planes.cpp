@@ -63,6 +63,21 @@ Image imageFromPlane16(const Plane16& plane, int32_t maxval) {
     return image;
 }
 
+void clampToMaxval(Image& image) {
+    if (image.is16()) {
+        if (image.maxval >= 65535) return;
+        const uint16_t top = static_cast<uint16_t>(image.maxval);
+        for (uint16_t& v : image.samples16) v = v > top ? top : v;
+        return;
+    }
+    if (image.maxval >= 255 || image.samples8.empty()) return;
+    // One region of width * channels samples a row: the threshold treats every sample alike.
+    const int32_t rowSamples = image.width * image.channels;
+    checkStatus(nuqiThreshold_GT_8u_C1IR(image.samples8.data(), rowSamples, {rowSamples, image.height},
+                                         static_cast<uint8_t>(image.maxval)),
+                "nuqiThreshold_GT_8u_C1IR");
+}
+
 SampleAt largestSample(const Image& image) {
     SampleAt best{0, 0, 0};
     for (size_t i = 0; i < image.samples16.size(); ++i) {

@@ -21,6 +21,12 @@ Image interleavePlanes(const std::vector<Plane8>& planes, int32_t maxval);
 Plane16 plane16(const Image& image);
 Image imageFromPlane16(const Plane16& plane, int32_t maxval);
 
+// Lowers every sample above the image's maxval to it (nuqiThreshold_GT_8u_C1IR over the packed
+// rows for 8-bit images, the tool's own loop for 16-bit ones, which have no unsigned export):
+// interpolation overshoots and rounding can pass the maxval, which the library, clamping to
+// its type's range, does not know.
+void clampToMaxval(Image& image);
+
 // The largest sample of a 16-bit image and its position, for choosing how samples reach the
 // signed 16-bit exports.
 struct SampleAt {
