@@ -80,6 +80,6 @@ if(KELVOR_BUILD_TESTS)
   set_tests_properties(python_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
   # The wheel and pip installs into fresh virtual environments, built in a folder of this build.
   add_test(NAME python_install
-      COMMAND ${PROJECT_SOURCE_DIR}/python/check-install.sh ${PROJECT_BINARY_DIR}/python-install)
+      COMMAND ${PROJECT_SOURCE_DIR}/python/check-install.sh ${PROJECT_BINARY_DIR}/python-install ${PROJECT_VERSION})
   set_tests_properties(python_install PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
 endif()
