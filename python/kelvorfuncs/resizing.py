@@ -28,7 +28,8 @@ def _count(length, factor, what):
         return 1  # refused by the library (ResizeFactorError / SizeError)
     n = length * factor + 1e-7
     if n >= 2**31:
-        raise ValueError(f"resize: a factor of {factor} on {length} pixels gives more than 2**31 - 1 pixels")
+        raise ValueError(f"resize: a factor of {factor} on {length} pixels gives more than 2^31 - 1 pixels, "
+                         "the limit of the library's sizes")
     return max(1, math.trunc(n))
 
 
