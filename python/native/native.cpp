@@ -52,9 +52,6 @@ bool g_bound = false;
 PyObject* g_check = nullptr;  // kelvorfuncs.errors.check(status, export): raises or warns
 
 constexpr npy_intp kInt32Max = 2147483647;
-// A separate result is made as a copy of the first operand, then worked on in place. Bands of
-// about 32 KiB keep the copied rows in the first-level cache for the in-place pass.
-constexpr npy_intp kBandBytes = 32 * 1024;
 
 py::object notImplemented() { return py::reinterpret_borrow<py::object>(Py_NotImplemented); }
 
@@ -150,31 +147,15 @@ void report(int status, const char* exportName) {
     Py_DECREF(r);
 }
 
-// The status of a run of calls: the first error stops it; otherwise the first warning.
-struct Outcome {
-    int status = 0;
-    bool keep(int s) {
-        if (s < 0) {
-            status = s;
-            return false;
-        }
-        if (s > 0 && status == 0) status = s;
-        return true;
-    }
-};
-
-// dst = copy of src, then op(rows of dst) band by band, without the GIL.
+// A separate result of an in-place export: dst = copy of src, then op(0, rows) on dst, without
+// the GIL. Copying in bands of 32 KiB to 1 MiB, each worked on while it is in the cache, measured
+// no faster on 2048 x 2048 int16 images (the exports have a setup cost per call that grows with
+// the row length, about 2.5 us for 2048 columns), so the copy is made whole.
 template <class Op>
 int copyThen(const Operand& src, const Operand& dst, Op op) {
     py::gil_scoped_release nogil;
-    const npy_intp band = std::max<npy_intp>(1, kBandBytes / dst.rowBytes);
-    Outcome outcome;
-    for (npy_intp y0 = 0; y0 < dst.height; y0 += band) {
-        const npy_intp n = std::min(band, dst.height - y0);
-        for (npy_intp y = y0; y < y0 + n; ++y) std::memcpy(dst.row(y), src.row(y), dst.rowBytes);
-        if (!outcome.keep(op(y0, n))) break;
-    }
-    return outcome.status;
+    for (npy_intp y = 0; y < dst.height; ++y) std::memcpy(dst.row(y), src.row(y), dst.rowBytes);
+    return op(0, dst.height);
 }
 
 template <class Op>
