@@ -9,6 +9,10 @@ endif()
 if(KELVOR_SANITIZE OR KELVOR_TSAN OR KELVOR_FUZZ)
   return()
 endif()
+# Under an emulator (the processor-model builds) the interpreter would still run natively.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  return()
+endif()
 
 set(KELVOR_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter the package is built for and tested with")
 option(KELVOR_PYTHON_PACKAGE "Build the Python package (needs pybind11 and numpy's headers)" ON)
@@ -30,6 +34,12 @@ list(GET _python_info 0 _python_version)
 list(GET _python_info 1 _numpy_include)
 
 set(Python_EXECUTABLE ${KELVOR_PYTHON})
+# pybind11 asks for the interpreter's headers as REQUIRED: they are looked for quietly first.
+find_package(Python 3.6 COMPONENTS Interpreter Development QUIET)
+if(NOT Python_Development_FOUND)
+  message(STATUS "kelvorfuncs: no headers for ${KELVOR_PYTHON} (Debian: python3-dev); no Python package")
+  return()
+endif()
 set(PYBIND11_FINDPYTHON ON)
 find_package(pybind11 CONFIG QUIET)
 if(NOT pybind11_FOUND)
@@ -78,8 +88,11 @@ if(KELVOR_BUILD_TESTS)
               ${KELVOR_PYTHON} ${PROJECT_SOURCE_DIR}/tests/python/run_tests.py)
   # 77: numpy or pytest is missing (the script says which).
   set_tests_properties(python_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
-  # The wheel and pip installs into fresh virtual environments, built in a folder of this build.
-  add_test(NAME python_install
-      COMMAND ${PROJECT_SOURCE_DIR}/python/check-install.sh ${PROJECT_BINARY_DIR}/python-install ${PROJECT_VERSION})
-  set_tests_properties(python_install PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+  # The wheel and pip installs into fresh virtual environments, built in a folder of this build
+  # with the default options whatever this build's are: so only the default build runs it.
+  if(KELVOR_AVX2)
+    add_test(NAME python_install
+        COMMAND ${PROJECT_SOURCE_DIR}/python/check-install.sh ${PROJECT_BINARY_DIR}/python-install ${PROJECT_VERSION})
+    set_tests_properties(python_install PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endif()
 endif()
