@@ -15,7 +15,9 @@ for arg in "$@"; do
     *) echo "scripts/test.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
-scripts/install-deps.sh
+# The Python package: its compiled module, the wheel and venv install test, the Dask example.
+scripts/install-deps.sh python3-dev python3-pybind11 python3-setuptools python3-wheel python3-build python3-pip \
+  python3-venv python3-dask
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "$sanitize" = 1 ]; then
   dir=build-asan

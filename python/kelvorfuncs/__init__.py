@@ -11,10 +11,16 @@ returned. Library errors raise kelvorfuncs.Error subclasses, warnings issue
 kelvorfuncs.StatusWarning (see kelvorfuncs.errors). The GIL is released during each library
 call; parallel_rows runs a point-wise operation in row bands on threads.
 
+Every function that writes gives the result it would give if its inputs had been read before
+anything was written, whatever the overlap of out= with them: as numpy does, an input that
+overlaps out is copied first (out that is exactly the in-place operand works in place).
+
 The library is found through $KELVORFUNCS_LIBRARY, then next to this package, then by the
 system loader (kelvorfuncs._library). kelvorfuncs.lib is the ctypes library with all 42 exports
-declared, for direct calls.
+declared, for direct calls; the compiled module kelvorfuncs._native calls the same library for
+the per-call fast paths and the whole-image block loops.
 """
+from ._version import __version__
 from ._library import ImagePoint, ImageRect, ImageSize, lib, path as library_path
 from .arith import add, div, mul, sub
 from .convert import absolute, convert, threshold_gt, threshold_lt
@@ -28,8 +34,6 @@ from .memory import copy, copy_channel, empty_aligned, fill, replicate_border
 from .parallel import parallel_rows
 from .resizing import factor_for_size, resize
 from .stats import count_in_range, histogram_range, max_value, min_max, min_value
-
-__version__ = "1.0.0"
 
 # Every export of the library and the function that calls it.
 EXPORTS = {
@@ -77,7 +81,8 @@ EXPORTS = {
     "nuqiResize_16u_C1R": resize,
 }
 
-__all__ = sorted({f.__name__ for f in EXPORTS.values()} | {
+# filter is left out of the star import: it would hide the built-in filter (use kf.filter).
+__all__ = sorted(({f.__name__ for f in EXPORTS.values()} - {"filter"}) | {
     "parallel_rows", "factor_for_size", "Error", "SizeError", "RangeError", "NullPointerError", "StepError", "OutOfMemoryError",
     "DivideByZeroError", "DivisorError", "InterpolationError", "ResizeFactorError", "HistogramLevelsError",
     "StatusWarning", "status_name", "lib", "library_path", "ImageSize", "ImageRect", "ImagePoint", "EXPORTS"})

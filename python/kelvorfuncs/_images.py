@@ -3,8 +3,11 @@ copying, and refusing what cannot be passed that way."""
 import numpy as np
 
 from ._library import ImageSize
+from .errors import check
 
 INT32_MAX = 2**31 - 1
+# Sizes and steps are 32-bit signed integers in the library's interface.
+LIMIT = "2^31 - 1"
 
 DTYPE_NAMES = {np.dtype(np.uint8): "uint8", np.dtype(np.int16): "int16", np.dtype(np.uint16): "uint16",
                np.dtype(np.int32): "int32", np.dtype(np.float32): "float32"}
@@ -78,13 +81,14 @@ def image(a, dtypes, what, writable=False, channels=1, even_step=False):
         raise ValueError(f"{what}: the column stride must be the pixel size ({pixel} bytes), got "
                          f"{strides[1]}; pass np.ascontiguousarray({what})")
     if width > INT32_MAX or height > INT32_MAX:
-        raise ValueError(f"{what}: shape {shape} does not fit the library's 32-bit sizes")
+        raise ValueError(f"{what}: shape {shape} is past the library's limit of {LIMIT} rows and columns")
+    check_row(width * pixel, what)
     if height > 1:
         step = strides[0]
         if step == 0:
             raise ValueError(f"{what}: a row stride of 0 (a broadcast array) is not supported")
         if step > INT32_MAX:
-            raise ValueError(f"{what}: the row stride {step} does not fit the library's 32-bit steps")
+            raise ValueError(f"{what}: the row stride {step} is past the library's limit of {LIMIT} bytes")
         if even_step and step & 1:
             raise ValueError(f"{what}: the row stride must be a multiple of 2 bytes for this operation, got {step}")
     else:
@@ -92,8 +96,23 @@ def image(a, dtypes, what, writable=False, channels=1, even_step=False):
     return Image(a, a.ctypes.data, step, width, height)
 
 
+def check_row(nbytes, what):
+    """A row of nbytes must fit the library's 32-bit steps."""
+    if nbytes > INT32_MAX:
+        raise ValueError(f"{what}: a row of {nbytes} bytes is past the library's limit of {LIMIT} bytes")
+
+
+def check_shape(shape, dtype, what="out"):
+    """The shape of a new result: rows, columns and row bytes within the library's limits
+    (checked before anything is allocated)."""
+    if shape[0] > INT32_MAX or shape[1] > INT32_MAX:
+        raise ValueError(f"{what}: shape {tuple(shape)} is past the library's limit of {LIMIT} rows and columns")
+    check_row(int(shape[1]) * np.dtype(dtype).itemsize * (shape[2] if len(shape) > 2 else 1), what)
+
+
 def new_image(shape, dtype):
     """A new C-contiguous array and its operand, without the checks a caller's array needs."""
+    check_shape(shape, dtype)
     a = np.empty(shape, dtype)
     return a, fresh(a)
 
@@ -118,40 +137,28 @@ def output(out, shape, dtype, what="out", even_step=False, channels=1):
     return out, image(out, (dtype,), what, writable=True, even_step=even_step, channels=channels)
 
 
-def in_place_target(out, src, what="src", even_step=False, checked=None):
-    """The array an in-place export works on: a new copy of src, out itself when it is src, or
-    out (validated first) after src is copied into it; returns (array, Image). checked: the
-    Image of src when the caller has validated it already."""
+def in_place(src, out, call, export, even_step=False):
+    """The general path of an in-place export: call(Image) works on a new copy of src, which then
+    becomes the result or is copied into out (validated first: shape, dtype, writable, strides;
+    even_step for exports that move between 16-bit rows in whole elements). Nothing the inputs
+    hold is written before the library has read it, so any overlap of out with them gives
+    numpy's result, and a refused call leaves out as it was."""
+    if out is not None:
+        output(out, src.shape, src.dtype, even_step=even_step)
+    tmp = np.array(src, order="C")
+    check(call(fresh(tmp)), export)
     if out is None:
-        out = np.array(src, order="C")
-        return out, fresh(out)
-    if out is src and checked is not None:
-        if not out.flags.writeable:
-            raise ValueError("out: the array is read-only")
-        if even_step and checked.height > 1 and checked.step & 1:
-            raise ValueError(f"out: the row stride must be a multiple of 2 bytes for this operation, got {checked.step}")
-        return out, checked
-    out, d = output(out, src.shape, src.dtype, even_step=even_step)
-    if not (out is src or same_region(out, src)):
-        if np.may_share_memory(out, src):
-            raise ValueError(f"out overlaps {what} without being the same region; pass a separate array")
-        np.copyto(out, src)
-    return out, d
+        return tmp
+    np.copyto(out, tmp)
+    return out
 
 
-def same_region(a, b):
-    """True when a and b are the same elements (address, shape and strides)."""
-    return (a.ctypes.data == b.ctypes.data and a.shape == b.shape and a.strides == b.strides
-            and a.dtype == b.dtype)
-
-
-def check_overlap(out, operand, what):
-    """out may be operand itself, or share no memory with it."""
-    if out is operand or same_region(out, operand):
-        return True
-    if np.may_share_memory(out, operand):
-        raise ValueError(f"out overlaps {what} without being the same region; pass a separate array")
-    return False
+def apart(a, out):
+    """a, or a copy of it when it shares memory with out: the input as it was before out is
+    written, as numpy's functions read theirs."""
+    if out is not None and isinstance(a, np.ndarray) and isinstance(out, np.ndarray) and np.may_share_memory(a, out):
+        return np.array(a, order="C")
+    return a
 
 
 def scalar(value, lo, hi, what, integer=True):

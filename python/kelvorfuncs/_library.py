@@ -124,3 +124,14 @@ for _name, (_restype, _argtypes) in PROTOTYPES.items():
     _fn = getattr(lib, _name)
     _fn.restype = _restype
     _fn.argtypes = _argtypes
+
+# The compiled fast paths call the same library, through the addresses of its exports.
+try:
+    from . import _native as native
+except ImportError as e:  # the package was not built (python/kelvorfuncs of a checkout)
+    raise ImportError("kelvorfuncs: the compiled module kelvorfuncs._native is missing; install the "
+                      "package with pip (pip install --no-build-isolation .) or use the one CMake "
+                      f"assembles in <build>/python ({e})") from e
+from .errors import check as _check  # noqa: E402
+
+native.bind({_name: ctypes.cast(getattr(lib, _name), ctypes.c_void_p).value for _name in PROTOTYPES}, _check)

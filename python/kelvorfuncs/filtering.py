@@ -1,10 +1,17 @@
 """The rectangular integer-kernel filter."""
+from __future__ import annotations
+
+from typing import TYPE_CHECKING, Optional, Tuple
+
 import numpy as np
 
 from . import _images as im
 from ._library import ImagePoint, ImageSize, lib
 from .errors import check
 from .memory import replicate_border
+
+if TYPE_CHECKING:
+    from numpy.typing import ArrayLike
 
 _U8, _I16, _I32 = np.dtype(np.uint8), np.dtype(np.int16), np.dtype(np.int32)
 BORDERS = ("valid", "replicate")
@@ -23,7 +30,8 @@ def _kernel(kernel):
     return np.ascontiguousarray(k, dtype=_I32)
 
 
-def filter(src, kernel, anchor=None, divisor=1, out=None, border="valid"):
+def filter(src: np.ndarray, kernel: ArrayLike, anchor: Optional[Tuple[int, int]] = None, divisor: int = 1,
+           out: Optional[np.ndarray] = None, border: str = "valid") -> np.ndarray:
     """Convolution of a uint8 or int16 image with an integer kernel, divided by divisor
     (nuqiFilter_8u_C1R / nuqiFilter_16s_C1R).
 
@@ -46,7 +54,9 @@ def filter(src, kernel, anchor=None, divisor=1, out=None, border="valid"):
       shape of src and result[y, x] is aligned with src[y, x] through the anchor, which must lie
       inside the kernel.
 
-    divisor 0 raises DivisorError. int16 images need row strides of even byte counts."""
+    divisor 0 raises DivisorError. int16 images need row strides of even byte counts. out may
+    overlap src (or the kernel): what it shares memory with is copied first, so the result is
+    the one of separate arrays."""
     if border not in BORDERS:
         raise ValueError(f"filter: border must be one of {BORDERS}, got {border!r}")
     s = im.image(src, (_U8, _I16), "src", even_step=border == "valid" and isinstance(src, np.ndarray)
@@ -65,6 +75,10 @@ def filter(src, kernel, anchor=None, divisor=1, out=None, border="valid"):
     if shape[0] < 1 or shape[1] < 1:
         raise ValueError(f"filter: src {src.shape} is smaller than the kernel {k.shape} (border='valid')")
     out, d = im.output(out, shape, src.dtype, even_step=src.dtype == _I16)
+    if np.may_share_memory(src, out):
+        src = np.array(src, order="C")
+        s = im.image(src, (src.dtype,), "src")
+    k = im.apart(k, out)
     # The source pointer is aligned with result pixel (0, 0): top rows and left columns into src
     # (negative for an anchor outside the kernel; the window then still lies inside src).
     origin = s.ptr + top * s.step + left * src.dtype.itemsize

@@ -1,5 +1,8 @@
 """Resize of a region of a one-channel image."""
+from __future__ import annotations
+
 import math
+from typing import Optional, Sequence, Union
 
 import numpy as np
 
@@ -25,11 +28,12 @@ def _count(length, factor, what):
         return 1  # refused by the library (ResizeFactorError / SizeError)
     n = length * factor + 1e-7
     if n >= 2**31:
-        raise ValueError(f"resize: a factor of {factor} on {length} pixels gives more than 2**31 - 1 pixels")
+        raise ValueError(f"resize: a factor of {factor} on {length} pixels gives more than 2^31 - 1 pixels, "
+                         "the limit of the library's sizes")
     return max(1, math.trunc(n))
 
 
-def factor_for_size(length, wanted):
+def factor_for_size(length: int, wanted: int) -> float:
     """The factor F with trunc(length * F + 1e-7) == wanted, for length and wanted from 1 to
     2**24: the quotient, moved by single steps to the neighbouring doubles should the product
     fall outside [wanted, wanted + 1). The same steps as the kelvor tool's kelvorResizeFactor
@@ -48,7 +52,9 @@ def factor_for_size(length, wanted):
     return factor
 
 
-def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
+def resize(src: np.ndarray, size: Optional[Sequence[int]] = None, factors: Optional[Sequence[float]] = None,
+           method: Union[str, int] = "linear", roi: Optional[Sequence[int]] = None,
+           out: Optional[np.ndarray] = None) -> np.ndarray:
     """Resize of the region roi of src (uint8: nuqiResize_8u_C1R, uint16: nuqiResize_16u_C1R).
 
     src: the whole source image. roi: (x, y, width, height) of the region inside src, by default
@@ -58,15 +64,16 @@ def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
 
     size: (width, height) of the result; factors: (x factor, y factor), result size over region
     size. Give either (the other is derived: factors from factor_for_size, which lands exactly on
-    the size, or size =
-    trunc(region size * factor + 1e-7), at least 1), or both; with out= and neither, size is
-    out's (the library then writes only what the factors reach). method: "nearest", "linear", "cubic" or "super" (super-sampling: both factors below 1),
-    or the library's Interpolation integer.
+    the size, or size = trunc(region size * factor + 1e-7), at least 1; the 1e-7 keeps products
+    such as 100 * 0.29 = 28.999999999999996 at 29), or both (the library then writes only what
+    the factors reach); with out= and neither, size is out's, and with factors alone out must
+    have the derived shape. method: "nearest", "linear", "cubic" or "super" (super-sampling: both
+    factors below 1), or the library's Interpolation integer.
 
     Returns a new array of shape (height, width) (zeros where the library writes nothing), or
     fills out. A region origin at or past the edge of src gives the warning StatusNoOperation:
     the result is then returned unchanged (a new array stays all zeros). uint16 images need row
-    strides of even byte counts."""
+    strides of even byte counts. out may overlap src: src is then copied first."""
     s = im.image(src, (_U8, _U16), "src", even_step=isinstance(src, np.ndarray) and src.dtype == _U16)
     interp = METHODS.get(method) if isinstance(method, str) else im.int32(method, "method")
     if interp is None:
@@ -76,9 +83,9 @@ def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
     else:
         rx, ry, rw, rh = (im.int32(v, n) for v, n in zip(roi, ("roi x", "roi y", "roi width", "roi height")))
     tw, th = _trimmed(rw, rx, s.width), _trimmed(rh, ry, s.height)
-    if size is None and out is not None:
-        if not isinstance(out, np.ndarray) or out.ndim != 2:
-            raise TypeError("out: expected a 2-D numpy array")
+    if out is not None and (not isinstance(out, np.ndarray) or out.ndim != 2):
+        raise TypeError("out: expected a 2-D numpy array")
+    if size is None and factors is None and out is not None:
         size = (out.shape[1], out.shape[0])
     if size is None and factors is None:
         raise TypeError("resize: give size, factors or out")
@@ -93,8 +100,12 @@ def resize(src, size=None, factors=None, method="linear", roi=None, out=None):
         else:
             width, height = im.int32(size[0], "width"), im.int32(size[1], "height")
     if out is None:
+        im.check_shape((max(height, 0), max(width, 0)), src.dtype)
         out = np.zeros((max(height, 0), max(width, 0)), src.dtype)
     out, d = im.output(out, (height, width), src.dtype, even_step=src.dtype == _U16)
+    if np.may_share_memory(src, out):
+        src = np.array(src, order="C")
+        s = im.image(src, (src.dtype,), "src")
     export = "nuqiResize_8u_C1R" if src.dtype == _U8 else "nuqiResize_16u_C1R"
     check(getattr(lib, export)(s.ptr, s.size, s.step, ImageRect(rx, ry, rw, rh), d.ptr, d.step,
                                ImageSize(width, height), fx, fy, interp), export)

@@ -1,5 +1,8 @@
 """Minimum, maximum, range count and range histogram."""
+from __future__ import annotations
+
 import ctypes
+from typing import TYPE_CHECKING, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -7,10 +10,13 @@ from . import _images as im
 from ._library import lib
 from .errors import check
 
+if TYPE_CHECKING:
+    from numpy.typing import NDArray
+
 _U8, _I16, _I32 = np.dtype(np.uint8), np.dtype(np.int16), np.dtype(np.int32)
 
 
-def min_value(src):
+def min_value(src: NDArray[np.uint8]) -> int:
     """The smallest element of a uint8 image (nuqiMin_8u_C1R), as an int."""
     s = im.image(src, (_U8,), "src")
     v = ctypes.c_uint8()
@@ -18,7 +24,7 @@ def min_value(src):
     return v.value
 
 
-def max_value(src):
+def max_value(src: NDArray[np.uint8]) -> int:
     """The largest element of a uint8 image (nuqiMax_8u_C1R), as an int."""
     s = im.image(src, (_U8,), "src")
     v = ctypes.c_uint8()
@@ -26,7 +32,7 @@ def max_value(src):
     return v.value
 
 
-def min_max(src):
+def min_max(src: NDArray[np.uint8]) -> Tuple[int, int]:
     """(smallest, largest) element of a uint8 image (nuqiMinMax_8u_C1R)."""
     s = im.image(src, (_U8,), "src")
     lo, hi = ctypes.c_uint8(), ctypes.c_uint8()
@@ -35,7 +41,7 @@ def min_max(src):
     return lo.value, hi.value
 
 
-def count_in_range(src, lower, upper):
+def count_in_range(src: NDArray[np.uint8], lower: int, upper: int) -> int:
     """Number of uint8 elements x with lower <= x <= upper (nuqiCountInRange_8u_C1R); lower above
     upper raises RangeError."""
     s = im.image(src, (_U8,), "src")
@@ -46,12 +52,14 @@ def count_in_range(src, lower, upper):
     return n.value
 
 
-def histogram_range(src, levels, out=None):
+def histogram_range(src: NDArray[np.int16], levels: Sequence[int],
+                    out: Optional[NDArray[np.int32]] = None) -> NDArray[np.int32]:
     """Counts of an int16 image in the bins [levels[k], levels[k + 1]) (nuqiHistogramRange_16s_C1R).
 
     levels: a sequence of int32 boundaries (at least two; they need not rise: a bin whose lower
     boundary is not below its upper one stays 0, overlapping bins each count a pixel). Returns an
-    int32 array of len(levels) - 1 counts (or fills out)."""
+    int32 array of len(levels) - 1 counts (or fills out; src or levels sharing memory with out
+    are copied first)."""
     s = im.image(src, (_I16,), "src")
     lv = np.asarray(levels)
     if lv.ndim != 1:
@@ -66,6 +74,10 @@ def histogram_range(src, levels, out=None):
         out = np.zeros(max(count - 1, 0), _I32)
     else:
         im.table(out, _I32, "out", size=max(count - 1, 0), writable=True)
+    if np.may_share_memory(src, out):
+        src = np.array(src, order="C")
+        s = im.image(src, (_I16,), "src")
+    lv = im.apart(lv, out)
     # The library needs a valid address for the levels and counts even when there are none.
     hist_ptr = out.ctypes.data if out.size else ctypes.addressof(ctypes.c_int32())
     lv_ptr = lv.ctypes.data if lv.size else ctypes.addressof(ctypes.c_int32())

@@ -41,12 +41,6 @@ def test_out_may_be_the_second_operand():
     assert kf.div(fa, fb, out=fb) is fb and (fb == 1.5).all()
 
 
-def test_partly_overlapping_out_is_refused():
-    base = np.zeros((4, 6), I16)
-    with pytest.raises(ValueError, match="overlaps"):
-        kf.add(base[:, :4], base[:, :4], out=base[:, 1:5])
-
-
 def test_one_row_with_any_stride():
     a = np.arange(10, dtype=U8).reshape(10, 1).T  # one row, column stride 1
     assert kf.max_value(a) == 9

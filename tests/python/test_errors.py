@@ -60,11 +60,11 @@ def test_a_failed_call_writes_nothing_into_out():
     with pytest.raises(kf.DivisorError):
         kf.filter(np.ones((3, 3), U8), [[1]], divisor=0, out=out)
     assert (out == 4).all()
-    # In-place exports work on out: a is copied into it first, then the library refuses.
+    # In-place exports work on a copy of a, which reaches out only when the library succeeds.
     out = np.full((2, 2), 9, I16)
     with pytest.raises(ZeroDivisionError):
         kf.div(np.ones((2, 2), I16), 0, out=out)
-    assert (out == 1).all()
+    assert (out == 9).all()
 
 
 def test_divide_by_zero_warning_returns_the_result():
@@ -91,7 +91,7 @@ def test_no_operation_returns_zeros_or_out_unchanged():
         got = kf.resize(src, size=(3, 2), roi=(4, 0, 2, 2))
     assert record[0].message.name == "StatusNoOperation" and record[0].message.status == 1
     assert got.shape == (2, 3) and (got == 0).all()
-    out = np.full((2, 3), 7, U8)
+    out = np.full((1, 1), 7, U8)
     with pytest.warns(kf.StatusWarning):
         assert kf.resize(src, factors=(0.5, 0.5), method="super", roi=(0, 4, 2, 2), out=out) is out
     assert (out == 7).all()

@@ -20,7 +20,7 @@ def import_in(env_changes, path):
 
 def packaged_copy(tmp_path, with_library):
     root = tmp_path / "site"
-    shutil.copytree(PACKAGE, root / "kelvorfuncs", ignore=shutil.ignore_patterns("__pycache__", "*.so*", "*.dll"))
+    shutil.copytree(PACKAGE, root / "kelvorfuncs", ignore=shutil.ignore_patterns("__pycache__", kf._library.LIBRARY_NAME))
     if with_library:
         shutil.copy(kf.library_path, root / "kelvorfuncs" / kf._library.LIBRARY_NAME)
     return root

@@ -45,7 +45,7 @@ def test_images_of_different_heights_are_refused():
 
 def test_the_library_is_called_without_the_gil():
     # A ctypes CDLL (not a PyDLL) releases the GIL around every call; the speed-up of calls on
-    # threads is measured by python/examples/parallel_rows_speedup.py, not here.
+    # threads is measured by examples/python/parallel_rows_speedup.py, not here.
     assert kf.lib._func_flags_ & ctypes._FUNCFLAG_PYTHONAPI == 0
 
 
@@ -53,3 +53,14 @@ def test_warnings_name_the_caller():
     with pytest.warns(kf.StatusWarning) as record:
         kf.div(np.ones((1, 1), F32), np.zeros((1, 1), F32))
     assert record[0].filename == __file__
+
+
+def test_block_helpers_on_threads_give_the_results_of_one_thread(rng):
+    from concurrent.futures import ThreadPoolExecutor
+    images = [rng.integers(0, 256, (64, 96), dtype=np.int64).astype(U8) for _ in range(4)]
+    fwd = kf.quant_fwd_table(kf.quant_fwd_raw_table(np.full(64, 16, U8), 75))
+    want = [kf.dct_quant_fwd_blocks(a, fwd) for a in images]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        got = list(pool.map(lambda a: kf.dct_quant_fwd_blocks(a, fwd), images * 8))
+    for k, g in enumerate(got):
+        np.testing.assert_array_equal(g, want[k % 4])

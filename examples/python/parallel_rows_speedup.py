@@ -1,8 +1,8 @@
 """Splits point-wise operations over row bands on threads with kelvorfuncs.parallel_rows, checks
 that the result is identical to one call, and prints the speed-up on this machine.
 
-    /usr/bin/python3 python/examples/parallel_rows_speedup.py [threads ...]
-    ROWS=1024 COLS=1024 /usr/bin/python3 python/examples/parallel_rows_speedup.py 2 4
+    /usr/bin/python3 examples/python/parallel_rows_speedup.py [threads ...]
+    ROWS=1024 COLS=1024 /usr/bin/python3 examples/python/parallel_rows_speedup.py 2 4
 
 Large point-wise operations are limited by memory bandwidth, which more threads share; the
 speed-up is larger for work that stays in the caches or computes more per element.
@@ -15,8 +15,7 @@ import time
 
 import numpy as np
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import kelvorfuncs as kf  # noqa: E402
+import kelvorfuncs as kf
 
 
 def best_of(fn, repeats=7):
