@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, whatever of the build and test tools is missing.
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -eu
-packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev doxygen python3-numpy python3-pytest $*"
+packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev doxygen python3-numpy python3-pytest abigail-tools $*"
 native=$(dpkg --print-architecture)
 # A name without an architecture means the native one; once the i386 architecture is added,
 # plain "dpkg -s libgtest-dev" is ambiguous, so the native instance is asked for first
