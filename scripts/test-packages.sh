@@ -13,7 +13,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then echo "scripts/test-packages.sh: needs root (debootstrap, chroot)" >&2; exit 2; fi
-scripts/install-deps.sh lintian debootstrap dpkg-dev file binutils-aarch64-linux-gnu
+scripts/install-deps.sh lintian debootstrap file
 version=$(sed -n 's/^project(kelvorfuncs VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb_version=$version-1
 major=${version%%.*}
