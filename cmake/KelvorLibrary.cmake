@@ -35,6 +35,12 @@ kelvor_add_objects(kelvor_exports ${KELVOR_EXPORT_SOURCES})
 # The entries must stay single jumps whatever the configuration.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/frame/export_entries.cpp
     PROPERTIES COMPILE_OPTIONS "-O2")
+if(NOT WIN32)
+  # The entries' debug information describes the binary interface: the 42 signatures and the
+  # records they take. The ABI check of abi/ reads it; -g changes no generated code, and the
+  # Debian packages are stripped.
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/frame/export_entries.cpp APPEND PROPERTY COMPILE_OPTIONS -g)
+endif()
 
 set(_objects "")
 foreach(_sub IN LISTS KELVOR_SUBSYSTEMS ITEMS kelvor_heap kelvor_exports)
@@ -43,12 +49,15 @@ endforeach()
 add_library(kelvorfuncs SHARED ${_objects})
 add_library(kelvorfuncs::kelvorfuncs ALIAS kelvorfuncs)
 target_include_directories(kelvorfuncs PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<BUILD_INTERFACE:${KELVOR_GENERATED_INCLUDE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 set_target_properties(kelvorfuncs PROPERTIES VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR} LINK_DEPENDS ${PROJECT_BINARY_DIR}/kelvorfuncs.map)
 if(WIN32)
   set_target_properties(kelvorfuncs PROPERTIES PREFIX "" RUNTIME_OUTPUT_NAME kelvorfuncs)
-  target_sources(kelvorfuncs PRIVATE ${PROJECT_BINARY_DIR}/kelvorfuncs.def)
+  # The version resource: what Explorer's properties and GetFileVersionInfo show.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncs.rc.in ${PROJECT_BINARY_DIR}/kelvorfuncs.rc @ONLY)
+  target_sources(kelvorfuncs PRIVATE ${PROJECT_BINARY_DIR}/kelvorfuncs.def ${PROJECT_BINARY_DIR}/kelvorfuncs.rc)
   target_link_options(kelvorfuncs PRIVATE -static)
 else()
   target_link_options(kelvorfuncs PRIVATE
@@ -56,13 +65,16 @@ else()
 endif()
 
 include(CMakePackageConfigHelpers)
+# Install components, one per Debian package (packaging/): runtime (the shared library or the
+# DLL), dev (header, development link, import library, CMake and pkg-config files) and tools.
 install(TARGETS kelvorfuncs EXPORT kelvorfuncsTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/kelvorfuncs.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/include/kelvorfuncs.h ${KELVOR_GENERATED_INCLUDE_DIR}/kelvorfuncs_version.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(EXPORT kelvorfuncsTargets NAMESPACE kelvorfuncs::
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncsConfig.cmake.in
     ${PROJECT_BINARY_DIR}/kelvorfuncsConfig.cmake
     INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
@@ -70,7 +82,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kelvorfuncsConfigVersion.
     COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncsConfig.cmake
     ${PROJECT_BINARY_DIR}/kelvorfuncsConfigVersion.cmake
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvorfuncs COMPONENT dev)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/kelvorfuncs.pc.in ${PROJECT_BINARY_DIR}/kelvorfuncs.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/kelvorfuncs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 

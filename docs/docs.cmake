@@ -11,7 +11,8 @@ set(KELVOR_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_BINARY_DIR}/docs/Doxyfile @ONLY)
 add_custom_target(docs
     COMMAND ${DOXYGEN_EXECUTABLE} ${PROJECT_BINARY_DIR}/docs/Doxyfile
-    DEPENDS ${PROJECT_SOURCE_DIR}/include/kelvorfuncs.h ${PROJECT_SOURCE_DIR}/docs/mainpage.md
+    DEPENDS ${PROJECT_SOURCE_DIR}/include/kelvorfuncs.h ${KELVOR_GENERATED_INCLUDE_DIR}/kelvorfuncs_version.h
+            ${PROJECT_SOURCE_DIR}/docs/mainpage.md
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/docs
     COMMENT "Doxygen reference: ${PROJECT_BINARY_DIR}/docs/html/index.html"
     VERBATIM)

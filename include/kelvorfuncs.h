@@ -38,12 +38,17 @@
  * Calling convention: the platform's default C calling convention (cdecl on
  * 32-bit x86, the System V or Microsoft x64 ABI on 64-bit targets).
  *
+ * Version: KELVORFUNCS_VERSION_MAJOR, _MINOR, _PATCH, KELVORFUNCS_VERSION and
+ * KELVORFUNCS_VERSION_STRING, from kelvorfuncs_version.h (included here).
+ *
  * This header compiles as C99 and as C++.
  */
 #ifndef KELVORFUNCS_H
 #define KELVORFUNCS_H
 
 #include <stdint.h>
+
+#include "kelvorfuncs_version.h"
 
 #if defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(KELVORFUNCS_BUILDING)

@@ -26,12 +26,15 @@ gcc_major=$(gcc -dumpversion | cut -d. -f1)
 
 packages=""
 need_i386=0
+# The import library for Microsoft's linker is made by llvm-dlltool and linked in a test by
+# lld-link, from an object compiled by clang in its MSVC mode (packaging/windows.cmake).
+windows_link="llvm clang lld"
 for t in $targets; do
   case $t in
     native) ;;
     i686) packages="$packages g++-$gcc_major-multilib libgtest-dev:i386"; need_i386=1 ;;
-    win32) packages="$packages g++-mingw-w64-i686-posix mingw-w64-i686-dev googletest wine wine32:i386"; need_i386=1 ;;
-    win64) packages="$packages g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64" ;;
+    win32) packages="$packages g++-mingw-w64-i686-posix mingw-w64-i686-dev googletest wine wine32:i386 $windows_link"; need_i386=1 ;;
+    win64) packages="$packages g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 $windows_link" ;;
     aarch64) packages="$packages g++-aarch64-linux-gnu qemu-user googletest" ;;
     *) echo "unknown target '$t' (expected native, i686, win32, win64 or aarch64)" >&2; exit 2 ;;
   esac

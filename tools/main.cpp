@@ -10,6 +10,7 @@
 #include "cmd/command_support.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
+#include "kelvorfuncs_version.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int run(const std::vector<std::string>& args) {
         return 0;
     }
     if (name == "--version") {
-        std::puts("kelvor 1.0.0");
+        std::puts("kelvor " KELVORFUNCS_VERSION_STRING);
         return 0;
     }
     const CommandInfo* command = findCommand(name);

@@ -15,7 +15,8 @@ cmake --build "$work/cmake-build" > "$work/build.log"
 # shellcheck disable=SC2086
 LD_LIBRARY_PATH="$work/prefix/lib:${LD_LIBRARY_PATH:-}" ${KELVOR_EMULATOR:-} "$work/cmake-build/consumer"
 
-libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -n 1)
+# lib/, lib64/ or a multiarch folder such as lib/x86_64-linux-gnu/ (a build for prefix /usr).
+libdir=$(find "$work/prefix" -type d -name pkgconfig -path "*/lib*" | head -n 1)
 # The .pc file names the final install prefix; point it at the scratch prefix for this check.
 flags=$(PKG_CONFIG_PATH="$libdir" pkg-config --define-variable=prefix="$work/prefix" \
         --define-variable=libdir="$(dirname "$libdir")" \
