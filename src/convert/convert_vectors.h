@@ -26,8 +26,10 @@ template <class V> void widen8u16s(const unsigned char* in, unsigned char* out, 
     ptrdiff_t i = 0;
     if (blocksKeepElementOrder(in, 1, out, 2, n)) {
         for (; n - i >= kLanes; i += kLanes) {
-            V::store(out + 2 * i, V::loadWiden8To16U(in + i));
-            V::store(out + 2 * i + V::kBytes, V::loadWiden8To16U(in + i + V::kBytes / 2));
+            typename V::I low, high;
+            V::loadWiden8To16U(in + i, low, high);
+            V::store(out + 2 * i, low);
+            V::store(out + 2 * i + V::kBytes, high);
         }
     }
     elementTail<uint8_t, int16_t>(in, out, i, n, rule::widen8u16s);
@@ -50,8 +52,10 @@ template <class V> void widen16s32f(const unsigned char* in, unsigned char* out,
     ptrdiff_t i = 0;
     if (blocksKeepElementOrder(in, 2, out, 4, n)) {
         for (; n - i >= kLanes; i += kLanes) {
-            V::storeF(out + 4 * i, V::convert32ToF(V::loadWiden16To32(in + 2 * i)));
-            V::storeF(out + 4 * i + V::kBytes, V::convert32ToF(V::loadWiden16To32(in + 2 * i + V::kBytes / 2)));
+            typename V::I low, high;
+            V::loadWiden16To32(in + 2 * i, low, high);
+            V::storeF(out + 4 * i, V::convert32ToF(low));
+            V::storeF(out + 4 * i + V::kBytes, V::convert32ToF(high));
         }
     }
     elementTail<int16_t, float>(in, out, i, n, rule::widen16s32f);

@@ -110,8 +110,17 @@ struct Avx2 {
     static I min8U(I a, I b) { return _mm256_min_epu8(a, b); }
     static I max8U(I a, I b) { return _mm256_max_epu8(a, b); }
     static I select8(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
-    static I loadWiden8To16U(const void* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
-    static I loadWiden16To32(const void* p) { return _mm256_cvtepi16_epi32(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
+    // Each half straight from memory into its own widening.
+    static void loadWiden8To16U(const void* p, I& low, I& high) {
+        const auto* h = static_cast<const __m128i*>(p);
+        low = _mm256_cvtepu8_epi16(_mm_loadu_si128(h));
+        high = _mm256_cvtepu8_epi16(_mm_loadu_si128(h + 1));
+    }
+    static void loadWiden16To32(const void* p, I& low, I& high) {
+        const auto* h = static_cast<const __m128i*>(p);
+        low = _mm256_cvtepi16_epi32(_mm_loadu_si128(h));
+        high = _mm256_cvtepi16_epi32(_mm_loadu_si128(h + 1));
+    }
     // The packs work per 128-bit half, so the packed halves come interleaved; the 64-bit
     // permutation 0xD8 puts them in order.
     static I pack16To8UInOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8); }

@@ -130,14 +130,18 @@ struct Sse2 {
     static I max8U(I a, I b) { return _mm_max_epu8(a, b); }
     // a where the byte of mask is set, else b, for mask bytes of all ones or all zeros.
     static I select8(I mask, I a, I b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
-    // The kBytes / 2 bytes at p, unsigned bytes zero-extended to 16-bit lanes, in order.
-    static I loadWiden8To16U(const void* p) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(static_cast<const I*>(p)), _mm_setzero_si128());
+    // The kBytes bytes at p widened in order, the first half into low, the second into high:
+    // unsigned bytes zero-extended to 16-bit lanes, signed 16-bit elements sign-extended to
+    // 32-bit lanes (each value in the high half of a lane, shifted down arithmetically).
+    static void loadWiden8To16U(const void* p, I& low, I& high) {
+        const I x = load(p);
+        low = _mm_unpacklo_epi8(x, _mm_setzero_si128());
+        high = _mm_unpackhi_epi8(x, _mm_setzero_si128());
     }
-    // The kBytes / 2 bytes at p, signed 16-bit elements sign-extended to 32-bit lanes, in order
-    // (each value in the high half of a lane, shifted down arithmetically).
-    static I loadWiden16To32(const void* p) {
-        return _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), _mm_loadl_epi64(static_cast<const I*>(p))), 16);
+    static void loadWiden16To32(const void* p, I& low, I& high) {
+        const I x = load(p);
+        low = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), x), 16);
+        high = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), x), 16);
     }
     // The saturating packs with the lanes of low first, then those of high, in order (at 16
     // bytes that is the plain pack).
