@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 
+#include "bench_columns.h"
 #include "convert/convert_kernel_table.h"
 #include "common/fp_env.h"
 #include "frame/generic_ops.h"
@@ -104,18 +107,14 @@ void BM_Threshold_GT_8u(benchmark::State& s) {
 }
 void BM_Abs_16s(benchmark::State& s) { inPlaceCase<Nuqi16s>(s, generic::Abs_16s_C1IR); }
 
-// Each version of a table entry called directly over a gapless 1920x1080 image as one run:
-// range(0) picks the column (0 baseline, 1 AVX2).
-kelvor::ConvertKernels columnKernels(benchmark::State& state) {
-    kelvor::IsaSupport isa;
-    isa.avx2 = state.range(0) == 1;
-    return kelvor::convertKernelsFor(isa);
-}
-template <typename S, typename D, typename Pick> void rowCase(benchmark::State& state, Pick pick) {
+// Each version of a table entry called directly over a gapless 1920x1080 image as one run, for
+// every column this processor runs (bench_columns.h).
+using K = kelvor::ConvertKernels;
+template <typename S, typename D, typename Pick> void rowCase(benchmark::State& state, const K& k, Pick pick) {
     constexpr size_t n = size_t(1920) * 1080;
     Buffer src(n * sizeof(S)), dst(n * sizeof(D));
     fillRandom(src.as<S>(), n, 3);
-    const auto row = pick(columnKernels(state));
+    const auto row = pick(k);
     const kelvor::FpEnvGuard fpEnv;
     for (auto _ : state) {
         row(src.as<unsigned char>(), dst.as<unsigned char>(), ptrdiff_t(n));
@@ -123,45 +122,59 @@ template <typename S, typename D, typename Pick> void rowCase(benchmark::State& 
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n * (sizeof(S) + sizeof(D))));
 }
-using K = kelvor::ConvertKernels;
-void BM_Row_8u16s(benchmark::State& s) { rowCase<Nuqi8u, Nuqi16s>(s, [](const K& k) { return k.widen8u16s; }); }
-void BM_Row_16s8u(benchmark::State& s) { rowCase<Nuqi16s, Nuqi8u>(s, [](const K& k) { return k.clamp16s8u; }); }
-void BM_Row_16s32f(benchmark::State& s) { rowCase<Nuqi16s, Nuqi32f>(s, [](const K& k) { return k.widen16s32f; }); }
-void BM_Row_32f16s_Nearest(benchmark::State& s) {
-    rowCase<Nuqi32f, Nuqi16s>(s, [](const K& k) { return k.nearest32f16s; });
+void BM_Row_8u16s(benchmark::State& s, const K& k) {
+    rowCase<Nuqi8u, Nuqi16s>(s, k, [](const K& t) { return t.widen8u16s; });
 }
-void BM_Row_32f16s_Zero(benchmark::State& s) {
-    rowCase<Nuqi32f, Nuqi16s>(s, [](const K& k) { return k.truncate32f16s; });
+void BM_Row_16s8u(benchmark::State& s, const K& k) {
+    rowCase<Nuqi16s, Nuqi8u>(s, k, [](const K& t) { return t.clamp16s8u; });
 }
-void BM_Row_Threshold_LT_8u(benchmark::State& s) {
-    rowCase<Nuqi8u, Nuqi8u>(s, [](const K& k) {
-        return [f = k.raise8u](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, 64, 64); };
+void BM_Row_16s32f(benchmark::State& s, const K& k) {
+    rowCase<Nuqi16s, Nuqi32f>(s, k, [](const K& t) { return t.widen16s32f; });
+}
+void BM_Row_32f16s_Nearest(benchmark::State& s, const K& k) {
+    rowCase<Nuqi32f, Nuqi16s>(s, k, [](const K& t) { return t.nearest32f16s; });
+}
+void BM_Row_32f16s_Zero(benchmark::State& s, const K& k) {
+    rowCase<Nuqi32f, Nuqi16s>(s, k, [](const K& t) { return t.truncate32f16s; });
+}
+void BM_Row_Threshold_LT_8u(benchmark::State& s, const K& k) {
+    rowCase<Nuqi8u, Nuqi8u>(s, k, [](const K& t) {
+        return [f = t.raise8u](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, 64, 64); };
     });
 }
-void BM_Row_Threshold_GT_8u(benchmark::State& s) {
-    rowCase<Nuqi8u, Nuqi8u>(s, [](const K& k) {
-        return [f = k.lower8u](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, 192, 192); };
+void BM_Row_Threshold_GT_8u(benchmark::State& s, const K& k) {
+    rowCase<Nuqi8u, Nuqi8u>(s, k, [](const K& t) {
+        return [f = t.lower8u](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, 192, 192); };
     });
 }
-void BM_Row_Threshold_LT_16s(benchmark::State& s) {
-    rowCase<Nuqi16s, Nuqi16s>(s, [](const K& k) {
-        return [f = k.raise16s](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, -100, -100); };
+void BM_Row_Threshold_LT_16s(benchmark::State& s, const K& k) {
+    rowCase<Nuqi16s, Nuqi16s>(s, k, [](const K& t) {
+        return [f = t.raise16s](const unsigned char* a, unsigned char* b, ptrdiff_t n) { f(a, b, n, -100, -100); };
     });
 }
-void BM_Row_Abs_16s(benchmark::State& s) { rowCase<Nuqi16s, Nuqi16s>(s, [](const K& k) { return k.abs16s; }); }
+void BM_Row_Abs_16s(benchmark::State& s, const K& k) {
+    rowCase<Nuqi16s, Nuqi16s>(s, k, [](const K& t) { return t.abs16s; });
+}
 
-void columns(benchmark::internal::Benchmark* b) {
-    b->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-}
-BENCHMARK(BM_Row_8u16s)->Apply(columns);
-BENCHMARK(BM_Row_16s8u)->Apply(columns);
-BENCHMARK(BM_Row_16s32f)->Apply(columns);
-BENCHMARK(BM_Row_32f16s_Nearest)->Apply(columns);
-BENCHMARK(BM_Row_32f16s_Zero)->Apply(columns);
-BENCHMARK(BM_Row_Threshold_LT_8u)->Apply(columns);
-BENCHMARK(BM_Row_Threshold_GT_8u)->Apply(columns);
-BENCHMARK(BM_Row_Threshold_LT_16s)->Apply(columns);
-BENCHMARK(BM_Row_Abs_16s)->Apply(columns);
+const bool kRowsRegistered = [] {
+    using Case = void (*)(benchmark::State&, const K&);
+    const std::pair<const char*, Case> cases[] = {
+        {"BM_Row_8u16s", BM_Row_8u16s},
+        {"BM_Row_16s8u", BM_Row_16s8u},
+        {"BM_Row_16s32f", BM_Row_16s32f},
+        {"BM_Row_32f16s_Nearest", BM_Row_32f16s_Nearest},
+        {"BM_Row_32f16s_Zero", BM_Row_32f16s_Zero},
+        {"BM_Row_Threshold_LT_8u", BM_Row_Threshold_LT_8u},
+        {"BM_Row_Threshold_GT_8u", BM_Row_Threshold_GT_8u},
+        {"BM_Row_Threshold_LT_16s", BM_Row_Threshold_LT_16s},
+        {"BM_Row_Abs_16s", BM_Row_Abs_16s},
+    };
+    for (const auto& [name, run] : cases)
+        for (const auto& c : benchcols::columnsToTime(kelvor::convertKernelsFor))
+            benchmark::RegisterBenchmark((std::string(name) + "/" + c.name).c_str(), run, c.kernels)
+                ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 void frameSizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({7680, 4320})->Unit(benchmark::kMicrosecond);

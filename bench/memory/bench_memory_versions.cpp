@@ -1,7 +1,7 @@
-// Every column of the memory kernel table that this processor runs, each row kernel called
-// directly over a 1920x1080 and a 7680x4320 image (one call per row, or one run for the gapless
-// fill), so the cached and the streaming versions compare at both sizes. Throughput in destination bytes per second, as in
-// bench_memory.cpp.
+// Every column of the memory kernel table that this processor runs (bench_columns.h), each row
+// kernel called directly over a 1920x1080 and a 7680x4320 image (one call per row, or one run
+// for the gapless fill), so the cached and the streaming versions compare at both sizes.
+// Throughput in destination bytes per second, as in bench_memory.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,23 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_columns.h"
 #include "memory/memory_kernel_table.h"
 
 namespace {
-
-struct Column {
-    const char* name;
-    kelvor::IsaSupport isa;
-};
-
-std::vector<Column> columns() {
-    const kelvor::IsaSupport best = kelvor::detectIsaSupport();
-    std::vector<Column> c{{"baseline", {}}};
-    kelvor::IsaSupport isa;
-    if (best.ssse3) isa.ssse3 = true, c.push_back({"ssse3", isa});
-    if (best.avx2) isa.avx2 = true, c.push_back({"avx2", isa});
-    return c;
-}
 
 unsigned char* touched(size_t bytes) {
     auto* p = static_cast<unsigned char*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
@@ -57,8 +44,8 @@ void fill(benchmark::State& state, kelvor::FillRunFn* fn, int32_t w, int32_t h) 
 }
 
 const bool kRegistered = [] {
-    for (const Column& c : columns()) {
-        const kelvor::MemoryKernels k = kelvor::memoryKernelsFor(c.isa);
+    for (const auto& c : benchcols::columnsToTime(kelvor::memoryKernelsFor)) {
+        const kelvor::MemoryKernels& k = c.kernels;
         const std::string col = std::string("/") + c.name;
         for (auto [w, h] : {std::pair{1920, 1080}, std::pair{7680, 4320}}) {
             const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);

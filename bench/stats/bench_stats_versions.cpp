@@ -1,6 +1,6 @@
-// Every column of the stats kernel table that this processor runs, each row reduction called
-// directly over a 1920x1080 image, one call per row. The bytes hold 16 .. 239, so neither 0 nor
-// 255 occurs (the region kernels would not stop early either).
+// Every column of the stats kernel table that this processor runs (bench_columns.h), each row
+// reduction called directly over a 1920x1080 image, one call per row. The bytes hold 16 .. 239,
+// so neither 0 nor 255 occurs (the region kernels would not stop early either).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,25 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_columns.h"
 #include "stats/stats_kernel_table.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
-
-struct Column {
-    const char* name;
-    kelvor::IsaSupport isa;
-};
-
-std::vector<Column> columns() {
-    std::vector<Column> c{{"baseline", {}}};
-    kelvor::IsaSupport avx2;
-    avx2.avx2 = kelvor::detectIsaSupport().avx2;
-    if (avx2.avx2) c.push_back({"avx2", avx2});
-    return c;
-}
 
 const unsigned char* randomBytes(size_t n, uint32_t seed) {
     auto* p = static_cast<unsigned char*>(std::aligned_alloc(64, (n + 63) / 64 * 64));
@@ -52,8 +40,8 @@ template <typename Row> void overRows(benchmark::State& state, size_t bytesPerPi
 }
 
 const bool kRegistered = [] {
-    for (const Column& c : columns()) {
-        const kelvor::StatsKernels k = kelvor::statsKernelsFor(c.isa);
+    for (const auto& c : benchcols::columnsToTime(kelvor::statsKernelsFor)) {
+        const kelvor::StatsKernels k = c.kernels;
         const std::string col = std::string("/") + c.name;
         benchmark::RegisterBenchmark(("minOfRow" + col).c_str(), [k](benchmark::State& s) {
             overRows(s, 1, [&](size_t at) { benchmark::DoNotOptimize(k.minOfRow(image8u() + at, kWidth, 200)); });

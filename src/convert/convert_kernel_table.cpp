@@ -4,30 +4,22 @@
 #include "frame/kernel_tables.h"
 
 namespace kelvor {
-
 namespace {
 
-#define KELVOR_CONVERT_TABLE_(ns)                                                                    \
-    ConvertKernels {                                                                                 \
-        ns::widen8u16s, ns::clamp16s8u, ns::widen16s32f, ns::truncate32f16s, ns::nearest32f16s,      \
-            ns::raise8u, ns::lower8u, ns::raise16s, ns::lower16s, ns::abs16s                         \
-    }
-
-constexpr ConvertKernels kBaseline = KELVOR_CONVERT_TABLE_(convert_baseline);
+constexpr ConvertKernels kBaseline = {KELVOR_CONVERT_KERNELS(KELVOR_KERNEL_BASELINE)};
 
 }  // namespace
 
 constinit ConvertKernels convertKernels = kBaseline;
 
 ConvertKernels convertKernelsFor(const IsaSupport& isa) {
+    ConvertKernels k = kBaseline;
 #if KELVOR_AVX2_BUILT
-    if (isa.avx2) return KELVOR_CONVERT_TABLE_(avx2::convert_rows);
+    if (isa.avx2) { KELVOR_CONVERT_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
     (void)isa;
-    return kBaseline;
+    return k;
 }
-
-#undef KELVOR_CONVERT_TABLE_
 
 void installConvertKernels(const IsaSupport& isa) { convertKernels = convertKernelsFor(isa); }
 

@@ -1,5 +1,6 @@
-// The row kernels of the conversion, threshold and absolute-value exports, in every version the
-// convert kernel table can hold (convert_kernel_table.h). A row kernel handles n elements of one
+// The row kernels of the conversion, threshold and absolute-value exports: their types, the
+// element rules and the element loop every version shares (convert_kernel_table.h lists the
+// kernels and their versions). A row kernel handles n elements of one
 // row, element 0 first: in points at the first source element, out at the first destination
 // element, both at any byte address. Every version gives the result of converting the elements
 // one at a time from the left, each read after every earlier write, also where the two rows
@@ -78,6 +79,12 @@ inline int16_t abs16s(int16_t v) {
     return int16_t(m < 32767 ? m : 32767);
 }
 
+// The threshold rows' rule: the value where x is below the threshold (kRaise) or above it, else x.
+template <typename T, bool kRaise> struct Threshold {
+    T threshold, value;
+    T operator()(T x) const { return (kRaise ? x < threshold : x > threshold) ? value : x; }
+};
+
 }  // namespace rule
 
 // Elements [i, n) by the element rule f.
@@ -85,30 +92,5 @@ template <typename S, typename D, typename F>
 inline void elementTail(const unsigned char* in, unsigned char* out, ptrdiff_t i, ptrdiff_t n, F f) {
     for (; i < n; ++i) storeElem<D>(out, i, f(loadElem<S>(in, i)));
 }
-
-// The versions. Baseline: 16-byte SSE2 vectors on x86, plain loops elsewhere.
-#define KELVOR_CONVERT_ROWS_                                                                              \
-    void widen8u16s(const unsigned char* in, unsigned char* out, ptrdiff_t n);                            \
-    void clamp16s8u(const unsigned char* in, unsigned char* out, ptrdiff_t n);                            \
-    void widen16s32f(const unsigned char* in, unsigned char* out, ptrdiff_t n);                           \
-    void truncate32f16s(const unsigned char* in, unsigned char* out, ptrdiff_t n);                        \
-    void nearest32f16s(const unsigned char* in, unsigned char* out, ptrdiff_t n);                         \
-    void raise8u(const unsigned char* in, unsigned char* out, ptrdiff_t n, uint8_t threshold, uint8_t value); \
-    void lower8u(const unsigned char* in, unsigned char* out, ptrdiff_t n, uint8_t threshold, uint8_t value); \
-    void raise16s(const unsigned char* in, unsigned char* out, ptrdiff_t n, int16_t threshold, int16_t value); \
-    void lower16s(const unsigned char* in, unsigned char* out, ptrdiff_t n, int16_t threshold, int16_t value); \
-    void abs16s(const unsigned char* in, unsigned char* out, ptrdiff_t n);
-
-namespace convert_baseline {
-KELVOR_CONVERT_ROWS_
-}  // namespace convert_baseline
-
-namespace avx2 {
-namespace convert_rows {
-KELVOR_CONVERT_ROWS_
-}  // namespace convert_rows
-}  // namespace avx2
-
-#undef KELVOR_CONVERT_ROWS_
 
 }  // namespace kelvor

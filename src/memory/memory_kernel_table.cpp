@@ -3,19 +3,27 @@
 #include "frame/kernel_tables.h"
 
 namespace kelvor {
+namespace {
 
-constinit MemoryKernels memoryKernels = {baseline::extractRow, baseline::extractRowStreaming, baseline::fillRun,
-                                         baseline::fillLargeRun};
+constexpr MemoryKernels kBaseline = {KELVOR_MEMORY_KERNELS(KELVOR_KERNEL_BASELINE)};
+
+}  // namespace
+
+constinit MemoryKernels memoryKernels = kBaseline;
 
 MemoryKernels memoryKernelsFor(const IsaSupport& isa) {
-#if KELVOR_AVX2_BUILT
-    if (isa.avx2) return {avx2::extractRow, avx2::extractRowStreaming, avx2::fillRun, avx2::fillLargeRun};
-#endif
+    MemoryKernels k = kBaseline;
 #if KELVOR_X86
-    if (isa.ssse3) return {ssse3::extractRow, ssse3::extractRowStreaming, baseline::fillRun, baseline::fillLargeRun};
+    if (isa.ssse3) {
+        KELVOR_TAKE(k, ssse3, extractRow);
+        KELVOR_TAKE(k, ssse3, extractRowStreaming);
+    }
+#endif
+#if KELVOR_AVX2_BUILT
+    if (isa.avx2) { KELVOR_MEMORY_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
     (void)isa;
-    return {baseline::extractRow, baseline::extractRowStreaming, baseline::fillRun, baseline::fillLargeRun};
+    return k;
 }
 
 void installMemoryKernels(const IsaSupport& isa) { memoryKernels = memoryKernelsFor(isa); }

@@ -1,5 +1,6 @@
-// The row kernels behind the channel extraction and the fill, one set per instruction set
-// (memory_kernel_table.h chooses). Every version of a kernel writes the same bytes for every
+// The row kernels behind the channel extraction and the fill: their types and the size from
+// which the stores bypass the caches (memory_kernel_table.h lists the kernels and their
+// versions). Every version of a kernel writes the same bytes for every
 // input; they differ in vector width and in whether the stores bypass the caches.
 #pragma once
 
@@ -30,29 +31,5 @@ using ExtractRowFn = void(const unsigned char* src, unsigned char* dst, size_t w
 // may be 0), element 0 at dst. Only bits are copied, so a float's signalling NaN and -0.0 arrive
 // unchanged. The streaming versions close with a store fence.
 using FillRunFn = void(unsigned char* dst, size_t count, uint32_t bits);
-
-namespace baseline {
-ExtractRowFn extractRow;
-ExtractRowFn extractRowStreaming;
-FillRunFn fillRun;
-FillRunFn fillLargeRun;
-}  // namespace baseline
-
-#if KELVOR_X86
-// Byte shuffles (pshufb) for the extraction; the fill has nothing to gain from them.
-namespace ssse3 {
-ExtractRowFn extractRow;
-ExtractRowFn extractRowStreaming;
-}  // namespace ssse3
-#endif
-
-#if KELVOR_AVX2_BUILT
-namespace avx2 {
-ExtractRowFn extractRow;
-ExtractRowFn extractRowStreaming;
-FillRunFn fillRun;
-FillRunFn fillLargeRun;
-}  // namespace avx2
-#endif
 
 }  // namespace kelvor

@@ -1,19 +1,21 @@
-// The baseline versions of the extraction and fill rows (movement_rows.h): SSE2 on x86, plain
-// C++ elsewhere. SSE2 has no byte shuffle, so the extraction picks bytes out of 64-bit words
-// with shifts and masks, which the compiler turns into vector shifts (the ssse3 versions shuffle
-// bytes instead); the streaming fill stores 16 bytes at a time past the caches (movntdq, part
-// of SSE2).
+// The baseline versions of the extraction and fill rows (memory_kernel_table.h): SSE2 on x86,
+// plain C++ elsewhere. The extraction is written for this column alone: SSE2 has no byte
+// shuffle, which the vector extraction of movement_vectors.h is built on, so it picks bytes out
+// of 64-bit words with shifts and masks, which the compiler turns into vector shifts. The
+// streaming fill is the one of movement_vectors.h on 16-byte vectors (movntdq is part of SSE2).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "common/image_access.h"
+#include "memory/memory_kernel_table.h"
 #include "memory/movement_rows.h"
 #include "memory/row_ops.h"
 
 #if KELVOR_X86
-#include <emmintrin.h>
+#include "common/simd/simd_sse2.h"
+#include "memory/movement_vectors.h"
 #endif
 
 namespace kelvor::baseline {
@@ -75,29 +77,12 @@ void extractRow(const unsigned char* src, unsigned char* dst, size_t width) {
 // blocks measured 3.7 GB/s. Large regions use the cached row.
 void extractRowStreaming(const unsigned char* src, unsigned char* dst, size_t width) { extractRow(src, dst, width); }
 
+// FillElems: runs of 64 bytes built once and copied whole, which the compiler stores as vectors.
 void fillRun(unsigned char* dst, size_t count, uint32_t bits) { FillElems<uint32_t>(dst, count, bits); }
 
-// The pattern is stored 16 bytes at a time past the caches from the first 16-byte boundary of
-// the destination on, phase-shifted to that boundary's byte position within its element (so any
-// start works, odd ones included); the bytes before the boundary and the fewer than 16 after
-// the last block are copied from the pattern at their own phase.
 void fillLargeRun(unsigned char* dst, size_t count, uint32_t bits) {
 #if KELVOR_X86
-    const size_t bytes = count * 4;
-    const size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
-    if (bytes < head + 16) {
-        FillElems<uint32_t>(dst, count, bits);
-        return;
-    }
-    const FillPattern pattern = fillPattern(bits);
-    const size_t phase = head % 4;  // the boundary's byte within its element
-    const size_t blocks = (bytes - head) / 16;
-    std::memcpy(dst, pattern.bytes, head);
-    unsigned char* body = dst + head;
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern.bytes + phase));
-    for (size_t b = 0; b < blocks; ++b) _mm_stream_si128(reinterpret_cast<__m128i*>(body + 16 * b), v);
-    _mm_sfence();
-    std::memcpy(body + 16 * blocks, pattern.bytes + phase, bytes - head - 16 * blocks);
+    vec::fillLargeRun<Sse2>(dst, count, bits);
 #else
     FillElems<uint32_t>(dst, count, bits);
 #endif

@@ -3,7 +3,6 @@ kelvor_add_objects(kelvor_stats
   ${CMAKE_CURRENT_LIST_DIR}/extremes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extremes_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/range_count.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/range_count_kernel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/histogram_method.cpp
   ${CMAKE_CURRENT_LIST_DIR}/histogram_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/histogram_range.cpp

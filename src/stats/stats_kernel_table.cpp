@@ -3,18 +3,21 @@
 #include "frame/kernel_tables.h"
 
 namespace kelvor {
+namespace {
 
-constinit StatsKernels statsKernels = {baseline::minOfRow, baseline::maxOfRow, baseline::minMaxOfRow,
-                                       baseline::countInSpan8u, baseline::countInSpan16s};
+constexpr StatsKernels kBaseline = {KELVOR_STATS_KERNELS(KELVOR_KERNEL_BASELINE)};
+
+}  // namespace
+
+constinit StatsKernels statsKernels = kBaseline;
 
 StatsKernels statsKernelsFor(const IsaSupport& isa) {
+    StatsKernels k = kBaseline;
 #if KELVOR_AVX2_BUILT
-    if (isa.avx2)
-        return {avx2::minOfRow, avx2::maxOfRow, avx2::minMaxOfRow, avx2::countInSpan8u, avx2::countInSpan16s};
+    if (isa.avx2) { KELVOR_STATS_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
     (void)isa;
-    return {baseline::minOfRow, baseline::maxOfRow, baseline::minMaxOfRow, baseline::countInSpan8u,
-            baseline::countInSpan16s};
+    return k;
 }
 
 void installStatsKernels(const IsaSupport& isa) { statsKernels = statsKernelsFor(isa); }

@@ -4,18 +4,32 @@
 // is a data-dependent table update.
 #pragma once
 
+#include "common/kernel_table.h"
 #include "frame/isa_support.h"
 #include "stats/stats_rows.h"
 
 namespace kelvor {
 
+#define KELVOR_STATS_KERNELS(X)                                                                  \
+    X(MinOfRowFn, minOfRow)                                                                      \
+    X(MaxOfRowFn, maxOfRow)                                                                      \
+    X(MinMaxOfRowFn, minMaxOfRow)                                                                \
+    X(CountInSpan8uFn, countInSpan8u)                                                            \
+    X(CountInSpan16sFn, countInSpan16s)
+
 struct StatsKernels {
-    MinOfRowFn* minOfRow;
-    MaxOfRowFn* maxOfRow;
-    MinMaxOfRowFn* minMaxOfRow;
-    CountInSpan8uFn* countInSpan8u;
-    CountInSpan16sFn* countInSpan16s;
+    KELVOR_STATS_KERNELS(KELVOR_KERNEL_FIELD)
 };
+
+// The versions: the baseline (16-byte SSE2 vectors on x86, the block loops of row_reduce.h
+// elsewhere) and AVX2 (x86 builds with the AVX2 versions), one template per reduction
+// (stats_vectors.h) instantiated for each.
+namespace baseline {
+KELVOR_STATS_KERNELS(KELVOR_KERNEL_DECLARE)
+}
+namespace avx2 {
+KELVOR_STATS_KERNELS(KELVOR_KERNEL_DECLARE)
+}
 
 // The versions `isa` allows, best first (pure: tests call it for every column).
 StatsKernels statsKernelsFor(const IsaSupport& isa);

@@ -1,5 +1,5 @@
-// The row reductions of the extremes, the range count and the histogram's direct comparison,
-// one set per instruction set (stats_kernel_table.h chooses). Every version gives the same
+// The row reductions of the extremes, the range count and the histogram's direct comparison:
+// their types (stats_kernel_table.h lists them and their versions). Every version gives the same
 // result for every input: minima, maxima and counts do not depend on the order in which the
 // elements are visited, nor on an element being visited twice (extremes only).
 #pragma once
@@ -31,27 +31,9 @@ using CountInSpan8uFn = uint32_t(const uint8_t* row, size_t n, uint8_t base, uin
 // 65536; a value above base + span stays above span. Counts of a row fit 32 bits (n < 2^31).
 using CountInSpan16sFn = uint32_t(const void* row, size_t n, int16_t base, uint16_t span);
 
-namespace baseline {
-MinOfRowFn minOfRow;
-MaxOfRowFn maxOfRow;
-MinMaxOfRowFn minMaxOfRow;
-CountInSpan8uFn countInSpan8u;
-CountInSpan16sFn countInSpan16s;
-}  // namespace baseline
-
-#if KELVOR_AVX2_BUILT
-namespace avx2 {
-MinOfRowFn minOfRow;
-MaxOfRowFn maxOfRow;
-MinMaxOfRowFn minMaxOfRow;
-CountInSpan8uFn countInSpan8u;
-CountInSpan16sFn countInSpan16s;
-}  // namespace avx2
-#endif
-
-// Lanes of the last, partial vector of a row, which is loaded so that it ends at the row's end:
-// bytes 0 .. 31 are 0 and bytes 32 .. 63 are 0xFF, so the 32 bytes from kTailLanes + r have their
-// last r bytes set, and the 16 bytes from kTailLanes + 16 + r theirs.
+// Lanes of a partial vector of a row: bytes 0 .. 31 are 0 and bytes 32 .. 63 are 0xFF, so the 32
+// bytes from kTailLanes + r have their last r bytes set, and the 16 bytes from
+// kTailLanes + 16 + r theirs (stats_vectors.h).
 extern const unsigned char kTailLanes[64];
 
 }  // namespace kelvor

@@ -85,6 +85,84 @@ struct Avx2 {
         const __m128i high = _mm256_cvtpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), s));
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     }
+
+    // memory (see simd_sse2.h)
+    static I loadRepeated16(const void* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+    }
+    static I loadLow16(const void* p) { return _mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
+    static void storeLow16(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v)); }
+    // Three loads hold the pieces as c0 c1, c2 c3 and c4 c5; two blends and one lane permutation
+    // regroup them as c0 c3, c1 c4 and c2 c5.
+    static void loadThirds(const void* p, I& first, I& second, I& third) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        const I x = load(b), y = load(b + 32), z = load(b + 64);
+        first = _mm256_blend_epi32(x, y, 0xF0);
+        second = _mm256_permute2x128_si256(x, z, 0x21);
+        third = _mm256_blend_epi32(y, z, 0xF0);
+    }
+    static void storeAligned(void* p, I v) { _mm256_store_si256(static_cast<I*>(p), v); }
+    static void storeStreaming(void* p, I v) { _mm256_stream_si256(static_cast<I*>(p), v); }
+    static void fenceStores() { _mm_sfence(); }
+
+    // convert (see simd_sse2.h)
+    static I set8(int8_t v) { return _mm256_set1_epi8(v); }
+    static I min8U(I a, I b) { return _mm256_min_epu8(a, b); }
+    static I max8U(I a, I b) { return _mm256_max_epu8(a, b); }
+    static I select8(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
+    // Each half straight from memory into its own widening.
+    static void loadWiden8To16U(const void* p, I& low, I& high) {
+        const auto* h = static_cast<const __m128i*>(p);
+        low = _mm256_cvtepu8_epi16(_mm_loadu_si128(h));
+        high = _mm256_cvtepu8_epi16(_mm_loadu_si128(h + 1));
+    }
+    static void loadWiden16To32(const void* p, I& low, I& high) {
+        const auto* h = static_cast<const __m128i*>(p);
+        low = _mm256_cvtepi16_epi32(_mm_loadu_si128(h));
+        high = _mm256_cvtepi16_epi32(_mm_loadu_si128(h + 1));
+    }
+    // The packs work per 128-bit half, so the packed halves come interleaved; the 64-bit
+    // permutation 0xD8 puts them in order.
+    static I pack16To8UInOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8); }
+    static I pack32To16InOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8); }
+    static F convert32ToF(I v) { return _mm256_cvtepi32_ps(v); }
+    static F minF(F a, F b) { return _mm256_min_ps(a, b); }
+    static I roundToInt32(F v) { return _mm256_cvtps_epi32(v); }
+    static I truncateToInt32(F v) { return _mm256_cvttps_epi32(v); }
+
+    // stats (see simd_sse2.h; the folds first combine the two 128-bit halves)
+    static I loadAligned(const void* p) { return _mm256_load_si256(static_cast<const I*>(p)); }
+    static I add8(I a, I b) { return _mm256_add_epi8(a, b); }
+    static I sub8(I a, I b) { return _mm256_sub_epi8(a, b); }
+    static I greater8(I a, I b) { return _mm256_cmpgt_epi8(a, b); }
+    static I add64(I a, I b) { return _mm256_add_epi64(a, b); }
+    static I sumBytesTo64(I a) { return _mm256_sad_epu8(a, _mm256_setzero_si256()); }
+    static uint8_t minAll8U(I v) {
+        __m128i h = _mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        h = _mm_min_epu8(h, _mm_srli_si128(h, 8));
+        h = _mm_min_epu8(h, _mm_srli_si128(h, 4));
+        h = _mm_min_epu8(h, _mm_srli_si128(h, 2));
+        h = _mm_min_epu8(h, _mm_srli_si128(h, 1));
+        return uint8_t(_mm_cvtsi128_si32(h));
+    }
+    static uint8_t maxAll8U(I v) {
+        __m128i h = _mm_max_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 1));
+        return uint8_t(_mm_cvtsi128_si32(h));
+    }
+    static uint32_t sumAll32(I v) {
+        __m128i h = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        h = _mm_add_epi32(h, _mm_srli_si128(h, 8));
+        h = _mm_add_epi32(h, _mm_srli_si128(h, 4));
+        return uint32_t(_mm_cvtsi128_si32(h));
+    }
+    static uint32_t sumAll64Low32(I v) {
+        const __m128i h = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        return uint32_t(_mm_cvtsi128_si32(h)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(h, 8)));
+    }
 };
 
 }  // namespace kelvor

@@ -102,6 +102,93 @@ struct Sse2 {
         const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)), s));
         return _mm_unpacklo_epi64(low, high);
     }
+
+    // memory
+    // The 16 bytes at p in every 16-byte half of the vector.
+    static I loadRepeated16(const void* p) { return load(p); }
+    // The 16 bytes at p in the low 16 bytes of the vector (any others unspecified), and the store
+    // of those 16 bytes alone.
+    static I loadLow16(const void* p) { return load(p); }
+    static void storeLow16(void* p, I v) { store(p, v); }
+    // The 3 * kBytes bytes from p as three vectors: 16-byte half h of first, second and third
+    // holds the 16-byte pieces 3h, 3h + 1 and 3h + 2 of them.
+    static void loadThirds(const void* p, I& first, I& second, I& third) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        first = load(b);
+        second = load(b + 16);
+        third = load(b + 32);
+    }
+    // Stores to an address that is a multiple of kBytes: cached, and past the caches (movntdq);
+    // fenceStores orders the streaming stores before every later store.
+    static void storeAligned(void* p, I v) { _mm_store_si128(static_cast<I*>(p), v); }
+    static void storeStreaming(void* p, I v) { _mm_stream_si128(static_cast<I*>(p), v); }
+    static void fenceStores() { _mm_sfence(); }
+
+    // convert
+    static I set8(int8_t v) { return _mm_set1_epi8(v); }
+    static I min8U(I a, I b) { return _mm_min_epu8(a, b); }
+    static I max8U(I a, I b) { return _mm_max_epu8(a, b); }
+    // a where the byte of mask is set, else b, for mask bytes of all ones or all zeros.
+    static I select8(I mask, I a, I b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // The kBytes bytes at p widened in order, the first half into low, the second into high:
+    // unsigned bytes zero-extended to 16-bit lanes, signed 16-bit elements sign-extended to
+    // 32-bit lanes (each value in the high half of a lane, shifted down arithmetically).
+    static void loadWiden8To16U(const void* p, I& low, I& high) {
+        const I x = load(p);
+        low = _mm_unpacklo_epi8(x, _mm_setzero_si128());
+        high = _mm_unpackhi_epi8(x, _mm_setzero_si128());
+    }
+    static void loadWiden16To32(const void* p, I& low, I& high) {
+        const I x = load(p);
+        low = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), x), 16);
+        high = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), x), 16);
+    }
+    // The saturating packs with the lanes of low first, then those of high, in order (at 16
+    // bytes that is the plain pack).
+    static I pack16To8UInOrder(I low, I high) { return pack16To8U(low, high); }
+    static I pack32To16InOrder(I low, I high) { return pack32To16(low, high); }
+    static F convert32ToF(I v) { return _mm_cvtepi32_ps(v); }
+    // a < b ? a : b per lane: b where either is a NaN.
+    static F minF(F a, F b) { return _mm_min_ps(a, b); }
+    // To 32-bit integers in the current rounding mode, or truncated; 0x80000000 for a NaN and
+    // for every value outside the 32-bit range.
+    static I roundToInt32(F v) { return _mm_cvtps_epi32(v); }
+    static I truncateToInt32(F v) { return _mm_cvttps_epi32(v); }
+
+    // stats
+    // A load from an address that is a multiple of kBytes, which SSE2 instructions take as a
+    // memory operand (they fault on an unaligned one).
+    static I loadAligned(const void* p) { return _mm_load_si128(static_cast<const I*>(p)); }
+    static I add8(I a, I b) { return _mm_add_epi8(a, b); }
+    static I sub8(I a, I b) { return _mm_sub_epi8(a, b); }
+    static I greater8(I a, I b) { return _mm_cmpgt_epi8(a, b); }  // signed bytes
+    static I add64(I a, I b) { return _mm_add_epi64(a, b); }
+    // The sum of each eight consecutive unsigned bytes, in the 64-bit lanes (psadbw with zero).
+    static I sumBytesTo64(I a) { return _mm_sad_epu8(a, _mm_setzero_si128()); }
+    // The minimum and the maximum of all unsigned byte lanes.
+    static uint8_t minAll8U(I v) {
+        v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
+        v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
+        v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
+        v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
+        return uint8_t(_mm_cvtsi128_si32(v));
+    }
+    static uint8_t maxAll8U(I v) {
+        v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+        v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
+        v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
+        v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
+        return uint8_t(_mm_cvtsi128_si32(v));
+    }
+    // The sum of all 32-bit lanes, and of the low 32 bits of all 64-bit lanes, modulo 2^32.
+    static uint32_t sumAll32(I v) {
+        v = _mm_add_epi32(v, _mm_srli_si128(v, 8));
+        v = _mm_add_epi32(v, _mm_srli_si128(v, 4));
+        return uint32_t(_mm_cvtsi128_si32(v));
+    }
+    static uint32_t sumAll64Low32(I v) {
+        return uint32_t(_mm_cvtsi128_si32(v)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+    }
 };
 
 }  // namespace kelvor
