@@ -93,8 +93,10 @@ TEST(ReadFile, SeesTheSizeOfFilesOver2GiB) {
         const kelvor::tool::FileInfo info = kelvor::tool::infoOf(path);
         EXPECT_EQ(int(info.kind), int(kelvor::tool::FileKind::Regular)) << size;
         EXPECT_EQ(info.size, size);
-        kelvor::tool::InputFile in(path);
-        EXPECT_EQ(in.regularSize(), static_cast<int64_t>(size));
+        {
+            kelvor::tool::InputFile in(path);  // closed before the file is removed (Windows)
+            EXPECT_EQ(in.regularSize(), static_cast<int64_t>(size));
+        }
         // Refused by its size before a byte is read, not by a failing open.
         EXPECT_EQ(errorOf([&] { kelvor::tool::readFile(path, kelvor::tool::kMaxJpegFileBytes); }),
                   path + ": more than 1073741824 bytes, the most the tool reads of such a file");
