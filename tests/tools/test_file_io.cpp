@@ -2,6 +2,7 @@
 // Netpbm reader, and an output that is replaced only on commit.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +12,16 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include "common/file_info.h"
 
 #include "common/file_io.h"
 #include "common/tool_error.h"
@@ -28,6 +33,29 @@ namespace {
 using kelvor::tool::OutputFile;
 using kelvor::tool::ToolError;
 using tooltest::TempFolder;
+
+// A file of `size` zero bytes that takes no room: its length is set without writing anything.
+// The file is made through the explicitly 64-bit calls, so it exists whatever the file offsets
+// the tool was built with. Returns the system's reason when the file system refuses it.
+std::string makeSparseFile(const std::string& path, uint64_t size) {
+#ifdef _WIN32
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "CreateFile failed, error " + std::to_string(GetLastError());
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool ok = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    return ok ? "" : "SetEndOfFile failed, error " + std::to_string(error);
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_LARGEFILE, 0600);
+    if (fd < 0) return std::strerror(errno);
+    const int r = ::ftruncate64(fd, static_cast<off64_t>(size));
+    const int error = errno;
+    ::close(fd);
+    return r == 0 ? "" : std::strerror(error);
+#endif
+}
 
 std::string errorOf(const std::function<void()>& f) {
     try {
@@ -58,6 +86,28 @@ TEST(ReadFile, StopsAtTheLimitAndRefusesDirectories) {
                   });
               }),
               "starts with 0");
+}
+
+// Past 2 GiB a 32-bit file offset overflows (stat and fopen fail with "Value too large"); past
+// 4 GiB a size kept in 32 bits wraps to a small one.
+TEST(ReadFile, SeesTheSizeOfFilesOver2GiB) {
+    TempFolder folder("large");
+    for (const uint64_t size : {(uint64_t{1} << 31) + 1, (uint64_t{1} << 32) + 5}) {
+        const std::string path = folder.file("large.jpg");
+        const std::string refused = makeSparseFile(path, size);
+        if (!refused.empty()) GTEST_SKIP() << "the file system holds no sparse file of " << size << " bytes: " << refused;
+        const kelvor::tool::FileInfo info = kelvor::tool::infoOf(path);
+        EXPECT_EQ(int(info.kind), int(kelvor::tool::FileKind::Regular)) << size;
+        EXPECT_EQ(info.size, size);
+        {
+            kelvor::tool::InputFile in(path);  // closed before the file is removed (Windows)
+            EXPECT_EQ(in.regularSize(), static_cast<int64_t>(size));
+        }
+        // Refused by its size before a byte is read, not by a failing open.
+        EXPECT_EQ(errorOf([&] { kelvor::tool::readFile(path, kelvor::tool::kMaxJpegFileBytes); }),
+                  path + ": more than 1073741824 bytes, the most the tool reads of such a file");
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(PnmFileSize, SaysWhenTheHeaderIsCompleteAndHowLongTheFileIs) {
