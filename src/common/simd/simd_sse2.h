@@ -9,6 +9,8 @@
 // Unpacking the low and high halves of a vector and packing the two results again restores the
 // original element order, whatever the register width, and the kernels only ever pair them.
 #pragma once
+// Checked by simd_ssse3.h, which must find these operations compiled outside its region.
+#define KELVOR_SIMD_SSE2_H 1
 
 #include <emmintrin.h>
 

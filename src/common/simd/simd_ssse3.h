@@ -1,11 +1,16 @@
 // The SSSE3 operations of the vector layer on top of simd_sse2.h: the byte shuffle, the rounding
 // high multiply and the byte multiply-add. simd_avx2.h and simd_portable.h have them under the
-// same names. Include it only inside an SSSE3 region (common/kernel_versions.h).
+// same names. Include it only inside an SSSE3 region (common/kernel_versions.h), and
+// simd_sse2.h before that region: Ssse3 inherits the SSE2 operations, which are inline
+// functions shared with the baseline under the same names, so they must be compiled for SSE2
+// only (one copy of each is kept for the whole library).
 #pragma once
 
 #include <tmmintrin.h>
 
-#include "common/simd/simd_sse2.h"
+#ifndef KELVOR_SIMD_SSE2_H
+#error "include common/simd/simd_sse2.h before the SSSE3 region that includes simd_ssse3.h"
+#endif
 
 namespace kelvor {
 
