@@ -243,7 +243,13 @@ TEST(Decoder, MissingEndOfImageIsAcceptedOnceEverythingIsDecoded) {
 
 std::string decodeError(const std::vector<uint8_t>& f) {
     try {
-        decodeJpeg(f.data(), f.size());
+        // Damage after the first scan's data began gives an image and the losses as warnings.
+        const auto d = decodeJpeg(f.data(), f.size());
+        if (d.damaged) {
+            std::string all = "damaged:";
+            for (const std::string& w : d.warnings) all += " " + w;
+            return all;
+        }
     } catch (const ToolError& e) {
         return e.what();
     }
@@ -294,7 +300,7 @@ TEST(Decoder, StructuralErrors) {
              b.scan({0}, -1, [](int n) { return uint8_t(n == 1 ? 0xD5 : 0xD0 + n); });
              b.eoi();
          },
-         "expected restart marker RST1, found RST5"},
+         "damaged: restart marker RST5 where RST1 was expected; taken as that one"},
         {"restart marker missing",
          [&](JpegBuilder& b) {
              header(b);
@@ -310,7 +316,7 @@ TEST(Decoder, StructuralErrors) {
         const std::string e = decodeError(b.out);
         EXPECT_NE(e.find(c.message), std::string::npos) << c.what << ": " << e;
     }
-    EXPECT_EQ(decodeError({}), "not a JPEG file (no start-of-image marker)");
+    EXPECT_EQ(decodeError({}), "the file is empty (not a JPEG file)");
     EXPECT_EQ(decodeError({0xFF, 0xD9}), "not a JPEG file (no start-of-image marker)");
 }
 

@@ -28,17 +28,31 @@ const char kEncodeHelp[] =
     "JPEG holds 8-bit samples: 16-bit PGM is refused unless --to-8-bit is given.\n";
 
 const char kDecodeHelp[] =
-    "usage: kelvor jpeg-decode IN.jpg OUT\n"
+    "usage: kelvor jpeg-decode IN.jpg OUT [--max-scans N]\n"
     "\n"
     "Decodes a baseline, 8-bit extended sequential or progressive Huffman-coded JPEG file and\n"
     "writes a PGM (grayscale) or PPM (colour). Reads one- and three-component files with any\n"
     "whole sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; lossless,\n"
-    "arithmetic-coded, 12-bit and CMYK files are refused. A missing end-of-image marker and data\n"
-    "after it are tolerated with a warning. Progressive files keep all coefficients until their\n"
-    "last scan: at most 2 GiB of them (two bytes for each pixel of each component).\n"
+    "arithmetic-coded, 12-bit and CMYK files are refused. The file is read as it is decoded and\n"
+    "reading stops at the end-of-image marker: a missing end-of-image marker and data after it\n"
+    "are tolerated with a warning. Markers that are wrong before the first scan refuse the file\n"
+    "at once. Progressive files keep all coefficients until their last scan: at most 2 GiB of\n"
+    "them (two bytes for each pixel of each component).\n"
     "\n"
-    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
-    "  -v, --verbose print what was done\n";
+    "Damaged files (truncated, garbled entropy-coded data, a wrong restart marker, a wrong\n"
+    "marker after the first scan): what the data give is decoded; a lost part is mid gray\n"
+    "where no earlier scan of a progressive file gave it coefficients; decoding resumes at the\n"
+    "next restart marker where there is one. Each loss is a warning, the image is written and\n"
+    "the exit status is 2.\n"
+    "\n"
+    "  --max-scans N  refuse files of more than N scans (1..1000000; default 1000): each scan of\n"
+    "                 a progressive file revisits its blocks, so thousands of them cost minutes\n"
+    "  -q, --quiet    print nothing but warnings and errors (the default)\n"
+    "  -v, --verbose  print what was done\n"
+    "\n"
+    "Exit status: 0 decoded, 1 refused (not a JPEG file, unsupported, above the limits, broken\n"
+    "before its first scan, or the output cannot be written), 2 damaged (the image is written)\n"
+    "or bad arguments.\n";
 
 // A 16-bit image scaled to 0..255: round(v * 255 / maxval), halves up, in integers.
 Image toEightBit(const Image& in) {
@@ -90,19 +104,19 @@ int runEncode(const std::vector<std::string>& argv) {
 
 int runDecode(const std::vector<std::string>& argv) {
     ParsedArgs args;
-    if (!parseCommandArgs(jpegDecodeCommand(), argv, {}, 2, args)) return 0;
+    if (!parseCommandArgs(jpegDecodeCommand(), argv, {{"max-scans", true}}, 2, args)) return 0;
+    DecodeLimits limits;
+    if (args.has("max-scans")) limits.maxScans = parseInteger(*args.value("max-scans"), "--max-scans", 1, 1000000);
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Netpbm);
-    // Refused at once when the first bytes are no JPEG start (an image, /dev/zero, ...).
-    const std::vector<uint8_t> bytes = readFile(inPath, kMaxJpegFileBytes, [&](const std::vector<uint8_t>& start) {
-        if (start.empty()) throw ToolError(inPath + ": the file is empty (not a JPEG file)");
-        if (start[0] != 0xFF || (start.size() > 1 && start[1] != 0xD8))
-            throw ToolError(inPath + ": not a JPEG file (no start-of-image marker)");
-    });
+    // Read as it is decoded: a wrong start is refused after the first piece, and nothing after
+    // the end-of-image marker is read.
+    InputFile in(inPath);
+    ByteSource source([&in](uint8_t* to, size_t count) { return in.read(to, count); }, in.regularSize());
     DecodedJpeg decoded;
     try {
-        decoded = decodeJpeg(bytes.data(), bytes.size());
+        decoded = decodeJpeg(source, limits);
     } catch (const UsageError&) {
         throw;
     } catch (const ToolError& e) {
@@ -112,8 +126,8 @@ int runDecode(const std::vector<std::string>& argv) {
     saveImage(outPath, decoded.image);
     std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
     if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);
-    report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image));
-    return 0;
+    report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image) + (decoded.damaged ? ", damaged" : ""));
+    return decoded.damaged ? 2 : 0;
 }
 
 }  // namespace
