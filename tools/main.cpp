@@ -24,7 +24,8 @@ void printOverview(std::FILE* to) {
                "\nExit status: 0 success; 1 an input that cannot be read or processed (missing, a\n"
                "directory, malformed, truncated, above the tool's limits) or an output that cannot be\n"
                "written (an existing output file is then left as it was); 2 bad arguments. compare:\n"
-               "0 within its limits, 1 the images differ more than allowed, 2 any other failure.\n",
+               "0 within its limits, 1 the images differ more than allowed, 2 any other failure.\n"
+               "jpeg-decode: 2 also for a damaged file, whose image is written as far as it goes.\n",
                to);
 }
 

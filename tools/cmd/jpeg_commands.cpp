@@ -11,15 +11,22 @@ namespace kelvor::tool {
 namespace {
 
 const char kEncodeHelp[] =
-    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--subsample] [--to-8-bit]\n"
+    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--sample S] [--subsample]\n"
+    "                                     [--grayscale] [--optimize] [--progressive] [--to-8-bit]\n"
     "\n"
-    "Writes IN as a baseline sequential JPEG file: grayscale for PGM, YCbCr for PPM (4:4:4, or\n"
-    "4:2:0 with --subsample), with the example quantization tables of the JPEG standard scaled\n"
-    "by the quality and its typical Huffman tables.\n"
+    "Writes IN as a baseline sequential JPEG file: grayscale for PGM, YCbCr for PPM (4:4:4\n"
+    "unless --sample says otherwise), with the example quantization tables of the JPEG standard\n"
+    "scaled by the quality and its typical Huffman tables.\n"
     "\n"
-    "  --quality Q   1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
-    "  --restart N   a restart marker every N MCUs (1..65535; default none)\n"
-    "  --subsample   colour: halve the chroma resolution in both directions\n"
+    "  --quality Q    1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
+    "  --restart N    a restart marker every N MCUs (1..65535; default none)\n"
+    "  --sample S     colour: chroma sampling 444 (full), 422 (half across), 440 (half down),\n"
+    "                 420 (half both ways) or 411 (a quarter across); chroma is averaged\n"
+    "  --subsample    the same as --sample 420\n"
+    "  --grayscale    colour input: write only its luma, as a grayscale file\n"
+    "  --optimize     Huffman tables made for the image (smaller files, a second pass)\n"
+    "  --progressive  a progressive file in the standard scan script (DC first, then bands of\n"
+    "                 coefficients and their lowest bits); its tables are always optimised\n"
     "  --to-8-bit    16-bit input: scale the samples to 0..255 (round(v * 255 / maxval)) first\n"
     "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n"
@@ -71,13 +78,39 @@ Image toEightBit(const Image& in) {
 int runEncode(const std::vector<std::string>& argv) {
     ParsedArgs args;
     if (!parseCommandArgs(jpegEncodeCommand(), argv,
-                          {{"quality", true}, {"restart", true}, {"subsample", false}, {"to-8-bit", false}}, 2, args))
+                          {{"quality", true},
+                           {"restart", true},
+                           {"subsample", false},
+                           {"sample", true},
+                           {"grayscale", false},
+                           {"optimize", false},
+                           {"progressive", false},
+                           {"to-8-bit", false}},
+                          2, args))
         return 0;
     EncodeOptions options;
     if (args.has("quality")) options.quality = static_cast<int32_t>(parseInteger(*args.value("quality"), "--quality", 1, 100));
     if (args.has("restart"))
         options.restartInterval = static_cast<int32_t>(parseInteger(*args.value("restart"), "--restart", 1, 65535));
     options.subsampleChroma = args.has("subsample");
+    if (args.has("sample")) {
+        struct Sampling {
+            const char* name;
+            int32_t h, v;
+        };
+        static const Sampling kSamplings[] = {{"444", 1, 1}, {"422", 2, 1}, {"440", 1, 2}, {"420", 2, 2}, {"411", 4, 1}};
+        const std::string& name = *args.value("sample");
+        const Sampling* chosen = nullptr;
+        for (const Sampling& s : kSamplings)
+            if (name == s.name) chosen = &s;
+        if (!chosen) throw UsageError("--sample must be 444, 422, 440, 420 or 411, not '" + name + "'");
+        if (options.subsampleChroma && name != "420") throw UsageError("--subsample is --sample 420; give one of them");
+        options.lumaH = chosen->h;
+        options.lumaV = chosen->v;
+    }
+    options.grayscale = args.has("grayscale");
+    options.optimize = args.has("optimize");
+    options.progressive = args.has("progressive");
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Jpeg);
@@ -90,8 +123,15 @@ int runEncode(const std::vector<std::string>& argv) {
     }
     const std::vector<uint8_t> jpeg = encodeJpeg(in, options);
     writeFile(outPath, jpeg);
-    const std::string layout =
-        in.channels == 1 ? "grayscale" : (options.subsampleChroma ? "YCbCr 4:2:0" : "YCbCr 4:4:4");
+    std::string layout = "grayscale";
+    if (in.channels == 3 && !options.grayscale) {
+        const int32_t h = options.lumaH ? options.lumaH : (options.subsampleChroma ? 2 : 1);
+        const int32_t v = options.lumaV ? options.lumaV : (options.subsampleChroma ? 2 : 1);
+        layout = h == 1 && v == 1 ? "YCbCr 4:4:4" : h == 2 && v == 1 ? "YCbCr 4:2:2" : h == 1 ? "YCbCr 4:4:0"
+                                                : h == 2 ? "YCbCr 4:2:0" : "YCbCr 4:1:1";
+    }
+    if (options.progressive) layout = "progressive " + layout;
+    if (options.optimize && !options.progressive) layout += ", optimised tables";
     char rate[64];
     std::snprintf(rate, sizeof rate, "%.2f bits per pixel",
                   8.0 * static_cast<double>(jpeg.size()) / (static_cast<double>(in.width) * in.height));

@@ -20,10 +20,17 @@ struct EncodeOptions {
     int32_t quality = 75;          // 1..100
     int32_t restartInterval = 0;   // MCUs between restart markers; 0 for none
     bool subsampleChroma = false;  // colour: 4:2:0 instead of 4:4:4
+    // Colour: the luma sampling factors against chroma's 1x1 (2x2 is 4:2:0, 2x1 4:2:2, 1x2
+    // 4:4:0, 4x1 4:1:1); 0 takes them from subsampleChroma.
+    int32_t lumaH = 0;
+    int32_t lumaV = 0;
+    bool grayscale = false;   // colour input written as one luma component
+    bool optimize = false;    // Huffman tables made for the image instead of the typical ones
+    bool progressive = false; // the standard progressive scan script (its tables optimised)
 };
 
-// A JPEG file of an 8-bit image (one or three channels). Throws ToolError for images that
-// baseline JPEG cannot hold (larger than 65535 in either direction).
+// A JPEG file of an 8-bit image (one or three channels): baseline sequential, or progressive.
+// Throws ToolError for images that JPEG cannot hold (larger than 65535 in either direction).
 std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options);
 
 struct DecodeLimits {
