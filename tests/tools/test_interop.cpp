@@ -118,6 +118,39 @@ TEST_F(Interop, KelvorFilesDecodeWithDjpeg) {
     }
 }
 
+// The encoder's controls in every combination: djpeg decodes optimised and progressive files
+// exactly like kelvor's baseline file of the same sampling (they hold the same coefficients),
+// and kelvor's own decode of each stays within the decoder limits of djpeg's (4:1:1 left out,
+// see the top of this file).
+TEST_F(Interop, EncoderControlsDecodeWithDjpeg) {
+    struct Sampling {
+        const char* option;
+        const char* layout;
+    };
+    const Sampling samplings[] = {{"--sample 444", "444"}, {"--sample 422", "422"}, {"--sample 440", "440"},
+                                  {"--sample 420", "420"}, {"--sample 411", ""},   {"--grayscale", "gray"}};
+    const char* const variants[] = {"--optimize", "--progressive", "--optimize --restart 4", "--progressive --restart 3",
+                                    "--progressive --optimize --restart 1"};
+    for (const Sampling& s : samplings) {
+        const std::string encode = std::string(KELVOR_TOOL) + " jpeg-encode " + file("chart.ppm") + " ";
+        sh(encode + file("base.jpg") + " --quality 80 " + s.option);
+        sh("djpeg -pnm -outfile " + file("base_dj.pnm") + " " + file("base.jpg"));
+        const Image reference = load("base_dj.pnm");
+        for (const char* v : variants) {
+            const std::string what = std::string(s.option) + " " + v;
+            sh(encode + file("x.jpg") + " --quality 80 " + s.option + " " + v);
+            sh("djpeg -pnm -outfile " + file("x_dj.pnm") + " " + file("x.jpg"));
+            EXPECT_EQ(load("x_dj.pnm").samples8, reference.samples8) << what;
+            if (*s.layout) {
+                sh(std::string(KELVOR_TOOL) + " jpeg-decode " + file("x.jpg") + " " + file("x_k.pnm"));
+                const auto d = tooltest::difference(load("x_dj.pnm"), load("x_k.pnm"));
+                EXPECT_LE(d.maxDiff, decoderLimits(s.layout).maxDiff) << what;
+                EXPECT_GE(d.psnr, decoderLimits(s.layout).minPsnr) << what;
+            }
+        }
+    }
+}
+
 TEST_F(Interop, CjpegFilesDecodeWithKelvor) {
     struct Case {
         const char* layout;
