@@ -145,11 +145,12 @@ const ErrorCase kErrorCases[] = {
     {"threshold @gray.pgm @x.pgm --lt 200 --gt 100", 2,
      "--lt 200 is above --gt 100, which would make every sample 100 (--lt must not exceed --gt)"},
     // The extension says the format: one the tool does not write is refused before anything runs.
-    {"resize @gray.pgm @x.png --scale 2", 2, "x.png: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .png"},
+    {"resize @gray.pgm @x.gif --scale 2", 2,
+     "x.gif: the tool writes Netpbm images (named .pgm, .ppm or .pnm) and PNG (.png), not .gif"},
     {"resize @colour.ppm @x.PGM --scale 2", 2, "x.PGM: a .pgm file holds a gray image and this output is colour"},
     {"threshold @gray.pgm @x.ppm --lt 3", 2, "x.ppm: a .ppm file holds a colour image and this output is gray"},
     {"testchart @x.pgm --colour", 2, "a .pgm file holds a gray image and this output is colour"},
-    {"jpeg-decode @good.jpg @x.jpg", 2, "x.jpg: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .jpg"},
+    {"jpeg-decode @good.jpg @x.jpg", 2, "x.jpg: the tool writes Netpbm images (named .pgm, .ppm or .pnm) and PNG (.png), not .jpg"},
     {"jpeg-encode @gray.pgm @x.pgm", 2, "x.pgm: jpeg-encode writes JPEG files (named .jpg, .jpeg, .jpe or .jfif), not .pgm"},
     {"filter @missing.pgm @x.tif --kernel 1", 2, "not .tif"},
     // -q is --quiet, which takes no value.
@@ -592,7 +593,7 @@ const DamageCase kDamageCases[] = {
     {"resize @gray.pgm @keep.pgm --scale 0x10", 2, "--scale must be a decimal number"},
     {"filter @over.pgm @keep.pgm --kernel '1 2 1' --divisor 3", 1, "offsetting the samples by -32768"},
     {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples"},
-    {"resize @gray.pgm @x.png --scale 2", 2, "not .png"},
+    {"resize @gray.pgm @x.gif --scale 2", 2, "not .gif"},
 };
 
 std::set<std::string> namesIn(const std::string& folder) {

@@ -38,7 +38,7 @@ const char kDecodeHelp[] =
     "usage: kelvor jpeg-decode IN.jpg OUT [--max-scans N]\n"
     "\n"
     "Decodes a baseline, 8-bit extended sequential or progressive Huffman-coded JPEG file and\n"
-    "writes a PGM (grayscale) or PPM (colour). Reads one- and three-component files with any\n"
+    "writes a PGM (grayscale) or PPM (colour), or PNG for OUT named .png. Reads one- and three-component files with any\n"
     "whole sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; lossless,\n"
     "arithmetic-coded, 12-bit and CMYK files are refused. The file is read as it is decoded and\n"
     "reading stops at the end-of-image marker: a missing end-of-image marker and data after it\n"
