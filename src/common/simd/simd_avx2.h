@@ -85,6 +85,28 @@ struct Avx2 {
         const __m128i high = _mm256_cvtpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), s));
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     }
+
+    // super-sampling
+    // 16-bit lane i: unsigned bytes 2i and 2i + 1 of a, summed (a multiply-add with ones; the
+    // sums, at most 510, fit its signed results).
+    static I addPairsU8To16(I a) { return _mm256_maddubs_epi16(a, _mm256_set1_epi8(1)); }
+    // 32-bit lane i: unsigned 16-bit lanes 2i and 2i + 1 of a, summed.
+    static I addPairsU16To32(I a) {
+        return _mm256_add_epi32(_mm256_and_si256(a, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(a, 16));
+    }
+    // pack16To8U of two independent vectors, low's lanes then high's in element order: the pack
+    // works per 128-bit half, and the 64-bit permutation puts the halves back in order.
+    static I pack16To8UInOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8); }
+    // (x + 2^(S-1)) >> S of the 32-bit lanes of low, then high, as 16-bit lanes in element order,
+    // for x >= 0 whose result fits 0..65535; the unsigned pack, then the permutation as above.
+    template <int S> static I roundShiftPack32To16UInOrder(I low, I high) {
+        static_assert(S >= 1 && S <= 14);
+        const I half = _mm256_set1_epi32(1 << (S - 1));
+        return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, half), S),
+                                                            _mm256_srli_epi32(_mm256_add_epi32(high, half), S)),
+                                        0xD8);
+    }
+    // end super-sampling
 };
 
 }  // namespace kelvor
