@@ -13,6 +13,12 @@
 
 namespace kelvor {
 
+// The two block steps as their stages, in the order below, on a block of their own: the
+// reference every version of the kernel table's steps (jpeg_kernel_table.h) is compared with,
+// and the baseline of builds for processors other than x86.
+void forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable);
+void inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable);
+
 // Forward step, in this order.
 // block[8r + c] = src[r * srcStep + c] - 128.
 void levelShiftBlock(const Nuqi8u* src, int32_t srcStep, int16_t* __restrict block);
