@@ -1,6 +1,6 @@
 // The stages of the two 8x8 block steps. Each works on a 64-entry block of 16-bit values in
-// natural order (index 8 * row + column; for coefficients 8 * v + u) that the export keeps on
-// its stack, 32-byte aligned. Caller-owned blocks and tables (dst, src, the 16-bit tables) may
+// natural order (index 8 * row + column; for coefficients 8 * v + u) that forwardStages and
+// inverseStages keep on their stack, 32-byte aligned. Caller-owned blocks and tables (dst, src, the 16-bit tables) may
 // sit at any address and are reached through the unaligned-safe accessors. The working block
 // is never one of the caller's buffers, so it is declared __restrict: the compiler needs no
 // overlap check against the caller's pointers to run a stage as vector code. Kernels: they

@@ -5,9 +5,9 @@
 // Written for SSE2 alone, not over the vector layer: dct_avx2.cpp is not this code at twice the
 // width but another arrangement of the passes. One block is 64 values; here a pass's eight
 // transforms fill eight 16-bit lanes, or two registers of four 32-bit lanes, and every 32-bit
-// product is built from 16-bit multiplications (mul32), since SSE2 has no 32-bit multiply. The
-// AVX2 steps hold the eight transforms in the eight 32-bit lanes of one register and multiply
-// them directly, with other transposes and pairings.
+// product is built from 16-bit multiplications (see Layout). The AVX2 steps hold the eight
+// transforms in the eight 32-bit lanes of one register and multiply them directly, with other
+// transposes and pairings.
 //
 // Layout. The eight one-dimensional transforms of a pass run side by side, one per lane:
 // register j holds input j of every transform. Where every value of a pass fits 16 bits the
