@@ -35,7 +35,7 @@ template <class V> void halvesRow8u(const unsigned char* r0, const unsigned char
                              two);
         V::store(out + o, V::pack16To8UInOrder(V::shiftRightU16(a, by2), V::shiftRightU16(b, by2)));
     }
-    superHalvesTail(r0, r1, out, o, n, false);
+    if (o < n) superHalvesTail(r0, r1, out, o, n, false);
 }
 
 template <class V> void halvesRow16u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
@@ -49,7 +49,7 @@ template <class V> void halvesRow16u(const unsigned char* r0, const unsigned cha
         const I b = V::add32(V::addPairsU16To32(V::load(a0 + V::kBytes)), V::addPairsU16To32(V::load(a1 + V::kBytes)));
         V::store(out + 2 * o, V::template roundShiftPack32To16UInOrder<2>(a, b));
     }
-    superHalvesTail(r0, r1, out, o, n, true);
+    if (o < n) superHalvesTail(r0, r1, out, o, n, true);
 }
 
 }  // namespace kelvor::vec
