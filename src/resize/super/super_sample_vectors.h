@@ -11,16 +11,19 @@
 // keep the element order (the InOrder operations).
 //
 // Templates only: the including file decides the instruction set they are compiled for, and each
-// file instantiates them with its own wrapper only.
+// file instantiates them with its own wrapper only. They are inlined into each version, so the
+// loop sits in the table's function itself: as a separate copy behind a jump, the baseline 8u
+// row ran 3-5 % slower in an A/B against the hand-written SSE2 row, with the same loop.
 #pragma once
 
 #include <cstddef>
 
+#include "common/kernel_versions.h"
 #include "resize/super/super_sample_internal.h"
 
 namespace kelvor::vec {
 
-template <class V> void halvesRow8u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
+template <class V> KELVOR_ALWAYS_INLINE void halvesRow8u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
     using I = typename V::I;
     constexpr ptrdiff_t kMeans = V::kBytes;  // per step: two vectors of each row, one of means
     const I two = V::set16(2);
@@ -38,7 +41,7 @@ template <class V> void halvesRow8u(const unsigned char* r0, const unsigned char
     if (o < n) superHalvesTail(r0, r1, out, o, n, false);
 }
 
-template <class V> void halvesRow16u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
+template <class V> KELVOR_ALWAYS_INLINE void halvesRow16u(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n) {
     using I = typename V::I;
     constexpr ptrdiff_t kMeans = V::kBytes / 2;
     ptrdiff_t o = 0;
