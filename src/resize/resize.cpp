@@ -36,8 +36,8 @@ Status resizeFrontEnd(const T* src, ImageSize srcSize, int32_t srcStep, ImageRec
     const FpEnvGuard fpEnv;
     if (interpolation == InterpolationSuper && xFactor < 1.0 && yFactor < 1.0)
         return ResizeEngines<T>::super(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor);
-    return ResizeEngines<T>::general(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor, 0.0,
-                                     0.0, interpolation);
+    return ResizeEngines<T>::general(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoiSize, xFactor, yFactor,
+                                     interpolation);
 }
 
 }  // namespace

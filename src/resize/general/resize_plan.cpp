@@ -33,13 +33,13 @@ ColumnBlock scalarBlock(int64_t bytes) { return {bytes, false, bytes, 0, bytes};
 }  // namespace
 
 GeneralPlan planGeneral(ImageSize srcSize, ImageRect srcRoi, ImageSize dstRoiSize, double xFactor, double yFactor,
-                        double xShift, double yShift, Interpolation interpolation) {
+                        Interpolation interpolation) {
     GeneralPlan plan;
     plan.method = methodFor(interpolation, srcSize);
     plan.roiWidth = trimmedLength(srcRoi.width, srcRoi.x, srcSize.width);
     plan.roiHeight = trimmedLength(srcRoi.height, srcRoi.y, srcSize.height);
-    plan.x = planAxis(plan.method, plan.roiWidth, xFactor, dstRoiSize.width, xShift);
-    plan.y = planAxis(plan.method, plan.roiHeight, yFactor, dstRoiSize.height, yShift);
+    plan.x = planAxis(plan.method, plan.roiWidth, xFactor, dstRoiSize.width);
+    plan.y = planAxis(plan.method, plan.roiHeight, yFactor, dstRoiSize.height);
     plan.roiX = srcRoi.x;
     plan.roiY = srcRoi.y;
     plan.lastCol = srcSize.width - 1 - srcRoi.x;

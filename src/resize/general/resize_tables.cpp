@@ -7,13 +7,6 @@
 #include "resize/general/resize_general_internal.h"
 
 namespace kelvor {
-namespace {
-
-// Coordinates of the exports start at 0.0 or 0.5 and grow; a negative or NaN one (which only a
-// negative start shift could make) is taken as 0, so every fraction below stays in its range.
-double nonNegative(double c) { return c > 0.0 ? c : 0.0; }
-
-}  // namespace
 
 void fillNearestTable(const AxisPlan& plan, int32_t roiLength, int32_t* indices) {
     double c = plan.start;
@@ -24,7 +17,7 @@ void fillNearestTable(const AxisPlan& plan, int32_t roiLength, int32_t* indices)
 }
 
 LinearTap linearTap(double coordinate, int32_t last) {
-    const double c = nonNegative(coordinate);
+    const double c = coordinate;  // 0.0 or 0.5 and up: running sums of a positive step
     const int32_t i = integerPart(c, last);
     if (i == last) return {last - 1, kLinearWhole};
     // 0 <= c + slack - i < 1, so c - i lies in [-slack, 1 - slack): the truncated weight is
@@ -60,7 +53,7 @@ void fillCubicTable(const AxisPlan& plan, int32_t roiOrigin, int32_t imageLength
     const int32_t last = imageLength - 1 - roiOrigin;  // the image's last pixel, from the region's first
     double c = plan.start;
     for (int32_t j = 0; j < plan.count; ++j) {
-        const double cj = nonNegative(c);
+        const double cj = c;
         int32_t i = integerPart(cj, last);
         const int32_t inImage = i + roiOrigin;
         float t;

@@ -6,13 +6,9 @@ set(KELVOR_RESIZE_GENERAL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resize_mapping.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_nearest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_nearest_ssse3.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_nearest_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_linear.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_linear_ssse3.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_linear_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_lanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_cubic.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_cubic_ssse3.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_cubic_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_passes_ssse3.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_passes_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_kernel_table.cpp)
