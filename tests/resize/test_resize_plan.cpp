@@ -144,4 +144,46 @@ TEST(ResizeTables, CubicFromAPlan) {
     EXPECT_EQ(t.passes.lanes.groups, 0);
 }
 
+TEST(ResizeTables, RegionsShortOfTheImageEdgeReadOnlyInsideTheImage) {
+    // Regions that stop before the image's right or bottom edge (or are one pixel wide on its
+    // left edge): the linear tables may read the pixels around the region, never outside the
+    // image. The scalar rows read image columns roiX + X and roiX + X + 1 for every table entry X
+    // (rows alike), so both must lie in 0 .. image - 1; the last image pixel counted from the
+    // region is the image's, not the region's.
+    struct Case {
+        const char* what;
+        ImageSize image;
+        ImageRect roi;
+        double factor;
+    };
+    const Case kCases[] = {
+        {"one column at x = 0 of a wider image", {9, 7}, {0, 0, 1, 7}, 3.0},
+        {"one row at y = 0 of a taller image", {7, 9}, {0, 0, 7, 1}, 3.0},
+        {"ends two columns and rows before the edges", {12, 10}, {3, 2, 7, 6}, 1.7},
+        {"ends one before the edges, shrinking", {12, 10}, {0, 0, 11, 9}, 0.4},
+        {"one pixel in the middle", {6, 6}, {2, 3, 1, 1}, 4.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const GeneralPlan p = kelvor::planGeneral(c.image, c.roi, {64, 64}, c.factor, c.factor, InterpolationLinear);
+        ASSERT_EQ(p.method, ResizeMethod::Linear);
+        EXPECT_EQ(p.lastCol, c.image.width - 1 - c.roi.x);
+        EXPECT_EQ(p.lastRow, c.image.height - 1 - c.roi.y);
+        for (bool lanes : {false, true}) {
+            kelvor::LinearTables t;
+            ASSERT_EQ(kelvor::buildLinearTables(p, 1, lanes, t), StatusOk);
+            for (int32_t j = 0; j < p.x.count; ++j) {
+                const int32_t x = c.roi.x + t.colIndices.as<int32_t>()[j];
+                EXPECT_GE(x, 0) << "column " << j;
+                EXPECT_LE(x + 1, c.image.width - 1) << "column " << j;
+            }
+            for (int32_t i = 0; i < p.y.count; ++i) {
+                const int32_t y = c.roi.y + t.rowOffsets.as<int32_t>()[i];
+                EXPECT_GE(y, 0) << "row " << i;
+                EXPECT_LE(y + 1, c.image.height - 1) << "row " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
