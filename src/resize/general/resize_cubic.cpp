@@ -178,7 +178,7 @@ void cubicBlendTail(uint16_t* dstRow, int32_t from, int32_t dstCols, float t, co
 namespace {
 
 #if KELVOR_X86
-// Blends with 16-byte vectors: the AVX2 blend's operations (resize_cubic_avx2.cpp), two doubles
+// Blends with 16-byte vectors: the AVX2 blend's operations (resize_passes_avx2.cpp), two doubles
 // per register, each the scalar pass's IEEE operation in its order, with the clamp done by the
 // packs after the truncation (samples4, store8).
 struct RowFactors2 {

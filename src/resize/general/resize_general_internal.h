@@ -78,7 +78,8 @@ inline constexpr int32_t kLinearWhole = 16384;
 // The forms of the vector 8u linear blends, (U + 32 + floor(wy D / 2^14)) >> 6 with D = L - U
 // (resize_passes.h shows why each gives the scalar blend's bytes): the lower row alone at
 // wy = 16384; the high multiply of D by 4 wy below 8192; of U - L by 4 (16384 - wy), from the
-// lower row, above 8192; of 2D by 2 wy at 8192, where neither weight times 4 fits 16 bits.
+// lower row, above 8192; of 2D by 2 wy at 8192, where neither weight times 4 fits 16 bits. The
+// passes take the form of a row from withPairBlend (resize_passes.h).
 enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
 
 // Nearest: index of the copied pixel, trunc(c + slack), kept within 0 .. roiLength - 1.

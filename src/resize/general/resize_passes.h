@@ -384,22 +384,35 @@ void pairRows8u(const unsigned char* upperRow, const unsigned char* lowerRow, pt
     }
 }
 
-// 16u: one step of kRowStep columns at a time.
+// 16u: sixteen columns an iteration (two steps on 16-byte vectors, so that the gathers of both
+// overlap), then a last single step.
 template <typename V, bool Wide, bool Contiguous, bool Keep>
 void pairRows16u(const unsigned char* upperRow, const unsigned char* lowerRow, ptrdiff_t vectorCols,
                  const int16_t* colWeights, const LinearPlan& v, const Blend16u<V>& blend, uint16_t* upper,
                  uint16_t* lower, unsigned char* dstRow) {
     constexpr ptrdiff_t n = kRowStep<V>;
+    constexpr ptrdiff_t groups = 2 * kGroups<V>;
     const LaneCursor plan(v.lanes);
-    for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += n, g += 2 * kGroups<V>) {
-        const typename V::I u = rowValues16u<V, Wide, Contiguous>(upperRow, plan, g, colWeights + 2 * k);
-        const typename V::I l = rowValues16u<V, Wide, Contiguous>(lowerRow, plan, g, colWeights + 2 * k);
+    const auto values = [&](const unsigned char* row, ptrdiff_t k, ptrdiff_t g) {
+        return rowValues16u<V, Wide, Contiguous>(row, plan, g, colWeights + 2 * k);
+    };
+    const auto finish = [&](ptrdiff_t k, typename V::I u, typename V::I l) {
         if constexpr (Keep) {
             V::store(upper + k, u);
             V::store(lower + k, l);
         }
         V::store(dstRow + 2 * k, blend(u, l));
+    };
+    ptrdiff_t k = 0, g = 0;
+    if constexpr (n < 16) {
+        for (; vectorCols - k >= 2 * n; k += 2 * n, g += 2 * groups) {
+            const typename V::I u0 = values(upperRow, k, g), l0 = values(lowerRow, k, g);
+            const typename V::I u1 = values(upperRow, k + n, g + groups), l1 = values(lowerRow, k + n, g + groups);
+            finish(k, u0, l0);
+            finish(k + n, u1, l1);
+        }
     }
+    for (; k < vectorCols; k += n, g += groups) finish(k, values(upperRow, k, g), values(lowerRow, k, g));
 }
 
 template <typename V, typename T> struct PairForm {
