@@ -165,20 +165,31 @@ KELVOR_ALWAYS_INLINE typename V::I rowValues8u(const unsigned char* srcRow, cons
 // The groups from g on of 16u, as (left, right) 16-bit pairs times their weight pairs, plus 2^29.
 template <typename V, bool Wide, bool Contiguous>
 KELVOR_ALWAYS_INLINE typename V::I rowSums16u(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
-                                              const int16_t* weights) {
-    const typename V::I pairs = gatherLanes<V, Wide, Contiguous>(srcRow, plan, g, laneControls<V, Wide>(plan, g), 0);
+                                              const LaneControls<V>& c, const int16_t* weights) {
+    const typename V::I pairs = gatherLanes<V, Wide, Contiguous>(srcRow, plan, g, c, 0);
     const typename V::I flipped = V::bitXor(pairs, V::set16(int16_t(kTopBit16)));
     return V::add32(V::mulAddPairs16(flipped, V::load(weights)), V::set32(kFlippedProducts));
+}
+
+// The controls of the two gathers of a 16u step (groups from g on, and from g + kGroups on).
+template <typename V> struct StepControls16u {
+    LaneControls<V> low;
+    LaneControls<V> high;
+};
+template <typename V, bool Wide>
+KELVOR_ALWAYS_INLINE StepControls16u<V> stepControls16u(const LaneCursor& plan, ptrdiff_t g) {
+    return {laneControls<V, Wide>(plan, g), laneControls<V, Wide>(plan, g + kGroups<V>)};
 }
 
 // V::kBytes / 2 row values of 16u (twice the groups of one gather, from g on).
 template <typename V, bool Wide, bool Contiguous>
 KELVOR_ALWAYS_INLINE typename V::I rowValues16u(const unsigned char* srcRow, const LaneCursor& plan, ptrdiff_t g,
-                                                const int16_t* weights) {
+                                                const StepControls16u<V>& c, const int16_t* weights) {
     using Pixel = ResizePixel<uint16_t>;
     const typename V::I round = V::set32(Pixel::kRowRound);
-    const typename V::I s0 = rowSums16u<V, Wide, Contiguous>(srcRow, plan, g, weights);
-    const typename V::I s1 = rowSums16u<V, Wide, Contiguous>(srcRow, plan, g + kGroups<V>, weights + V::kBytes / 2);
+    const typename V::I s0 = rowSums16u<V, Wide, Contiguous>(srcRow, plan, g, c.low, weights);
+    const typename V::I s1 =
+        rowSums16u<V, Wide, Contiguous>(srcRow, plan, g + kGroups<V>, c.high, weights + V::kBytes / 2);
     const typename V::I r0 = V::shiftRightU32By(V::add32(s0, round), Pixel::kRowShift);
     const typename V::I r1 = V::shiftRightU32By(V::add32(s1, round), Pixel::kRowShift);
     return V::pack32To16UInOrder(r0, r1);
@@ -192,7 +203,7 @@ KELVOR_ALWAYS_INLINE typename V::I rowValues(const unsigned char* srcRow, const 
         return rowValues8u<V, Wide, Contiguous>(srcRow, plan, g, laneControls<V, Wide>(plan, g),
                                                 V::load(rightWeights + k));
     else
-        return rowValues16u<V, Wide, Contiguous>(srcRow, plan, g, colWeights + 2 * k);
+        return rowValues16u<V, Wide, Contiguous>(srcRow, plan, g, stepControls16u<V, Wide>(plan, g), colWeights + 2 * k);
 }
 
 // Row values per step and lane groups per step.
@@ -393,8 +404,9 @@ void pairRows16u(const unsigned char* upperRow, const unsigned char* lowerRow, p
     constexpr ptrdiff_t n = kRowStep<V>;
     constexpr ptrdiff_t groups = 2 * kGroups<V>;
     const LaneCursor plan(v.lanes);
-    const auto values = [&](const unsigned char* row, ptrdiff_t k, ptrdiff_t g) {
-        return rowValues16u<V, Wide, Contiguous>(row, plan, g, colWeights + 2 * k);
+    // Both rows of a step take the same controls.
+    const auto values = [&](const unsigned char* row, ptrdiff_t k, ptrdiff_t g, const StepControls16u<V>& c) {
+        return rowValues16u<V, Wide, Contiguous>(row, plan, g, c, colWeights + 2 * k);
     };
     const auto finish = [&](ptrdiff_t k, typename V::I u, typename V::I l) {
         if constexpr (Keep) {
@@ -406,13 +418,19 @@ void pairRows16u(const unsigned char* upperRow, const unsigned char* lowerRow, p
     ptrdiff_t k = 0, g = 0;
     if constexpr (n < 16) {
         for (; vectorCols - k >= 2 * n; k += 2 * n, g += 2 * groups) {
-            const typename V::I u0 = values(upperRow, k, g), l0 = values(lowerRow, k, g);
-            const typename V::I u1 = values(upperRow, k + n, g + groups), l1 = values(lowerRow, k + n, g + groups);
+            const StepControls16u<V> c0 = stepControls16u<V, Wide>(plan, g);
+            const StepControls16u<V> c1 = stepControls16u<V, Wide>(plan, g + groups);
+            const typename V::I u0 = values(upperRow, k, g, c0), l0 = values(lowerRow, k, g, c0);
+            const typename V::I u1 = values(upperRow, k + n, g + groups, c1);
+            const typename V::I l1 = values(lowerRow, k + n, g + groups, c1);
             finish(k, u0, l0);
             finish(k + n, u1, l1);
         }
     }
-    for (; k < vectorCols; k += n, g += groups) finish(k, values(upperRow, k, g), values(lowerRow, k, g));
+    for (; k < vectorCols; k += n, g += groups) {
+        const StepControls16u<V> c = stepControls16u<V, Wide>(plan, g);
+        finish(k, values(upperRow, k, g, c), values(lowerRow, k, g, c));
+    }
 }
 
 template <typename V, typename T> struct PairForm {
