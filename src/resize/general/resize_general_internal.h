@@ -143,7 +143,8 @@ template <typename T> inline int32_t elementStep(int32_t byteStep) {
 // Row `row` (counted from `origin`, may be -1) of an image whose rows are `elemStep` elements
 // apart. The index is widened before it is multiplied, so rows may lie more than 2 GiB apart.
 template <typename T> inline T* elementRow(T* origin, int32_t row, int32_t elemStep) {
-    return rowAt(origin, ptrdiff_t{row}, elemStep * int32_t(sizeof(T)));
+    using Byte = std::conditional_t<std::is_const_v<T>, const unsigned char, unsigned char>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(origin) + ptrdiff_t{row} * elemStep * ptrdiff_t(sizeof(T)));
 }
 
 // ----

@@ -83,23 +83,33 @@ KELVOR_ALWAYS_INLINE typename V::I gatherLanes(const unsigned char* row, const L
     return s;
 }
 
-// Calls run(wide, contiguous) with the plan's shape as compile-time constants. A register of one
-// group has no pairs of windows to load at once, so it is compiled for Contiguous = false only.
+// Columns of the planned groups.
+template <typename V> KELVOR_ALWAYS_INLINE ptrdiff_t plannedColumns(const LanePlan& lanes) {
+    return ptrdiff_t{lanes.groups} * lanes.columns;
+}
+
+// Calls run(wide, contiguous) with the plan's shape as compile-time constants: 32-byte windows
+// or 16, and whether every pair of groups has its windows 16 bytes apart. A register of one group
+// has no pairs of windows to load at once, so it is compiled for Contiguous = false only.
 template <typename V, typename Run> KELVOR_ALWAYS_INLINE void withLaneForm(const LanePlan& lanes, Run run) {
     using Yes = std::true_type;
     using No = std::false_type;
+    const bool wide = lanes.window > kLaneBytes;
     if constexpr (kGroups<V> == 1) {
-        if (lanes.window > kLaneBytes)
+        if (wide)
             run(Yes{}, No{});
         else
             run(No{}, No{});
+    } else if (wide) {
+        if (lanes.contiguous)
+            run(Yes{}, Yes{});
+        else
+            run(Yes{}, No{});
     } else {
-        switch (laneForm(lanes)) {
-            case LaneForm::Narrow: run(No{}, No{}); break;
-            case LaneForm::NarrowPairs: run(No{}, Yes{}); break;
-            case LaneForm::Wide: run(Yes{}, No{}); break;
-            case LaneForm::WidePairs: run(Yes{}, Yes{}); break;
-        }
+        if (lanes.contiguous)
+            run(No{}, Yes{});
+        else
+            run(No{}, No{});
     }
 }
 
@@ -110,7 +120,7 @@ template <typename V, typename Run> KELVOR_ALWAYS_INLINE void withLaneForm(const
 template <typename V, bool Wide, bool Contiguous, bool Half>
 void nearestGroups(const unsigned char* srcRow, unsigned char* dstRow, ptrdiff_t steps, ptrdiff_t stepBytes,
                    const LanePlan& lanes) {
-    const LaneCursor plan(lanes);
+    const LaneCursor plan{lanes.first, lanes.second, lanes.base};
     for (ptrdiff_t p = 0; p < steps; ++p) {
         const ptrdiff_t g = kGroups<V> * p;
         const typename V::I v = gatherLanes<V, Wide, Contiguous>(srcRow, plan, g, laneControls<V, Wide>(plan, g), 0);
@@ -217,7 +227,7 @@ template <typename V, typename T> struct LinearRowForm {
     const LinearPlan& v;
     uint16_t* out;
     template <typename Wide, typename Contiguous> KELVOR_ALWAYS_INLINE void operator()(Wide, Contiguous) const {
-        const LaneCursor plan(v.lanes);
+        const LaneCursor plan{v.lanes.first, v.lanes.second, v.lanes.base};
         const int16_t* rightWeights = v.rightWeights;
         for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += kRowStep<V>, g += kRowStepGroups<V, T>)
             V::store(out + k, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights, rightWeights));
@@ -228,7 +238,7 @@ template <typename V, typename T> struct LinearRowForm {
 template <typename V, typename T>
 void linearRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
                const LinearPlan& v, uint16_t* out) {
-    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / kRowStep<V> * kRowStep<V>;
+    const ptrdiff_t vectorCols = plannedColumns<V>(v.lanes) / kRowStep<V> * kRowStep<V>;
     withLaneForm<V>(v.lanes, LinearRowForm<V, T>{reinterpret_cast<const unsigned char*>(srcRow), vectorCols,
                                                  colWeights, v, out});
     const int32_t done = static_cast<int32_t>(vectorCols);
@@ -374,7 +384,7 @@ void pairRows8u(const unsigned char* upperRow, const unsigned char* lowerRow, pt
                 uint8_t* dstRow) {
     constexpr ptrdiff_t n = kRowStep<V>;
     constexpr ptrdiff_t groups = kGroups<V>;
-    const LaneCursor plan(v.lanes);
+    const LaneCursor plan{v.lanes.first, v.lanes.second, v.lanes.base};
     const int16_t* rightWeights = v.rightWeights;
     const auto step = [&](ptrdiff_t k, ptrdiff_t g) {
         return pairStep8u<V, Wide, Contiguous, Keep, Form>(upperRow, lowerRow, plan, rightWeights, k, g, blend, upper,
@@ -403,7 +413,7 @@ void pairRows16u(const unsigned char* upperRow, const unsigned char* lowerRow, p
                  uint16_t* lower, unsigned char* dstRow) {
     constexpr ptrdiff_t n = kRowStep<V>;
     constexpr ptrdiff_t groups = 2 * kGroups<V>;
-    const LaneCursor plan(v.lanes);
+    const LaneCursor plan{v.lanes.first, v.lanes.second, v.lanes.base};
     // Both rows of a step take the same controls.
     const auto values = [&](const unsigned char* row, ptrdiff_t k, ptrdiff_t g, const StepControls16u<V>& c) {
         return rowValues16u<V, Wide, Contiguous>(row, plan, g, c, colWeights + 2 * k);
@@ -470,7 +480,7 @@ template <typename V, typename T> struct PairForm {
 template <typename V, typename T>
 void linearPair(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy, const int32_t* colIndices,
                 const int16_t* colWeights, const LinearPlan& v, uint16_t* upper, uint16_t* lower) {
-    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / kRowStep<V> * kRowStep<V>;
+    const ptrdiff_t vectorCols = plannedColumns<V>(v.lanes) / kRowStep<V> * kRowStep<V>;
     withLaneForm<V>(v.lanes, PairForm<V, T>{reinterpret_cast<const unsigned char*>(upperRow),
                                             reinterpret_cast<const unsigned char*>(lowerRow), vectorCols, colWeights,
                                             v, wy, upper, lower, reinterpret_cast<unsigned char*>(dstRow)});
@@ -497,7 +507,7 @@ template <typename V, typename T> struct CubicRowForm {
         constexpr ptrdiff_t e = sizeof(T);
         constexpr ptrdiff_t n = V::kBytes / 4;  // columns per step, four per group
         constexpr ptrdiff_t half = n / 2;       // columns per register of doubles
-        const LaneCursor plan(v.lanes);
+        const LaneCursor plan{v.lanes.first, v.lanes.second, v.lanes.base};
         const double* s = v.s;
         const double* q = v.q;
         const double* r = v.r;
@@ -523,7 +533,7 @@ template <typename V, typename T>
 void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
               const CubicPlan& v, float* out) {
     constexpr ptrdiff_t n = V::kBytes / 4;
-    const ptrdiff_t vectorCols = ptrdiff_t{v.lanes.plannedColumns()} / n * n;
+    const ptrdiff_t vectorCols = plannedColumns<V>(v.lanes) / n * n;
     withLaneForm<V>(v.lanes, CubicRowForm<V, T>{reinterpret_cast<const unsigned char*>(srcRow), vectorCols, v, out});
     const int32_t done = static_cast<int32_t>(vectorCols);
     if (done < dstCols) cubicRowTail(srcRow, done, dstCols, colIndices, colFractions, out);

@@ -3,11 +3,8 @@
 set(KELVOR_RESIZE_GENERAL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resize_general.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_plan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_mapping.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_nearest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_linear.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_lanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_cubic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_passes_ssse3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_passes_avx2.cpp
