@@ -1,6 +1,7 @@
 // What the general engine's folder shares: the mapping of destination positions onto the
-// source, the table builders, the pixel traits of the 8u/16u twins, the blocked row loop, and the
-// engine entry the resize front end calls for every call that is not a super-sampling shrink.
+// source, the table builders (resize_plan.cpp), the pixel traits of the 8u/16u twins, the
+// blocked row loop, and the engine entry (../resize.cpp) the resize front end calls for every
+// call that is not a super-sampling shrink.
 // The kernels' own declarations are in resize_nearest.h, resize_linear.h, resize_cubic.h and
 // resize_lanes.h (included here); the sampling and rounding rules are gathered in ../NOTES.md.
 // Nothing here is public.
@@ -208,8 +209,9 @@ struct ColumnBlock {
 inline constexpr int32_t kVectorColumnLimit = 1 << 24;
 
 // Layouts for dstCols destination columns of elementBytes-byte samples. lanePlans says whether
-// the call's row passes take lane plans (the engine's choice from the kernel table,
-// resize_general.cpp); a layout without lanes is just the scalar entries. Nearest makes room for its half-lane layout, which has more groups.
+// the call's row passes take lane plans (the engine's choice from the kernel table, in
+// ../resize.cpp); a layout without lanes is just the scalar entries. Nearest makes room for its
+// half-lane layout, which has more groups.
 ColumnBlock planNearestColumns(int32_t dstCols, int32_t elementBytes, bool lanePlans);
 ColumnBlock planLinearColumns(int32_t dstCols, int32_t elementBytes, bool lanePlans);
 ColumnBlock planCubicColumns(int32_t dstCols, bool lanePlans);

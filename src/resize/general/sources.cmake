@@ -1,7 +1,6 @@
 # The general engine (nearest, linear, cubic) and its kernel table; appended to kelvor_resize by
 # ../sources.cmake.
 set(KELVOR_RESIZE_GENERAL_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/resize_general.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_nearest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_linear.cpp
