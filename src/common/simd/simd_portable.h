@@ -221,16 +221,11 @@ private:
         return vector(r);
     }
 
-    // resize (as in simd_sse2.h)
+    // resize (as in simd_sse2.h; those the baseline blends use)
     static I bitXor(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x ^ y); }); }
     static I shiftRightU32By(I a, int n) {
         Lanes<uint32_t> x = lanes<uint32_t>(a);
         for (uint32_t& v : x.v) v = n > 31 ? 0u : v >> n;
-        return vector(x);
-    }
-    static I shiftRight16By(I a, int n) {
-        Lanes<int16_t> x = lanes<int16_t>(a);
-        for (int16_t& v : x.v) v = int16_t(v >> (n > 15 ? 15 : n));  // arithmetic, as the instruction
         return vector(x);
     }
     static I pack32To16U(I low, I high) {
@@ -242,7 +237,6 @@ private:
         }
         return vector(r);
     }
-    static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
     static I pack16To8UInOrder(I low, I high) { return pack16To8U(low, high); }
     // resize end
 };
