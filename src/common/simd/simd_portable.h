@@ -209,18 +209,6 @@ struct Portable {
         return each<int32_t>(v, v, [f = s.v[0]](int32_t x, int32_t) { return int32_t(std::nearbyint(double(x) * f)); });
     }
 
-private:
-    // Elements first, first + 1, ... of a and b, alternately.
-    template <typename T> static I interleave(I a, I b, size_t first) {
-        const Lanes<T> x = lanes<T>(a), y = lanes<T>(b);
-        Lanes<T> r;
-        for (size_t i = 0; i < 8 / sizeof(T); ++i) {
-            r.v[2 * i] = x.v[first + i];
-            r.v[2 * i + 1] = y.v[first + i];
-        }
-        return vector(r);
-    }
-
     // resize (as in simd_sse2.h; those the baseline blends use)
     static I bitXor(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x ^ y); }); }
     static I shiftRightU32By(I a, int n) {
@@ -239,6 +227,18 @@ private:
     }
     static I pack16To8UInOrder(I low, I high) { return pack16To8U(low, high); }
     // resize end
+
+private:
+    // Elements first, first + 1, ... of a and b, alternately.
+    template <typename T> static I interleave(I a, I b, size_t first) {
+        const Lanes<T> x = lanes<T>(a), y = lanes<T>(b);
+        Lanes<T> r;
+        for (size_t i = 0; i < 8 / sizeof(T); ++i) {
+            r.v[2 * i] = x.v[first + i];
+            r.v[2 * i + 1] = y.v[first + i];
+        }
+        return vector(r);
+    }
 };
 
 }  // namespace kelvor

@@ -251,7 +251,8 @@ Status buildCubicTables(const GeneralPlan& plan, int32_t elementBytes, bool lane
 
 // Checks the arguments, trims the source region to the image, plans both axes, builds the
 // tables in scratch memory and runs one kernel over the destination rows it can fill. Only
-// destination columns 0 .. dstCols - 1 of rows 0 .. dstRows - 1 are written; the rest of the region keeps its values.
+// destination columns 0 .. dstCols - 1 of rows 0 .. dstRows - 1 are written; the rest of the
+// region keeps its values.
 Status ResizeGeneral_8u(const uint8_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint8_t* dst,
                         int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
                         Interpolation interpolation);
