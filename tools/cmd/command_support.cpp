@@ -115,6 +115,8 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
+}  // namespace
+
 // The extension of the last part of `path`, lower case, without its dot; empty for none (a
 // leading dot starts a hidden name, not an extension).
 std::string extensionOf(const std::string& path) {
@@ -124,8 +126,6 @@ std::string extensionOf(const std::string& path) {
     if (dot == std::string::npos || dot == 0) return "";
     return lowerCase(name.substr(dot + 1));
 }
-
-}  // namespace
 
 void requireOutputName(const std::string& path, OutputFormat format, int32_t channels) {
     if (path == "-") return;

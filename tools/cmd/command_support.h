@@ -39,6 +39,8 @@ inline constexpr size_t kMaxPnmHeaderBytes = size_t{1} << 20;
 Image loadImage(const std::string& path);
 // Throws UsageError when an output of width x height would be refused by the tool as input.
 void requireReadableOutput(int64_t width, int64_t height, const char* what);
+// The extension of the last part of `path`, lower case, without its dot; empty for none.
+std::string extensionOf(const std::string& path);
 // The formats of an output and the names they take.
 enum class OutputFormat { Netpbm, Jpeg };
 // Throws UsageError when `path` ends in an extension that the tool does not write in `format`:

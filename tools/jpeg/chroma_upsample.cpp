@@ -47,10 +47,8 @@ CentredUpsampler::CentredUpsampler(int32_t srcWidth, int32_t srcHeight, int32_t 
     : srcWidth_(srcWidth), width_(width), rx_(rx), ry_(ry), cols_(taps(width, rx, srcWidth)),
       rows_(taps(height, ry, srcHeight)), mixed_(static_cast<size_t>(srcWidth)) {}
 
-void CentredUpsampler::row(const Plane8& src, int32_t y, uint8_t* out) {
+void CentredUpsampler::row(const uint8_t* a, const uint8_t* b, int32_t y, uint8_t* out) const {
     const Tap& ty = rows_[y];
-    const uint8_t* a = src.row(ty.i0);
-    const uint8_t* b = src.row(ty.i1);
     uint16_t* m = mixed_.data();
     const uint16_t w0 = static_cast<uint16_t>(ty.w0), w1 = static_cast<uint16_t>(ty.w1);
     for (int32_t x = 0; x < srcWidth_; ++x) m[x] = static_cast<uint16_t>(w0 * a[x] + w1 * b[x]);

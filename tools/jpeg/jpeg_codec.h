@@ -56,12 +56,25 @@ struct DecodedJpeg {
     bool damaged = false;
 };
 
+// Where decoded rows go when the caller does not keep the image: start() once the size is
+// known (before the first row; it may throw to refuse the image), then row() for every row in
+// order, width * channels samples interleaved.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void start(int32_t width, int32_t height, int32_t channels) = 0;
+    virtual void row(const uint8_t* samples) = 0;
+};
+
 // Decodes a JPEG file as it is read from `source`, reading nothing after the end-of-image
 // marker but one byte to see whether anything follows. Throws ToolError for files that are
 // malformed before their first scan, for coding processes other than sequential or progressive
 // Huffman with 8-bit samples, and for files above `limits`; damage after the first scan header
 // gives the image decoded so far with `damaged` set. Never reads outside the source's window.
-DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits = {});
+// With a `sink`, the rows go there as soon as they are decoded (a single-scan sequential file
+// then needs a few rows of MCUs of memory, not the image) and the result's image has its size
+// but no samples.
+DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits = {}, RowSink* sink = nullptr);
 // The same for a file in memory.
 DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 
