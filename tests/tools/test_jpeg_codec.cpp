@@ -483,6 +483,50 @@ TEST(Decoder, RowsFromRingPlanesEqualWholePlanes) {
     }
 }
 
+// The encoder asks a row source for consecutive bands; rows handed out in a buffer of their
+// own (overwritten at each call) give the file of the image in memory, in every sampling and
+// for the encoders that keep every coefficient too.
+TEST(Encoder, RowsFromASourceGiveTheSameFile) {
+    struct Bands : RowSource {
+        const Image& image;
+        int32_t next = 0;
+        std::vector<uint8_t> band;
+        explicit Bands(const Image& im) : image(im) {}
+        const uint8_t* rows(int32_t y0, int32_t count) override {
+            EXPECT_EQ(y0, next);
+            EXPECT_LE(y0 + count, image.height);
+            next = y0 + count;
+            const size_t rowBytes = size_t(image.width) * image.channels;
+            band.assign(size_t(count) * rowBytes, 0xA5);
+            std::copy_n(image.samples8.begin() + ptrdiff_t(y0 * rowBytes), band.size(), band.begin());
+            return band.data();
+        }
+    };
+    struct Variant {
+        int32_t h, v;
+        bool grayscale, optimize, progressive;
+    };
+    const Variant variants[] = {{1, 1, false, false, false}, {2, 2, false, false, false}, {2, 1, false, true, false},
+                                {1, 2, false, false, true},  {4, 1, false, false, false}, {1, 1, true, false, false}};
+    for (const Image& im : {tooltest::smoothImage(53, 77, 3), tooltest::randomImage(30, 41, 1, 44, 200)}) {
+        for (const Variant& v : variants) {
+            EncodeOptions o;
+            o.lumaH = v.h;
+            o.lumaV = v.v;
+            o.grayscale = v.grayscale;
+            o.optimize = v.optimize;
+            o.progressive = v.progressive;
+            o.restartInterval = 3;
+            Bands bands(im);
+            Image header = im;
+            header.samples8.clear();
+            EXPECT_EQ(encodeJpeg(header, bands, o), encodeJpeg(im, o))
+                << im.channels << " channels, sampling " << v.h << "x" << v.v;
+            EXPECT_EQ(bands.next, im.height);
+        }
+    }
+}
+
 // Grayscale from colour: the luma of the colour conversion, coded as a gray image.
 TEST(EncoderControls, GrayscaleKeepsTheLuma) {
     const Image colour = tooltest::randomImage(29, 19, 3, 41);

@@ -154,14 +154,16 @@ int runEncode(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Jpeg);
-    Image in = loadImage(inPath);
+    // An 8-bit Netpbm file is read a band at a time as the encoder goes; other inputs whole.
+    Image in;
+    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     if (in.is16()) {
         if (!args.has("to-8-bit"))
             throw ToolError(inPath + ": JPEG files hold 8-bit samples and this image is 16-bit (maxval " +
                             std::to_string(in.maxval) + "); --to-8-bit scales it to 0..255");
         in = toEightBit(in);
     }
-    const std::vector<uint8_t> jpeg = encodeJpeg(in, options);
+    const std::vector<uint8_t> jpeg = rows ? encodeJpeg(in, *rows, options) : encodeJpeg(in, options);
     writeFile(outPath, jpeg);
     std::string layout = "grayscale";
     if (in.channels == 3 && !options.grayscale) {

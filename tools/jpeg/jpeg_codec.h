@@ -33,6 +33,20 @@ struct EncodeOptions {
 // Throws ToolError for images that JPEG cannot hold (larger than 65535 in either direction).
 std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options);
 
+// The rows of an image handed to the encoder as it needs them: rows(y0, count) gives `count`
+// packed rows from row y0 on (width * channels 8-bit samples each), valid until the next call,
+// which asks for the rows after them. May throw ToolError (a short or bad input).
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual const uint8_t* rows(int32_t y0, int32_t count) = 0;
+};
+
+// The same from rows read as they are needed (a band of MCU rows is held at a time, unless the
+// tables are optimised or the file progressive, which keep every coefficient); `image` gives
+// the size, channels and maxval, its samples are not read.
+std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options);
+
 struct DecodeLimits {
     int64_t maxPixels = kMaxPixels;
     // Progressive files keep every coefficient (two bytes each, 64 per block of whole MCUs) until
