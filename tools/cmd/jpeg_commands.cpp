@@ -163,8 +163,20 @@ int runEncode(const std::vector<std::string>& argv) {
                             std::to_string(in.maxval) + "); --to-8-bit scales it to 0..255");
         in = toEightBit(in);
     }
-    const std::vector<uint8_t> jpeg = rows ? encodeJpeg(in, *rows, options) : encodeJpeg(in, options);
-    writeFile(outPath, jpeg);
+    // The file goes out as it is made; it takes its name only once complete (commit).
+    OutputFile file(outPath);
+    uint64_t fileBytes = 0;
+    const ByteSink sink = [&](const uint8_t* data, size_t size) {
+        file.write(data, size);
+        fileBytes += size;
+    };
+    if (rows) {
+        encodeJpeg(in, *rows, options, sink);
+    } else {
+        ImageRows whole(in);
+        encodeJpeg(in, whole, options, sink);
+    }
+    file.commit();
     std::string layout = "grayscale";
     if (in.channels == 3 && !options.grayscale) {
         const int32_t h = options.lumaH ? options.lumaH : (options.subsampleChroma ? 2 : 1);
@@ -176,10 +188,10 @@ int runEncode(const std::vector<std::string>& argv) {
     if (options.optimize && !options.progressive) layout += ", optimised tables";
     char rate[64];
     std::snprintf(rate, sizeof rate, "%.2f bits per pixel",
-                  8.0 * static_cast<double>(jpeg.size()) / (static_cast<double>(in.width) * in.height));
+                  8.0 * static_cast<double>(fileBytes) / (static_cast<double>(in.width) * in.height));
     report(args, outPath,
            "jpeg-encode: " + inPath + " " + describe(in) + " -> " + outPath + ", quality " +
-               std::to_string(options.quality) + ", " + layout + ", " + std::to_string(jpeg.size()) + " bytes (" +
+               std::to_string(options.quality) + ", " + layout + ", " + std::to_string(fileBytes) + " bytes (" +
                rate + ")");
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,27 @@ public:
     virtual const uint8_t* rows(int32_t y0, int32_t count) = 0;
 };
 
+// An image in memory as a row source.
+class ImageRows : public RowSource {
+public:
+    explicit ImageRows(const Image& image) : image_(image) {}
+    const uint8_t* rows(int32_t y0, int32_t) override {
+        return image_.samples8.data() +
+               static_cast<size_t>(y0) * static_cast<size_t>(image_.width) * static_cast<size_t>(image_.channels);
+    }
+
+private:
+    const Image& image_;
+};
+
 // The same from rows read as they are needed (a band of MCU rows is held at a time, unless the
 // tables are optimised or the file progressive, which keep every coefficient); `image` gives
 // the size, channels and maxval, its samples are not read.
-std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options);
+// With a `sink`, the file's bytes go there as they are made (a sequential file in pieces of
+// about 1 MiB, a row of MCUs at a time) and the returned vector is empty.
+using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
+std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options,
+                                const ByteSink& sink = {});
 
 struct DecodeLimits {
     int64_t maxPixels = kMaxPixels;

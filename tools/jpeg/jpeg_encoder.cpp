@@ -498,19 +498,6 @@ void optimisedTables(std::vector<uint8_t>& out, const CountingSink& counts, Huff
     if (!tables.empty()) putTables(out, tables);
 }
 
-// An image in memory as a row source.
-class ImageRows : public RowSource {
-public:
-    explicit ImageRows(const Image& image) : image_(image) {}
-    const uint8_t* rows(int32_t y0, int32_t) override {
-        return image_.samples8.data() +
-               static_cast<size_t>(y0) * static_cast<size_t>(image_.width) * static_cast<size_t>(image_.channels);
-    }
-
-private:
-    const Image& image_;
-};
-
 }  // namespace
 
 std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options) {
@@ -518,7 +505,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
     return encodeJpeg(image, rows, options);
 }
 
-std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options) {
+std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options, const ByteSink& sink) {
     if (image.width > 65535 || image.height > 65535)
         throw ToolError("JPEG images are at most 65535 pixels wide and high; this one is " +
                         std::to_string(image.width) + "x" + std::to_string(image.height));
@@ -537,7 +524,13 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
     const bool stored = options.optimize || options.progressive;
 
     std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(image.width) * image.height * image.channels / 4 + 1024);
+    constexpr size_t kSinkPiece = size_t{1} << 20;
+    out.reserve(sink ? kSinkPiece + 65536 : static_cast<size_t>(image.width) * image.height * image.channels / 4 + 1024);
+    const auto handOver = [&] {
+        if (!sink) return;
+        sink(out.data(), out.size());
+        out.clear();
+    };
     out.push_back(0xFF);
     out.push_back(kSoi);
     // JFIF APP0: identifier, version 1.01, no units, square pixels (density 1:1), no thumbnail.
@@ -612,10 +605,13 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
                         for (int32_t h = 0; h < c.h; ++h)
                             encodeBlock(w, c, c.plane->row(v * 8) + (mx * c.h + h) * 8);
             }
+            // The writer appends to `out` as it goes, so what `out` holds is final.
+            if (out.size() >= kSinkPiece) handOver();
         }
         w.flush();
         out.push_back(0xFF);
         out.push_back(kEoi);
+        handOver();
         return out;
     }
 
@@ -668,6 +664,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
     }
     out.push_back(0xFF);
     out.push_back(kEoi);
+    handOver();
     return out;
 }
 
