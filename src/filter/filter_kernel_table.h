@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/filter_divisor_plan.h"
-#include "filter/filter_exact_plan.h"
-#include "filter/filter_split_plan.h"
-#include "filter/filter_window.h"
 #include "common/kernel_table.h"
+#include "filter/filter_plans.h"
+#include "filter/filter_window.h"
 #include "frame/isa_support.h"
 #include "kelvorfuncs.h"
 
@@ -22,11 +20,11 @@ namespace kelvor {
 using Filter8uRowFn = void(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
                            unsigned char* out, int32_t width, const FilterDivisorPlan& plan);
 // One destination row of the 16-bit filter whose coefficients have an integer form (`exact`,
-// filter_exact_plan.h); `kernel` holds the same coefficients as floats.
+// filter_plans.h); `kernel` holds the same coefficients as floats.
 using Filter16sExactRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                                  const FilterExactPlan& exact, unsigned char* out, int32_t width);
 // The same for coefficients with an integer kernel plus correction form (`split`,
-// filter_split_plan.h).
+// filter_plans.h).
 using Filter16sSplitRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                                  const FilterSplitPlan& split, unsigned char* out, int32_t width);
 // `height` destination rows of `width` pixels of the 16-bit filter with double sums over float
@@ -35,12 +33,12 @@ using Filter16sSplitRowFn = void(const unsigned char* window, const FilterWindow
 using Filter16sRowsFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                              unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height);
 
-#define KELVOR_FILTER_KERNELS(X)                                                                 \
-    X(Filter8uRowFn, rows8uOne)                                                                  \
-    X(Filter8uRowFn, rows8uShift)                                                                \
-    X(Filter8uRowFn, rows8uReciprocal)                                                           \
-    X(Filter16sExactRowFn, rows16sExact)                                                         \
-    X(Filter16sSplitRowFn, rows16sSplit)                                                         \
+#define KELVOR_FILTER_KERNELS(X)         \
+    X(Filter8uRowFn, rows8uOne)          \
+    X(Filter8uRowFn, rows8uShift)        \
+    X(Filter8uRowFn, rows8uReciprocal)   \
+    X(Filter16sExactRowFn, rows16sExact) \
+    X(Filter16sSplitRowFn, rows16sSplit) \
     X(Filter16sRowsFn, rows16sDouble)
 
 struct FilterKernels {

@@ -26,9 +26,9 @@
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 
 #include "common/image_access.h"
 #include "filter/filter_kernel_table.h"

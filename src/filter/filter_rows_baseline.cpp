@@ -47,7 +47,8 @@ void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi3
 }
 void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
                       unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    filterRowTail<Nuqi8u>(window, w, kernel, out, 0, width, FinishReciprocal{static_cast<double>(plan.reciprocal)});
+    filterRowTail<Nuqi8u>(window, w, kernel, out, 0, width,
+                          FinishReciprocal{static_cast<double>(plan.reciprocal)});
 }
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan&, unsigned char* out, int32_t width) {
@@ -60,8 +61,8 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
 void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
                    unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     for (int32_t y = 0; y < height; ++y)
-        filterRowTail<Nuqi16s>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep, 0, width,
-                               FinishRoundSat16s{});
+        filterRowTail<Nuqi16s>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep, 0,
+                               width, FinishRoundSat16s{});
 }
 #endif
 

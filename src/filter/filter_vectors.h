@@ -20,9 +20,7 @@
 #include <cstdint>
 
 #include "common/kernel_versions.h"
-#include "filter/filter_divisor_plan.h"
-#include "filter/filter_exact_plan.h"
-#include "filter/filter_split_plan.h"
+#include "filter/filter_plans.h"
 #include "filter/filter_window.h"
 #include "kelvorfuncs.h"
 
@@ -37,27 +35,31 @@ namespace kelvor::vec {
 // odd last column pairs its bytes of two window rows (pairLanes). Every sum is exact modulo 2^32
 // like the walk's, and modular sums do not depend on the order of the additions. Needs every
 // coefficient within int16_t. Loads stay inside the window: columns 0 .. kBytes - 1 + kW - 1.
-template <class V> struct Sums8u {
+template <class V>
+struct Sums8u {
     typename V::I s[4];
 };
 
 template <class V>
-KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
+KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterWindow& w,
+                                      const int32_t* lanes) {
     using I = typename V::I;
     const I zero = V::zero();
-    Sums8u<V> t{{zero, zero, zero, zero}};
+    // Local sums, not the returned object's: GCC keeps those in memory across the loops.
+    I s0 = zero, s1 = zero, s2 = zero, s3 = zero;
     const auto add = [&](I a, I b, int32_t pair) {
         const I coef = V::set32(pair);
         const I lo = V::unpackLow8(a, b), hi = V::unpackHigh8(a, b);
-        t.s[0] = V::add32(t.s[0], V::mulAddPairs16(V::unpackLow8(lo, zero), coef));
-        t.s[1] = V::add32(t.s[1], V::mulAddPairs16(V::unpackHigh8(lo, zero), coef));
-        t.s[2] = V::add32(t.s[2], V::mulAddPairs16(V::unpackLow8(hi, zero), coef));
-        t.s[3] = V::add32(t.s[3], V::mulAddPairs16(V::unpackHigh8(hi, zero), coef));
+        s0 = V::add32(s0, V::mulAddPairs16(V::unpackLow8(lo, zero), coef));
+        s1 = V::add32(s1, V::mulAddPairs16(V::unpackHigh8(lo, zero), coef));
+        s2 = V::add32(s2, V::mulAddPairs16(V::unpackLow8(hi, zero), coef));
+        s3 = V::add32(s3, V::mulAddPairs16(V::unpackHigh8(hi, zero), coef));
     };
     const int64_t half = w.kW / 2;
     for (int64_t i = 0; i < w.kH; ++i) {
         const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        for (int64_t p = 0; p < half; ++p) add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lanes[i * half + p]);
+        for (int64_t p = 0; p < half; ++p)
+            add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lanes[i * half + p]);
     }
     if (w.kW % 2 != 0) {
         const ptrdiff_t last = ptrdiff_t(w.kW - 1);
@@ -66,13 +68,14 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
             add(V::load(row), 2 * t2 + 1 < w.kH ? V::load(row + w.srcStep) : zero, lanes[w.kH * half + t2]);
         }
     }
-    return t;
+    return {{s0, s1, s2, s3}};
 }
 
 // The divisor rules (filter_window.h) on the 32-bit sums, giving values that the signed 32 -> 16
 // and unsigned 16 -> 8 saturating packs then clamp to 0..255: for divisor 1 the packs are the
 // clamp. `Scalar` is the rule the tail applies.
-template <class V> struct Finish8uOne {
+template <class V>
+struct Finish8uOne {
     using Scalar = FinishOne;
     explicit Finish8uOne(const FilterDivisorPlan&) {}
     typename V::I operator()(typename V::I t) const { return t; }
@@ -81,7 +84,8 @@ template <class V> struct Finish8uOne {
 
 // max(T, 0); T + 1 <= 2^31 and the logical shift are exact in 32 unsigned bits, and the result
 // (at most 2^30) packs as a positive value.
-template <class V> struct Finish8uShift {
+template <class V>
+struct Finish8uShift {
     using Scalar = FinishShift;
     Scalar rule;
     typename V::I roundAdd;
@@ -96,7 +100,8 @@ template <class V> struct Finish8uShift {
 
 // In double: the product, + 0.5, raised to 0.5 and capped at 255 by maximum and minimum (which
 // give exactly the scalar comparisons: no lane is NaN), truncated.
-template <class V> struct Finish8uReciprocal {
+template <class V>
+struct Finish8uReciprocal {
     using D = typename V::D;
     using Scalar = FinishReciprocal;
     Scalar rule;
@@ -134,7 +139,7 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
 }
 
 // ---- 16-bit: the integer sums of 32 pixels -------------------------------------------------
-// For the exact and the split forms (filter_exact_plan.h, filter_split_plan.h): pairs of 16-bit
+// For the exact and the split forms (filter_plans.h): pairs of 16-bit
 // pixels times pairs of 16-bit integer coefficients, as for the 8-bit filter. Register 2j holds
 // the low unpack of the j-th vector of pixels, 2j + 1 the high one. For window columns 2p and
 // 2p + 1 each 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last column
@@ -142,20 +147,22 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
 // lane overflows. Loads stay inside the window: columns 0 .. 31 + kW - 1, rows 0 .. kH - 1.
 constexpr int32_t kRun16s = 32;
 
-template <class V> struct Sums16 {
+template <class V>
+struct Sums16 {
     static constexpr int kLoads = int(2 * kRun16s / V::kBytes);  // vectors of pixels per run
     typename V::I s[2 * kLoads];
 };
 
 // KW: the kernel width fixed at compile time for the common widths (0: any width).
 template <class V, int KW>
-KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterWindow& w, const int32_t* lanes) {
+KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterWindow& w,
+                                      const int32_t* lanes) {
     using I = typename V::I;
     constexpr int kLoads = Sums16<V>::kLoads;
     const I zero = V::zero();
-    Sums16<V> t;
+    I s[2 * kLoads];  // local, not the returned object's: GCC keeps those in memory across the loops
 #pragma GCC unroll 8
-    for (int r = 0; r < 2 * kLoads; ++r) t.s[r] = zero;
+    for (int r = 0; r < 2 * kLoads; ++r) s[r] = zero;
     const int64_t kW = KW ? KW : w.kW;
     // The pixels from a paired with those from b (zeros when !pair).
     const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int64_t lane) {
@@ -163,8 +170,8 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
 #pragma GCC unroll 4
         for (int j = 0; j < kLoads; ++j) {
             const I aj = V::load(a + j * V::kBytes), bj = pair ? V::load(b + j * V::kBytes) : zero;
-            t.s[2 * j] = V::add32(t.s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
-            t.s[2 * j + 1] = V::add32(t.s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
+            s[2 * j] = V::add32(s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
+            s[2 * j + 1] = V::add32(s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
         }
     };
     const int64_t half = kW / 2;
@@ -179,13 +186,17 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
             add(q, q + w.srcStep, 2 * t2 + 1 < w.kH, w.kH * half + t2);
         }
     }
+    Sums16<V> t;
+#pragma GCC unroll 8
+    for (int r = 0; r < 2 * kLoads; ++r) t.s[r] = s[r];
     return t;
 }
 
 // Runs of 32 pixels of one row through run(fixedWidth, x), with the kernel width a compile-time
 // constant for the common widths 3, 5 and 7 (0: any other, read at run time); returns the first
 // pixel left for the tail. A functor rather than a lambda (see CONTRIBUTING).
-template <class Run> int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, const Run& run) {
+template <class Run>
+int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, const Run& run) {
     const auto runs = [&](auto fixedWidth) {
         int32_t x = 0;
         for (; width - x >= kRun16s; x += kRun16s) run(fixedWidth, x);
@@ -203,7 +214,8 @@ template <class Run> int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, co
 // it is T * 2^emin with T first saturated to 16 bits and the shift capped at 16, so the final
 // pack still saturates. That is what the double rule gives: a + 0.5 (or a - 0.5) is exact
 // whenever |a| >= 1/4 and truncates to 0 otherwise.
-template <class V> KELVOR_ALWAYS_INLINE typename V::I finishExact(typename V::I t, const FilterExactPlan& plan) {
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::I finishExact(typename V::I t, const FilterExactPlan& plan) {
     if (plan.exponent < 0) {
         const int32_t s = -plan.exponent;
         if (s >= 32) return V::zero();
@@ -213,13 +225,15 @@ template <class V> KELVOR_ALWAYS_INLINE typename V::I finishExact(typename V::I 
     return V::shiftLeft32(V::saturate32To16(t), V::count(plan.exponent < 16 ? plan.exponent : 16));
 }
 
-template <class V> struct ExactRun {
+template <class V>
+struct ExactRun {
     const unsigned char* window;
     const FilterWindow& w;
     const FilterExactPlan& plan;
     const int32_t* lanes;
     unsigned char* out;
-    template <class FixedWidth> KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
+    template <class FixedWidth>
+    KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
         const Sums16<V> t = sums16<V, FixedWidth::value>(window + 2 * ptrdiff_t(x), w, lanes);
 #pragma GCC unroll 4
         for (int j = 0; j < Sums16<V>::kLoads; ++j)
@@ -240,7 +254,8 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
 // ---- 16-bit, double sums: the finish --------------------------------------------------------
 // Half away from zero and saturation (FinishRoundSat16s): copysign(0.5, a) is 0.5 with a's sign
 // bit; minimum and maximum are the scalar comparisons (no sum is NaN).
-template <class V> KELVOR_ALWAYS_INLINE typename V::D roundSat16s(typename V::D a) {
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::D roundSat16s(typename V::D a) {
     const typename V::D half = V::orD(V::andD(a, V::setD(-0.0)), V::setD(0.5));
     return V::maxD(V::minD(V::addD(a, half), V::setD(32767.0)), V::setD(-32768.0));
 }
@@ -255,7 +270,7 @@ KELVOR_ALWAYS_INLINE typename V::I finish16s(typename V::D lo0, typename V::D lo
 }
 
 // ---- 16-bit, integer kernel plus correction ----------------------------------------------
-// 32 pixels. First the kernel sums S1 alone (filter_split_plan.h) and a1 = S1 * R * 2^q in double
+// 32 pixels. First the kernel sums S1 alone (filter_plans.h) and a1 = S1 * R * 2^q in double
 // (exact). The correction S2 * 2^q is at most `bound` = 32768 * sum |E| * 2^q in magnitude: where
 // every a1 of the run lies farther than that from the nearest half-integer (the edges of the
 // rounding cells), the exact a = a1 + S2 * 2^q lies in the same cell and the double rule gives the
@@ -270,7 +285,8 @@ struct SplitTerms {
     double bound, unit;
 };
 
-template <class V> struct SplitRun {
+template <class V>
+struct SplitRun {
     const unsigned char* window;
     const FilterWindow& w;
     const FilterSplitPlan& plan;
@@ -278,7 +294,8 @@ template <class V> struct SplitRun {
     const int32_t* eLanes;
     SplitTerms terms;
     unsigned char* out;
-    template <class FixedWidth> KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
+    template <class FixedWidth>
+    KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
         using D = typename V::D;
         constexpr int kRegs = 2 * Sums16<V>::kLoads;
         constexpr ptrdiff_t kLanes32 = V::kBytes / 4, kHalf = kLanes32 / 2;
@@ -293,7 +310,8 @@ template <class V> struct SplitRun {
             const D hi = V::mulD(V::mulD(V::highHalf32ToD(t.s[r]), scale), unit);
             V::storeD(a1 + r * kLanes32, lo);
             V::storeD(a1 + r * kLanes32 + kHalf, hi);
-            ambiguous |= V::lessEqualBitsD(V::halfDistanceD(lo), near) | V::lessEqualBitsD(V::halfDistanceD(hi), near);
+            ambiguous |=
+                V::lessEqualBitsD(V::halfDistanceD(lo), near) | V::lessEqualBitsD(V::halfDistanceD(hi), near);
         }
         if (terms.corrections && ambiguous) {
             const Sums16<V> c = sums16<V, FixedWidth::value>(win, w, eLanes);
@@ -323,9 +341,10 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
     int32_t corrections = 0;  // sum |E|: below 2^16 (see the plan), an int32_t, exact in double
     for (int64_t i = 0; i < w.kW * w.kH; ++i)
         corrections += split.residue[i] < 0 ? -int32_t{split.residue[i]} : int32_t{split.residue[i]};
-    const SplitTerms terms{corrections != 0,
-                           std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent),  // exact
-                           std::ldexp(1.0, split.unitExponent)};                                         // 2^q
+    const SplitTerms terms{
+        corrections != 0,
+        std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent),  // exact
+        std::ldexp(1.0, split.unitExponent)};                                        // 2^q
     const int32_t x = wholeRuns16s(w.kW, width, SplitRun<V>{window, w, split, kLanes, eLanes, terms, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
@@ -344,7 +363,8 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
 constexpr int64_t kConvertedKernelWidth = 64;
 constexpr ptrdiff_t kValuesLength = kRun16s + kConvertedKernelWidth - 1 + 8;
 
-template <class V> void convertRow16s(const unsigned char* s, ptrdiff_t count, double* values) {
+template <class V>
+KELVOR_ALWAYS_INLINE void convertRow16s(const unsigned char* s, ptrdiff_t count, double* values) {
     ptrdiff_t c = 0;
     for (; count - c >= 8; c += 8) V::widen16sToD8(s + 2 * c, values + c);
     for (; c < count; ++c) values[c] = static_cast<double>(loadElem<Nuqi16s>(s, c));
@@ -355,7 +375,8 @@ template <class V> void convertRow16s(const unsigned char* s, ptrdiff_t count, d
 // kernel, mirrored, and converted where they are used (larger kernels). Both give the same double.
 constexpr int64_t kConvertedCoefficients = 512;
 
-template <class V> struct ConvertedCoefficients {
+template <class V>
+struct ConvertedCoefficients {
     const double* coefs;
     int64_t kW;
     struct Row {
@@ -364,7 +385,8 @@ template <class V> struct ConvertedCoefficients {
     };
     Row row(int64_t i) const { return {coefs + ptrdiff_t(i) * ptrdiff_t(kW)}; }
 };
-template <class V> struct MirroredCoefficients {
+template <class V>
+struct MirroredCoefficients {
     const float* kernel;
     int64_t kW, kH;
     struct Row {
@@ -378,7 +400,8 @@ template <class V> struct MirroredCoefficients {
 // finish16s puts registers 0 and 1 into the lanes of one 32-bit vector and 2 and 3 into another,
 // and the pack of the two takes four lanes of each per 16 bytes. So each register sums the run of
 // pixels that lands in its lanes (on 16-byte vectors simply 0, 2, 4, 6).
-template <class V> constexpr ptrdiff_t packedFirst(int k) {
+template <class V>
+constexpr ptrdiff_t packedFirst(int k) {
     constexpr ptrdiff_t n = V::kBytes / 8;  // doubles per register
     const ptrdiff_t lane = (k % 2) * n;
     return (lane / 4) * 8 + lane % 4 + (k / 2) * 4;
@@ -422,8 +445,8 @@ KELVOR_ALWAYS_INLINE void doubleRun(const unsigned char* window, const FilterWin
 // so a coefficient costs half a load per multiply-add instead of one. Each sum still takes its
 // window's rows top to bottom and every row left to right.
 template <class V, int KW, class Coefs>
-KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const FilterWindow& w, const Coefs& coefs,
-                                        unsigned char* out, ptrdiff_t outStep) {
+KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const FilterWindow& w,
+                                        const Coefs& coefs, unsigned char* out, ptrdiff_t outStep) {
     using D = typename V::D;
     constexpr ptrdiff_t kRun = V::kBytes / 2;
     const int64_t kW = KW ? KW : w.kW;
@@ -436,19 +459,20 @@ KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const Filte
     for (int64_t r = 0; r <= w.kH; ++r) {
         if (r < w.kH) convertRow16s<V>(window + ptrdiff_t(r + 1) * w.srcStep, count, values[(r + 1) & 1]);
         const double* row = values[r & 1];
-        if (r == 0 || r == w.kH) {
-            // The upper row's first window row, or the lower row's last: one of the two.
-            const bool top = r == 0;
-            const auto k = coefs.row(top ? r : r - 1);
-            D* a = top ? u : l;
-            D s[4] = {a[0], a[1], a[2], a[3]};
+        // The upper row's first window row, or the lower row's last: one of the two.
+        const auto single = [&](D(&a)[4], const auto& k) {
             for (int64_t c = 0; c < kW; ++c) {
                 const D coef = k[c];
 #pragma GCC unroll 4
-                for (int q = 0; q < 4; ++q) s[q] = V::mulAddD(s[q], V::loadD(row + c + packedFirst<V>(q)), coef);
+                for (int q = 0; q < 4; ++q) a[q] = V::mulAddD(a[q], V::loadD(row + c + packedFirst<V>(q)), coef);
             }
-#pragma GCC unroll 4
-            for (int q = 0; q < 4; ++q) a[q] = s[q];
+        };
+        if (r == 0) {
+            single(u, coefs.row(0));
+            continue;
+        }
+        if (r == w.kH) {
+            single(l, coefs.row(r - 1));
             continue;
         }
         const auto upper = coefs.row(r), lower = coefs.row(r - 1);
@@ -489,14 +513,16 @@ void doubleRows(const unsigned char* window, const FilterWindow& w, const Coefs&
         const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
         unsigned char* o = out + ptrdiff_t(y) * outStep;
         int32_t x = 0;
-        for (; width - x >= kRun; x += kRun) doubleRun<V, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x));
+        for (; width - x >= kRun; x += kRun)
+            doubleRun<V, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x));
         filterRowTail<Nuqi16s>(win, w, kernel, o, x, width, FinishRoundSat16s{});
     }
 }
 
 template <class V, class Coefs>
-void doubleRowsFor(const unsigned char* window, const FilterWindow& w, const Coefs& coefs, const float* kernel,
-                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+void doubleRowsFor(const unsigned char* window, const FilterWindow& w, const Coefs& coefs,
+                   const float* kernel, unsigned char* out, ptrdiff_t outStep, int32_t width,
+                   int32_t height) {
     switch (w.kW) {
         case 3:
             return doubleRows<V, 3>(window, w, coefs, kernel, out, outStep, width, height);
@@ -510,12 +536,12 @@ void doubleRowsFor(const unsigned char* window, const FilterWindow& w, const Coe
 }
 
 template <class V>
-void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel, unsigned char* out,
-                   ptrdiff_t outStep, int32_t width, int32_t height) {
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     if (w.kW > kConvertedKernelWidth) {
         for (int32_t y = 0; y < height; ++y)
-            filterRowTail<Nuqi16s>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep, 0,
-                                   width, FinishRoundSat16s{});
+            filterRowTail<Nuqi16s>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep,
+                                   0, width, FinishRoundSat16s{});
         return;
     }
     if (w.kW * w.kH > kConvertedCoefficients) {

@@ -232,7 +232,6 @@ struct FinishRoundSat16s {
     }
 };
 
-
 // The byte address of the window of the region's first pixel: source row ay - (kH - 1),
 // column ax - (kW - 1) relative to src, the region's top-left pixel; formed in 64 bits. Row y's
 // window starts y * w.srcStep bytes further.

@@ -403,4 +403,29 @@ TEST(FilterVersions, DoubleSumsOnOverlappingDestinationRows) {
     }
 }
 
+// The choice of the double sums per column, a pure function tested on every machine: the AVX2
+// column, which processors without FMA run, must hold the AVX2 version and only the FMA column
+// the fused one. Both give the same bytes, so no comparison of results would see a fused version
+// in the AVX2 column; a processor without FMA would fault on it.
+TEST(FilterVersions, EachColumnTakesTheDoubleSumsItMayRun) {
+    struct Expected {
+        const char* column;
+        kelvor::Filter16sRowsFn* rows16sDouble;
+    };
+    const Expected expected[] = {
+        {"baseline", &kelvor::baseline::rows16sDouble},
+#if KELVOR_AVX2_BUILT
+        {"avx2", &kelvor::avx2::rows16sDouble},
+        {"avx2fma", &kelvor::avx2fma::rows16sDouble},
+#endif
+    };
+    for (const Expected& e : expected) {
+        for (const kelvor::IsaColumn& c : kelvor::kIsaColumns) {
+            if (std::string(c.name) == e.column) {
+                EXPECT_EQ(kelvor::filterKernelsFor(c.needs).rows16sDouble, e.rows16sDouble) << e.column;
+            }
+        }
+    }
+}
+
 }  // namespace
