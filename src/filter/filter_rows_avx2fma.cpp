@@ -16,7 +16,7 @@
 // 32-bit K, so |c| <= 2^31), and a sum of at most 2^62 such products (the kernel's kW x kH
 // floats must fit in memory) stays below 2^108, far inside double's range (2^1024). Sums past
 // 2^53, where the additions round even integer values, need nothing either: the argument above
-// holds for every s, so the tests compare this version with the separate one on the extremes
+// holds for every s, so the tests compare this version with the walk on the extremes
 // (every 16-bit extreme, coefficients with 24 significant bits) rather than near a limit.
 //
 // Only the kernel code is compiled inside the AVX2+FMA region; every header comes before it

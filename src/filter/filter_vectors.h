@@ -8,7 +8,8 @@
 // halves of its unpacks (16-bit pairs to 32-bit lanes); on AVX2 these work inside each 128-bit
 // half, so a register holds pixels out of order. The passes keep the registers as unpacked and
 // only ever pack the two halves of one unpack together again, which restores the pixel order at
-// every width (simd_sse2.h): no permutes. Sums are integers (exact or modulo 2^32), or double
+// every width (simd_sse2.h); the double sums load each register from the pixels that its lanes
+// hold in such a pack (packedFirst). No permutes. Sums are integers (exact or modulo 2^32), or double
 // sums that each lane forms alone, so the lane a pixel sits in changes nothing.
 //
 // Templates only: the including file decides the instruction set they are compiled for, and each
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/kernel_versions.h"
 #include "filter/filter_plans.h"
@@ -194,7 +196,7 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
 
 // Runs of 32 pixels of one row through run(fixedWidth, x), with the kernel width a compile-time
 // constant for the common widths 3, 5 and 7 (0: any other, read at run time); returns the first
-// pixel left for the tail. A functor rather than a lambda (see CONTRIBUTING).
+// pixel left for the tail. `run` is an ExactRun or a SplitRun (below).
 template <class Run>
 int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, const Run& run) {
     const auto runs = [&](auto fixedWidth) {

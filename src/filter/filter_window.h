@@ -83,8 +83,8 @@ struct FilterTraits<Nuqi16s> {
     }
 };
 
-// The vector versions of the 8-bit filter and the exact 16-bit path multiply-add pairs of 16-bit
-// lanes: a 32-bit lane holding (S(c + x), S(c + x + 1)) times the lane (K0, K1) gives
+// The vector versions of the 8-bit filter and the integer 16-bit paths multiply-add pairs of
+// 16-bit lanes: a 32-bit lane holding (S(c + x), S(c + x + 1)) times the lane (K0, K1) gives
 // S(c + x) * K0 + S(c + x + 1) * K1. This is the coefficient lane, K0 in the low half.
 inline int32_t coefficientPair(int32_t first, int32_t second) {
     return static_cast<int32_t>(uint32_t{static_cast<uint16_t>(first)} |
