@@ -48,7 +48,8 @@ using Column = benchcols::Column<kelvor::FilterKernels>;
 bool new8u(const std::vector<Column>& columns, size_t i) {
     if (i == 0) return true;
     const kelvor::FilterKernels &a = columns[i - 1].kernels, &b = columns[i].kernels;
-    return a.rows8uOne != b.rows8uOne || a.rows8uShift != b.rows8uShift || a.rows8uReciprocal != b.rows8uReciprocal;
+    return a.rows8uOne != b.rows8uOne || a.rows8uShift != b.rows8uShift ||
+           a.rows8uReciprocal != b.rows8uReciprocal;
 }
 
 template <typename T, typename Alloc, typename Filter>

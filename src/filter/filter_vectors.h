@@ -466,7 +466,8 @@ KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const Filte
             for (int64_t c = 0; c < kW; ++c) {
                 const D coef = k[c];
 #pragma GCC unroll 4
-                for (int q = 0; q < 4; ++q) a[q] = V::mulAddD(a[q], V::loadD(row + c + packedFirst<V>(q)), coef);
+                for (int q = 0; q < 4; ++q)
+                    a[q] = V::mulAddD(a[q], V::loadD(row + c + packedFirst<V>(q)), coef);
             }
         };
         if (r == 0) {

@@ -106,7 +106,9 @@ struct Avx2 {
     static D orD(D a, D b) { return _mm256_or_pd(a, b); }
     static D lowHalf32ToD(I v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
     static D highHalf32ToD(I v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
-    static I truncate32D(D low, D high) { return _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low)); }
+    static I truncate32D(D low, D high) {
+        return _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+    }
     static int lessEqualBitsD(D a, D b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OQ)); }
     // |a - floor(a) - 0.5|, exact.
     static D halfDistanceD(D a) {

@@ -120,6 +120,7 @@ struct Sse2 {
         const I packed = _mm_packs_epi32(a, a);
         return _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
     }
+    // Double lanes: loads and stores at any address, and lane by lane +, *, min, max, and, or.
     static D loadD(const double* p) { return _mm_loadu_pd(p); }
     static void storeD(double* p, D v) { _mm_storeu_pd(p, v); }
     static D broadcastD(const double* p) { return _mm_load1_pd(p); }  // *p in every lane
@@ -133,10 +134,13 @@ struct Sse2 {
     // The first and the second half of the 32-bit lanes of v as doubles (exact).
     static D lowHalf32ToD(I v) { return _mm_cvtepi32_pd(v); }
     static D highHalf32ToD(I v) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)); }
-    // The inverse lane order: low and high truncated toward zero into the 32-bit lanes (values
-    // within the 32-bit range).
-    static I truncate32D(D low, D high) { return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high)); }
-    static int lessEqualBitsD(D a, D b) { return _mm_movemask_pd(_mm_cmple_pd(a, b)); }  // bit i: a[i] <= b[i]
+    // The way back: low and high truncated toward zero into the first and the second half of the
+    // 32-bit lanes (values within the 32-bit range).
+    static I truncate32D(D low, D high) {
+        return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    }
+    // Bit i set where a[i] <= b[i].
+    static int lessEqualBitsD(D a, D b) { return _mm_movemask_pd(_mm_cmple_pd(a, b)); }
     // The distance of each lane to the nearest n + 1/2: 0.5 - |a - rint(a)|, rint(a) being
     // (a + 1.5 * 2^52) - 1.5 * 2^52, exact for |a| < 2^51 under rounding to nearest.
     static D halfDistanceD(D a) {
@@ -147,7 +151,8 @@ struct Sse2 {
     // The eight signed 16-bit values at src (any address) as eight doubles at dst.
     static void widen16sToD8(const void* src, double* dst) {
         const I v = load(src);
-        const I low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        const I low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const I high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
         _mm_storeu_pd(dst, _mm_cvtepi32_pd(low));
         _mm_storeu_pd(dst + 2, _mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE)));
         _mm_storeu_pd(dst + 4, _mm_cvtepi32_pd(high));
