@@ -125,7 +125,7 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
     constexpr int32_t kRun = int32_t(V::kBytes);
     const Finish finish(plan);
     int32_t x = 0;
-    alignas(32) int32_t lanes[kMaxPairLanes];
+    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];
     if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
         pairLanes(kernel, w.kW, w.kH, lanes);
         for (; width - x >= kRun; x += kRun) {
@@ -161,19 +161,28 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
                                       const int32_t* lanes) {
     using I = typename V::I;
     constexpr int kLoads = Sums16<V>::kLoads;
+    static_assert(kLoads == 2 || kLoads == 4, "32 pixels in two or four vectors");
     const I zero = V::zero();
-    I s[2 * kLoads];  // local, not the returned object's: GCC keeps those in memory across the loops
-#pragma GCC unroll 8
-    for (int r = 0; r < 2 * kLoads; ++r) s[r] = zero;
+    // Named locals, not an array or the returned object: GCC keeps fewer of them in registers.
+    I s0 = zero, s1 = zero, s2 = zero, s3 = zero, s4 = zero, s5 = zero, s6 = zero, s7 = zero;
     const int64_t kW = KW ? KW : w.kW;
     // The pixels from a paired with those from b (zeros when !pair).
     const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int64_t lane) {
         const I ck = V::set32(lanes[lane]);
-#pragma GCC unroll 4
-        for (int j = 0; j < kLoads; ++j) {
-            const I aj = V::load(a + j * V::kBytes), bj = pair ? V::load(b + j * V::kBytes) : zero;
-            s[2 * j] = V::add32(s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
-            s[2 * j + 1] = V::add32(s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
+        const I a0 = V::load(a), a1 = V::load(a + V::kBytes);
+        const I b0 = pair ? V::load(b) : zero, b1 = pair ? V::load(b + V::kBytes) : zero;
+        s0 = V::add32(s0, V::mulAddPairs16(V::unpackLow16(a0, b0), ck));
+        s1 = V::add32(s1, V::mulAddPairs16(V::unpackHigh16(a0, b0), ck));
+        s2 = V::add32(s2, V::mulAddPairs16(V::unpackLow16(a1, b1), ck));
+        s3 = V::add32(s3, V::mulAddPairs16(V::unpackHigh16(a1, b1), ck));
+        if constexpr (kLoads == 4) {
+            const I a2 = V::load(a + 2 * V::kBytes), a3 = V::load(a + 3 * V::kBytes);
+            const I b2 = pair ? V::load(b + 2 * V::kBytes) : zero,
+                    b3 = pair ? V::load(b + 3 * V::kBytes) : zero;
+            s4 = V::add32(s4, V::mulAddPairs16(V::unpackLow16(a2, b2), ck));
+            s5 = V::add32(s5, V::mulAddPairs16(V::unpackHigh16(a2, b2), ck));
+            s6 = V::add32(s6, V::mulAddPairs16(V::unpackLow16(a3, b3), ck));
+            s7 = V::add32(s7, V::mulAddPairs16(V::unpackHigh16(a3, b3), ck));
         }
     };
     const int64_t half = kW / 2;
@@ -188,10 +197,10 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
             add(q, q + w.srcStep, 2 * t2 + 1 < w.kH, w.kH * half + t2);
         }
     }
-    Sums16<V> t;
-#pragma GCC unroll 8
-    for (int r = 0; r < 2 * kLoads; ++r) t.s[r] = s[r];
-    return t;
+    if constexpr (kLoads == 4)
+        return {{s0, s1, s2, s3, s4, s5, s6, s7}};
+    else
+        return {{s0, s1, s2, s3}};
 }
 
 // Runs of 32 pixels of one row through run(fixedWidth, x), with the kernel width a compile-time
@@ -216,40 +225,61 @@ int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, const Run& run) {
 // it is T * 2^emin with T first saturated to 16 bits and the shift capped at 16, so the final
 // pack still saturates. That is what the double rule gives: a + 0.5 (or a - 0.5) is exact
 // whenever |a| >= 1/4 and truncates to 0 otherwise.
+// The rule is read from the plan once per row, into values that stay in registers across the
+// stores (which may alias the plan).
 template <class V>
-KELVOR_ALWAYS_INLINE typename V::I finishExact(typename V::I t, const FilterExactPlan& plan) {
-    if (plan.exponent < 0) {
-        const int32_t s = -plan.exponent;
-        if (s >= 32) return V::zero();
-        const typename V::I half = V::set32(int32_t(uint32_t{1} << (s - 1)));
-        return V::withSignOf32(V::shiftRightU32(V::add32(V::abs32(t), half), V::count(s)), t);
-    }
-    return V::shiftLeft32(V::saturate32To16(t), V::count(plan.exponent < 16 ? plan.exponent : 16));
+struct FinishExact {
+    using I = typename V::I;
+    bool down, zero;  // emin < 0; emin <= -32
+    I half;           // 2^(s-1)
+    int32_t shift;    // s, or the left shift (emin capped at 16)
+    explicit FinishExact(const FilterExactPlan& plan)
+        : down(plan.exponent < 0),
+          zero(plan.exponent <= -32),
+          half(V::set32(down && !zero ? int32_t(uint32_t{1} << (-plan.exponent - 1)) : 0)),
+          shift(down                 ? -plan.exponent
+                : plan.exponent < 16 ? plan.exponent
+                                     : 16) {}
+};
+
+// 32 pixels from `window` on.
+template <class V, int KW>
+KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWindow& w, FinishExact<V> finish,
+                                   const int32_t* lanes, unsigned char* out) {
+    using I = typename V::I;
+    const Sums16<V> t = sums16<V, KW>(window, w, lanes);
+    const bool down = finish.down, zero = finish.zero;
+    const I half = finish.half;
+    const typename V::Count count = V::count(finish.shift);
+    const auto rule = [&](I s) {
+        if (!down) return V::shiftLeft32(V::saturate32To16(s), count);
+        if (zero) return V::zero();
+        return V::withSignOf32(V::shiftRightU32(V::add32(V::abs32(s), half), count), s);
+    };
+#pragma GCC unroll 4
+    for (int j = 0; j < Sums16<V>::kLoads; ++j)
+        V::store(out + j * V::kBytes, V::pack32To16(rule(t.s[2 * j]), rule(t.s[2 * j + 1])));
 }
 
 template <class V>
 struct ExactRun {
     const unsigned char* window;
     const FilterWindow& w;
-    const FilterExactPlan& plan;
+    FinishExact<V> finish;
     const int32_t* lanes;
     unsigned char* out;
     template <class FixedWidth>
-    KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
-        const Sums16<V> t = sums16<V, FixedWidth::value>(window + 2 * ptrdiff_t(x), w, lanes);
-#pragma GCC unroll 4
-        for (int j = 0; j < Sums16<V>::kLoads; ++j)
-            V::store(out + 2 * ptrdiff_t(x) + j * V::kBytes,
-                     V::pack32To16(finishExact<V>(t.s[2 * j], plan), finishExact<V>(t.s[2 * j + 1], plan)));
+    void operator()(FixedWidth, int32_t x) const {
+        exactRun<V, FixedWidth::value>(window + 2 * ptrdiff_t(x), w, finish, lanes, out + 2 * ptrdiff_t(x));
     }
 };
 
 template <class V>
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
-    alignas(32) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
+    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
     pairLanes(exact.coefficient, w.kW, w.kH, lanes);
-    const int32_t x = wholeRuns16s(w.kW, width, ExactRun<V>{window, w, exact, lanes, out});
+    const int32_t x = wholeRuns16s(w.kW, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 
@@ -304,7 +334,7 @@ struct SplitRun {
         const unsigned char* win = window + 2 * ptrdiff_t(x);
         const Sums16<V> t = sums16<V, FixedWidth::value>(win, w, kLanes);
         const D scale = V::setD(plan.scale), unit = V::setD(terms.unit), near = V::setD(terms.bound);
-        alignas(32) double a1[kRun16s];
+        alignas(V::kBytes) double a1[kRun16s];
         int ambiguous = 0;
 #pragma GCC unroll 8
         for (int r = 0; r < kRegs; ++r) {
@@ -337,7 +367,7 @@ struct SplitRun {
 template <class V>
 void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterSplitPlan& split, unsigned char* out, int32_t width) {
-    alignas(32) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
+    alignas(V::kBytes) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
     pairLanes(split.integer, w.kW, w.kH, kLanes);
     pairLanes(split.residue, w.kW, w.kH, eLanes);
     int32_t corrections = 0;  // sum |E|: below 2^16 (see the plan), an int32_t, exact in double
@@ -419,7 +449,7 @@ KELVOR_ALWAYS_INLINE void doubleRun(const unsigned char* window, const FilterWin
     constexpr ptrdiff_t kRun = V::kBytes;  // 8 registers of kBytes / 8 doubles
     constexpr ptrdiff_t kHalfRun = kRun / 2;
     const int64_t kW = KW ? KW : w.kW;
-    alignas(32) double values[2][kValuesLength];
+    alignas(V::kBytes) double values[2][kValuesLength];
     const ptrdiff_t count = ptrdiff_t(kRun + kW - 1);
     D a[8];
 #pragma GCC unroll 8
@@ -452,7 +482,7 @@ KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const Filte
     using D = typename V::D;
     constexpr ptrdiff_t kRun = V::kBytes / 2;
     const int64_t kW = KW ? KW : w.kW;
-    alignas(32) double values[2][kValuesLength];
+    alignas(V::kBytes) double values[2][kValuesLength];
     const ptrdiff_t count = ptrdiff_t(kRun + kW - 1);
     D u[4], l[4];
 #pragma GCC unroll 4
@@ -553,7 +583,7 @@ void rows16sDouble(const unsigned char* window, const FilterWindow& w, const flo
         return;
     }
     // Each float coefficient as a double (exact), mirrored into the window order.
-    alignas(32) double coefs[kConvertedCoefficients];
+    alignas(V::kBytes) double coefs[kConvertedCoefficients];
     for (int64_t i = 0; i < w.kH; ++i)
         for (int64_t c = 0; c < w.kW; ++c)
             coefs[i * w.kW + c] = static_cast<double>(kernel[(w.kH - 1 - i) * w.kW + (w.kW - 1 - c)]);
