@@ -161,28 +161,19 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
                                       const int32_t* lanes) {
     using I = typename V::I;
     constexpr int kLoads = Sums16<V>::kLoads;
-    static_assert(kLoads == 2 || kLoads == 4, "32 pixels in two or four vectors");
     const I zero = V::zero();
-    // Named locals, not an array or the returned object: GCC keeps fewer of them in registers.
-    I s0 = zero, s1 = zero, s2 = zero, s3 = zero, s4 = zero, s5 = zero, s6 = zero, s7 = zero;
+    I s[2 * kLoads];  // local, not the returned object's: GCC keeps those in memory across the loops
+#pragma GCC unroll 8
+    for (int r = 0; r < 2 * kLoads; ++r) s[r] = zero;
     const int64_t kW = KW ? KW : w.kW;
     // The pixels from a paired with those from b (zeros when !pair).
     const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int64_t lane) {
         const I ck = V::set32(lanes[lane]);
-        const I a0 = V::load(a), a1 = V::load(a + V::kBytes);
-        const I b0 = pair ? V::load(b) : zero, b1 = pair ? V::load(b + V::kBytes) : zero;
-        s0 = V::add32(s0, V::mulAddPairs16(V::unpackLow16(a0, b0), ck));
-        s1 = V::add32(s1, V::mulAddPairs16(V::unpackHigh16(a0, b0), ck));
-        s2 = V::add32(s2, V::mulAddPairs16(V::unpackLow16(a1, b1), ck));
-        s3 = V::add32(s3, V::mulAddPairs16(V::unpackHigh16(a1, b1), ck));
-        if constexpr (kLoads == 4) {
-            const I a2 = V::load(a + 2 * V::kBytes), a3 = V::load(a + 3 * V::kBytes);
-            const I b2 = pair ? V::load(b + 2 * V::kBytes) : zero,
-                    b3 = pair ? V::load(b + 3 * V::kBytes) : zero;
-            s4 = V::add32(s4, V::mulAddPairs16(V::unpackLow16(a2, b2), ck));
-            s5 = V::add32(s5, V::mulAddPairs16(V::unpackHigh16(a2, b2), ck));
-            s6 = V::add32(s6, V::mulAddPairs16(V::unpackLow16(a3, b3), ck));
-            s7 = V::add32(s7, V::mulAddPairs16(V::unpackHigh16(a3, b3), ck));
+#pragma GCC unroll 4
+        for (int j = 0; j < kLoads; ++j) {
+            const I aj = V::load(a + j * V::kBytes), bj = pair ? V::load(b + j * V::kBytes) : zero;
+            s[2 * j] = V::add32(s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
+            s[2 * j + 1] = V::add32(s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
         }
     };
     const int64_t half = kW / 2;
@@ -197,10 +188,10 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
             add(q, q + w.srcStep, 2 * t2 + 1 < w.kH, w.kH * half + t2);
         }
     }
-    if constexpr (kLoads == 4)
-        return {{s0, s1, s2, s3, s4, s5, s6, s7}};
-    else
-        return {{s0, s1, s2, s3}};
+    Sums16<V> t;
+#pragma GCC unroll 8
+    for (int r = 0; r < 2 * kLoads; ++r) t.s[r] = s[r];
+    return t;
 }
 
 // Runs of 32 pixels of one row through run(fixedWidth, x), with the kernel width a compile-time
@@ -443,7 +434,7 @@ constexpr ptrdiff_t packedFirst(int k) {
 // of results. KW is the kernel width when it is one of the common ones (the loops over the
 // columns then have fixed bounds), else 0 and w.kW is used.
 template <class V, int KW, class Coefs>
-KELVOR_ALWAYS_INLINE void doubleRun(const unsigned char* window, const FilterWindow& w, const Coefs& coefs,
+KELVOR_ALWAYS_INLINE void doubleRun(const unsigned char* window, const FilterWindow& w, const Coefs coefs,
                                     unsigned char* out) {
     using D = typename V::D;
     constexpr ptrdiff_t kRun = V::kBytes;  // 8 registers of kBytes / 8 doubles
@@ -477,8 +468,8 @@ KELVOR_ALWAYS_INLINE void doubleRun(const unsigned char* window, const FilterWin
 // so a coefficient costs half a load per multiply-add instead of one. Each sum still takes its
 // window's rows top to bottom and every row left to right.
 template <class V, int KW, class Coefs>
-KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const FilterWindow& w,
-                                        const Coefs& coefs, unsigned char* out, ptrdiff_t outStep) {
+KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const FilterWindow& w, const Coefs coefs,
+                                        unsigned char* out, ptrdiff_t outStep) {
     using D = typename V::D;
     constexpr ptrdiff_t kRun = V::kBytes / 2;
     const int64_t kW = KW ? KW : w.kW;
@@ -528,7 +519,7 @@ KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const Filte
 // rows may overlap; a pair of rows is then not written in the row order that decides which value
 // such a byte keeps, and every row goes alone.
 template <class V, int KW, class Coefs>
-void doubleRows(const unsigned char* window, const FilterWindow& w, const Coefs& coefs, const float* kernel,
+void doubleRows(const unsigned char* window, const FilterWindow& w, const Coefs coefs, const float* kernel,
                 unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     constexpr int32_t kPairRun = int32_t(V::kBytes / 2), kRun = int32_t(V::kBytes);
     const bool rowsApart = outStep >= 2 * ptrdiff_t(width);
@@ -553,9 +544,8 @@ void doubleRows(const unsigned char* window, const FilterWindow& w, const Coefs&
 }
 
 template <class V, class Coefs>
-void doubleRowsFor(const unsigned char* window, const FilterWindow& w, const Coefs& coefs,
-                   const float* kernel, unsigned char* out, ptrdiff_t outStep, int32_t width,
-                   int32_t height) {
+void doubleRowsFor(const unsigned char* window, const FilterWindow& w, const Coefs coefs, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
     switch (w.kW) {
         case 3:
             return doubleRows<V, 3>(window, w, coefs, kernel, out, outStep, width, height);
