@@ -141,8 +141,8 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
 }
 
 // ---- 16-bit: the integer sums of 32 pixels -------------------------------------------------
-// For the exact and the split forms (filter_plans.h): pairs of 16-bit
-// pixels times pairs of 16-bit integer coefficients, as for the 8-bit filter. Register 2j holds
+// For the exact and the split forms (filter_plans.h): pairs of 16-bit pixels times pairs of
+// 16-bit integer coefficients, as for the 8-bit filter. Register 2j holds
 // the low unpack of the j-th vector of pixels, 2j + 1 the high one. For window columns 2p and
 // 2p + 1 each 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last column
 // pairs its pixels of two window rows (pairLanes). |T| < 2^31 and every pair's products, so no
@@ -283,8 +283,9 @@ KELVOR_ALWAYS_INLINE typename V::D roundSat16s(typename V::D a) {
     return V::maxD(V::minD(V::addD(a, half), V::setD(32767.0)), V::setD(-32768.0));
 }
 
-// The pixels of two registers of double sums, the halves of one unpack's lanes (lowHalf32ToD
-// then highHalf32ToD of each), as 16-bit values in pixel order.
+// Four registers of double sums as one vector of 16-bit results: lo0 and lo1 fill the first and
+// the second half of the lanes of a low unpack, hi0 and hi1 those of the high one (the way
+// lowHalf32ToD and highHalf32ToD took them apart), so that the pack gives the pixel order.
 template <class V>
 KELVOR_ALWAYS_INLINE typename V::I finish16s(typename V::D lo0, typename V::D lo1, typename V::D hi0,
                                              typename V::D hi1) {
