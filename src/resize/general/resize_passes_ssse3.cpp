@@ -14,6 +14,8 @@
 #include "resize/general/resize_general_internal.h"
 #include "resize/general/resize_kernel_table.h"
 #include "resize/general/resize_lanes.h"
+// The SSE2 operations Ssse3 inherits stay compiled for SSE2 (common/simd/simd_ssse3.h).
+#include "common/simd/simd_sse2.h"
 
 KELVOR_BEGIN_SSSE3
 #include "common/simd/simd_ssse3.h"
