@@ -28,6 +28,25 @@
 
 namespace kelvor::vec {
 
+// The kernel's width and height as compile-time constants for the common square kernels 3x3,
+// 5x5 and 7x7, or the width alone for the other heights of those widths (0: read at run time).
+// The loops over the window then have fixed bounds and unroll completely: no counters or
+// coefficient indexes stay live, which 32-bit x86 code, with seven general registers and eight
+// vector registers, cannot afford inside a run.
+template <int KW, int KH>
+struct KernelShape {
+    static constexpr int width = KW, height = KH;
+};
+
+// body(shape) with the KernelShape of a kW x kH kernel.
+template <class Body>
+KELVOR_ALWAYS_INLINE void withKernelShape(int64_t kW, int64_t kH, Body body) {
+    if (kW == 3) return kH == 3 ? body(KernelShape<3, 3>{}) : body(KernelShape<3, 0>{});
+    if (kW == 5) return kH == 5 ? body(KernelShape<5, 5>{}) : body(KernelShape<5, 0>{});
+    if (kW == 7) return kH == 7 ? body(KernelShape<7, 7>{}) : body(KernelShape<7, 0>{});
+    body(KernelShape<0, 0>{});
+}
+
 // ---- 8-bit -------------------------------------------------------------------------------
 // The V::kBytes sums of adjacent pixels in four registers, two coefficients at a time. For
 // window columns c and c + 1 (the mirrored kernel row's entries kW - 1 - c and kW - 2 - c) the
@@ -42,7 +61,10 @@ struct Sums8u {
     typename V::I s[4];
 };
 
-template <class V>
+// KW, KH: the kernel's shape (KernelShape). kHalves: the unpacks of the pixel pairs whose sums
+// are formed, 3 both (s[0] .. s[3]), 1 the low one (s[0], s[1]), 2 the high one (s[2], s[3]);
+// the others stay zero.
+template <class V, int KW, int KH, int kHalves>
 KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterWindow& w,
                                       const int32_t* lanes) {
     using I = typename V::I;
@@ -51,24 +73,29 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
     I s0 = zero, s1 = zero, s2 = zero, s3 = zero;
     const auto add = [&](I a, I b, int32_t pair) {
         const I coef = V::set32(pair);
-        const I lo = V::unpackLow8(a, b), hi = V::unpackHigh8(a, b);
-        s0 = V::add32(s0, V::mulAddPairs16(V::unpackLow8(lo, zero), coef));
-        s1 = V::add32(s1, V::mulAddPairs16(V::unpackHigh8(lo, zero), coef));
-        s2 = V::add32(s2, V::mulAddPairs16(V::unpackLow8(hi, zero), coef));
-        s3 = V::add32(s3, V::mulAddPairs16(V::unpackHigh8(hi, zero), coef));
-    };
-    const int64_t half = w.kW / 2;
-    for (int64_t i = 0; i < w.kH; ++i) {
-        const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        for (int64_t p = 0; p < half; ++p)
-            add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lanes[i * half + p]);
-    }
-    if (w.kW % 2 != 0) {
-        const ptrdiff_t last = ptrdiff_t(w.kW - 1);
-        for (int64_t t2 = 0; 2 * t2 < w.kH; ++t2) {
-            const unsigned char* row = window + ptrdiff_t(2 * t2) * w.srcStep + last;
-            add(V::load(row), 2 * t2 + 1 < w.kH ? V::load(row + w.srcStep) : zero, lanes[w.kH * half + t2]);
+        if constexpr ((kHalves & 1) != 0) {
+            const I lo = V::unpackLow8(a, b);
+            s0 = V::add32(s0, V::mulAddPairs16(V::unpackLow8(lo, zero), coef));
+            s1 = V::add32(s1, V::mulAddPairs16(V::unpackHigh8(lo, zero), coef));
         }
+        if constexpr ((kHalves & 2) != 0) {
+            const I hi = V::unpackHigh8(a, b);
+            s2 = V::add32(s2, V::mulAddPairs16(V::unpackLow8(hi, zero), coef));
+            s3 = V::add32(s3, V::mulAddPairs16(V::unpackHigh8(hi, zero), coef));
+        }
+    };
+    // Pointer-sized counters: a vector run's window has at most kMaxPairLanes pairs, and 64-bit
+    // counters take two registers and carries in 32-bit code.
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step, lane += half)
+        for (ptrdiff_t p = 0; p < half; ++p) add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lane[p]);
+    if (kW % 2 != 0) {
+        const unsigned char* q = window + (kW - 1);
+        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane)
+            add(V::load(q), 2 * t2 + 1 < kH ? V::load(q + step) : zero, *lane);
     }
     return {{s0, s1, s2, s3}};
 }
@@ -128,14 +155,27 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
     alignas(V::kBytes) int32_t lanes[kMaxPairLanes];
     if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
         pairLanes(kernel, w.kW, w.kH, lanes);
-        for (; width - x >= kRun; x += kRun) {
-            const Sums8u<V> t = sums8u<V>(window + x, w, lanes);
-            // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the two
-            // 16-bit results the halves of the first unpack: the packs give the pixel order.
-            const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
-            const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
-            V::store(out + x, V::pack16To8U(lo, hi));
-        }
+        withKernelShape(w.kW, w.kH, [&](auto shape) {
+            constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+            for (; width - x >= kRun; x += kRun) {
+                Sums8u<V> t;
+                if constexpr (V::kRegisters < 16) {
+                    // The four sums, two pixel vectors, their unpacks and the coefficient are more
+                    // vectors than eight registers hold: the two unpacks' sums in two passes over
+                    // the window (the second reads the same lines from the first-level cache).
+                    const Sums8u<V> low = sums8u<V, kW, kH, 1>(window + x, w, lanes);
+                    const Sums8u<V> high = sums8u<V, kW, kH, 2>(window + x, w, lanes);
+                    t = {{low.s[0], low.s[1], high.s[2], high.s[3]}};
+                } else {
+                    t = sums8u<V, kW, kH, 3>(window + x, w, lanes);
+                }
+                // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the
+                // two 16-bit results the halves of the first unpack: the packs give the pixel order.
+                const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
+                const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
+                V::store(out + x, V::pack16To8U(lo, hi));
+            }
+        });
     }
     filterRowTail<Nuqi8u>(window, w, kernel, out, x, width, finish.scalar());
 }
@@ -155,8 +195,10 @@ struct Sums16 {
     typename V::I s[2 * kLoads];
 };
 
-// KW: the kernel width fixed at compile time for the common widths (0: any width).
-template <class V, int KW>
+// KW, KH: the kernel's shape (KernelShape). kParts: the run's vectors of pixels whose sums are
+// formed, 15 all of them, or one bit 1 << j for vector j alone (registers 2j and 2j + 1; the
+// others stay zero).
+template <class V, int KW, int KH, int kParts = 15>
 KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterWindow& w,
                                       const int32_t* lanes) {
     using I = typename V::I;
@@ -165,28 +207,34 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
     I s[2 * kLoads];  // local, not the returned object's: GCC keeps those in memory across the loops
 #pragma GCC unroll 8
     for (int r = 0; r < 2 * kLoads; ++r) s[r] = zero;
-    const int64_t kW = KW ? KW : w.kW;
     // The pixels from a paired with those from b (zeros when !pair).
-    const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int64_t lane) {
-        const I ck = V::set32(lanes[lane]);
+    const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int32_t lane) {
+        const I ck = V::set32(lane);
+        if constexpr (kParts == 15) {
 #pragma GCC unroll 4
-        for (int j = 0; j < kLoads; ++j) {
+            for (int j = 0; j < kLoads; ++j) {
+                const I aj = V::load(a + j * V::kBytes), bj = pair ? V::load(b + j * V::kBytes) : zero;
+                s[2 * j] = V::add32(s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
+                s[2 * j + 1] = V::add32(s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
+            }
+        } else {
+            // One vector j = log2(kParts), at constant indexes.
+            constexpr int j = kParts == 1 ? 0 : kParts == 2 ? 1 : kParts == 4 ? 2 : 3;
             const I aj = V::load(a + j * V::kBytes), bj = pair ? V::load(b + j * V::kBytes) : zero;
             s[2 * j] = V::add32(s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
             s[2 * j + 1] = V::add32(s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
         }
     };
-    const int64_t half = kW / 2;
-    for (int64_t i = 0; i < w.kH; ++i) {
-        const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
-        for (int64_t p = 0; p < half; ++p) add(row + 4 * p, row + 4 * p + 2, true, i * half + p);
-    }
+    // Pointer-sized counters, as in sums8u.
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step, lane += half)
+        for (ptrdiff_t p = 0; p < half; ++p) add(row + 4 * p, row + 4 * p + 2, true, lane[p]);
     if (kW % 2 != 0) {
-        const ptrdiff_t last = 2 * ptrdiff_t(kW - 1);
-        for (int64_t t2 = 0; 2 * t2 < w.kH; ++t2) {
-            const unsigned char* q = window + ptrdiff_t(2 * t2) * w.srcStep + last;
-            add(q, q + w.srcStep, 2 * t2 + 1 < w.kH, w.kH * half + t2);
-        }
+        const unsigned char* q = window + 2 * (kW - 1);
+        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane) add(q, q + step, 2 * t2 + 1 < kH, *lane);
     }
     Sums16<V> t;
 #pragma GCC unroll 8
@@ -194,20 +242,43 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
     return t;
 }
 
-// Runs of 32 pixels of one row through run(fixedWidth, x), with the kernel width a compile-time
-// constant for the common widths 3, 5 and 7 (0: any other, read at run time); returns the first
-// pixel left for the tail. `run` is an ExactRun or a SplitRun (below).
+// The sums of a whole run: all at once, or, where the target has eight vector registers (fewer
+// than the run's sums, its pixel vectors and the coefficient), one vector of pixels per pass over
+// the window.
+template <class V, int KW, int KH>
+KELVOR_ALWAYS_INLINE Sums16<V> runSums16(const unsigned char* window, const FilterWindow& w,
+                                         const int32_t* lanes) {
+    if constexpr (V::kRegisters < 16) {
+        Sums16<V> t;
+        const auto pass = [&](auto part) {
+            constexpr int j = decltype(part)::value;
+            const Sums16<V> p = sums16<V, KW, KH, 1 << j>(window, w, lanes);
+            t.s[2 * j] = p.s[2 * j];
+            t.s[2 * j + 1] = p.s[2 * j + 1];
+        };
+        pass(std::integral_constant<int, 0>{});
+        pass(std::integral_constant<int, 1>{});
+        if constexpr (Sums16<V>::kLoads == 4) {
+            pass(std::integral_constant<int, 2>{});
+            pass(std::integral_constant<int, 3>{});
+        }
+        return t;
+    } else {
+        return sums16<V, KW, KH>(window, w, lanes);
+    }
+}
+
+// Runs of 32 pixels of one row through run(shape, x), with the kernel's KernelShape; returns the
+// first pixel left for the tail. `run` is an ExactRun or a SplitRun (below), whose call is inlined
+// here, so that the run loop keeps the rule's values and addresses in registers (a call per run
+// reloaded them, and in 32-bit code also set up the GOT pointer and an aligned frame every time).
 template <class Run>
-int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, const Run& run) {
-    const auto runs = [&](auto fixedWidth) {
-        int32_t x = 0;
-        for (; width - x >= kRun16s; x += kRun16s) run(fixedWidth, x);
-        return x;
-    };
-    return kernelWidth == 3   ? runs(std::integral_constant<int, 3>{})
-           : kernelWidth == 5 ? runs(std::integral_constant<int, 5>{})
-           : kernelWidth == 7 ? runs(std::integral_constant<int, 7>{})
-                              : runs(std::integral_constant<int, 0>{});
+int32_t wholeRuns16s(int64_t kernelWidth, int64_t kernelHeight, int32_t width, const Run& run) {
+    int32_t x = 0;
+    withKernelShape(kernelWidth, kernelHeight, [&](auto shape) {
+        for (; width - x >= kRun16s; x += kRun16s) run(shape, x);
+    });
+    return x;
 }
 
 // ---- 16-bit, exact coefficients ------------------------------------------------------------
@@ -234,11 +305,11 @@ struct FinishExact {
 };
 
 // 32 pixels from `window` on.
-template <class V, int KW>
+template <class V, int KW, int KH>
 KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWindow& w, FinishExact<V> finish,
                                    const int32_t* lanes, unsigned char* out) {
     using I = typename V::I;
-    const Sums16<V> t = sums16<V, KW>(window, w, lanes);
+    const Sums16<V> t = runSums16<V, KW, KH>(window, w, lanes);
     const bool down = finish.down, zero = finish.zero;
     const I half = finish.half;
     const typename V::Count count = V::count(finish.shift);
@@ -259,9 +330,9 @@ struct ExactRun {
     FinishExact<V> finish;
     const int32_t* lanes;
     unsigned char* out;
-    template <class FixedWidth>
-    void operator()(FixedWidth, int32_t x) const {
-        exactRun<V, FixedWidth::value>(window + 2 * ptrdiff_t(x), w, finish, lanes, out + 2 * ptrdiff_t(x));
+    template <class Shape>
+    KELVOR_ALWAYS_INLINE void operator()(Shape, int32_t x) const {
+        exactRun<V, Shape::width, Shape::height>(window + 2 * ptrdiff_t(x), w, finish, lanes, out + 2 * ptrdiff_t(x));
     }
 };
 
@@ -270,7 +341,7 @@ void rows16sExact(const unsigned char* window, const FilterWindow& w, const floa
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
     alignas(V::kBytes) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
     pairLanes(exact.coefficient, w.kW, w.kH, lanes);
-    const int32_t x = wholeRuns16s(w.kW, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
+    const int32_t x = wholeRuns16s(w.kW, w.kH, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 
@@ -318,13 +389,13 @@ struct SplitRun {
     const int32_t* eLanes;
     SplitTerms terms;
     unsigned char* out;
-    template <class FixedWidth>
-    KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
+    template <class Shape>
+    KELVOR_ALWAYS_INLINE void operator()(Shape, int32_t x) const {
         using D = typename V::D;
         constexpr int kRegs = 2 * Sums16<V>::kLoads;
         constexpr ptrdiff_t kLanes32 = V::kBytes / 4, kHalf = kLanes32 / 2;
         const unsigned char* win = window + 2 * ptrdiff_t(x);
-        const Sums16<V> t = sums16<V, FixedWidth::value>(win, w, kLanes);
+        const Sums16<V> t = runSums16<V, Shape::width, Shape::height>(win, w, kLanes);
         const D scale = V::setD(plan.scale), unit = V::setD(terms.unit), near = V::setD(terms.bound);
         alignas(V::kBytes) double a1[kRun16s];
         int ambiguous = 0;
@@ -338,7 +409,7 @@ struct SplitRun {
                 V::lessEqualBitsD(V::halfDistanceD(lo), near) | V::lessEqualBitsD(V::halfDistanceD(hi), near);
         }
         if (terms.corrections && ambiguous) {
-            const Sums16<V> c = sums16<V, FixedWidth::value>(win, w, eLanes);
+            const Sums16<V> c = runSums16<V, Shape::width, Shape::height>(win, w, eLanes);
 #pragma GCC unroll 8
             for (int r = 0; r < kRegs; ++r) {
                 double* a = a1 + r * kLanes32;
@@ -369,7 +440,7 @@ void rows16sSplit(const unsigned char* window, const FilterWindow& w, const floa
         corrections != 0,
         std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent),  // exact
         std::ldexp(1.0, split.unitExponent)};                                        // 2^q
-    const int32_t x = wholeRuns16s(w.kW, width, SplitRun<V>{window, w, split, kLanes, eLanes, terms, out});
+    const int32_t x = wholeRuns16s(w.kW, w.kH, width, SplitRun<V>{window, w, split, kLanes, eLanes, terms, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 

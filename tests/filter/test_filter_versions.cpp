@@ -75,6 +75,8 @@ const Case8u kCases8u[] = {
     {3, 3, 0, 16},      {3, 3, 0, 1},      {3, 3, 1, 9},      {7, 7, 0, 729}, {7, 7, 1, 224}, {5, 5, 2, 25},
     {2, 3, 1, 2},       {4, 1, 1, 6},      {1, 4, 0, 3},      {6, 2, 2, 1},   {1, 1, 3, 1},   {2, 2, 3, -1},
     {3, 1, 1, 1 << 30}, {3, 2, 3, kMin32}, {9, 2, 1, kMax32}, {2, 1, 1, -7},  {8, 3, 0, 4},
+    // Widths 5 and 7 whose height the runs read at run time (the square ones have both fixed).
+    {5, 3, 1, 15},      {7, 2, 0, 8},
 };
 
 std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
@@ -159,6 +161,7 @@ const Case16s kCases16s[] = {
     {"over 3", 3, 3, 0, 3},
     {"5x5 box over 25 (no corrections)", 5, 5, 6, 25},
     {"3 wide, 4 high, over 6 (last column paired across rows)", 3, 4, 0, 6},
+    {"7 wide, 2 high, over 1 (exact, the height read at run time)", 7, 2, 0, 1},
     {"16-bit coefficients over 7", 5, 5, 1, 7},
     {"extremes over 1", 2, 3, 3, 1},
     {"extremes over -3", 3, 2, 3, -3},

@@ -16,6 +16,14 @@ struct Avx2 {
     using I = __m256i;
     using Count = __m128i;
     static constexpr ptrdiff_t kBytes = 32;
+    // The target's vector registers: eight in 32-bit x86 code, sixteen in 64-bit code. A pass
+    // that keeps more vectors live than eight takes another form where there are only eight
+    // (fewer sums per pass over the window, say), chosen with `if constexpr` on this count.
+#if defined(__x86_64__) || defined(_M_X64)
+    static constexpr int kRegisters = 16;
+#else
+    static constexpr int kRegisters = 8;
+#endif
 
     static I load(const void* p) { return _mm256_loadu_si256(static_cast<const I*>(p)); }
     static void store(void* p, I v) { _mm256_storeu_si256(static_cast<I*>(p), v); }

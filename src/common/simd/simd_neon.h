@@ -27,6 +27,7 @@ struct Neon {
     using I = uint8x16_t;
     using Count = int32_t;
     static constexpr ptrdiff_t kBytes = 16;
+    static constexpr int kRegisters = 32;  // vector registers of the target (simd_sse2.h)
 
     static int16x8_t s16(I a) { return vreinterpretq_s16_u8(a); }
     static uint16x8_t u16(I a) { return vreinterpretq_u16_u8(a); }

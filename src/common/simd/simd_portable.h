@@ -22,6 +22,9 @@ struct Portable {
     };
     using Count = int32_t;
     static constexpr ptrdiff_t kBytes = 16;
+    // Vector registers the passes may plan for (simd_sse2.h): plain C++ leaves the choice to the
+    // compiler, so the passes take their 64-bit x86 form.
+    static constexpr int kRegisters = 16;
 
     template <typename T, size_t N = 16 / sizeof(T)> struct Lanes {
         T v[N];

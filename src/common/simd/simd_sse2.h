@@ -23,6 +23,14 @@ struct Sse2 {
     using I = __m128i;
     using Count = __m128i;  // a shift count, in the low 64 bits
     static constexpr ptrdiff_t kBytes = 16;
+    // The target's vector registers: eight in 32-bit x86 code, sixteen in 64-bit code. A pass
+    // that keeps more vectors live than eight takes another form where there are only eight
+    // (fewer sums per pass over the window, say), chosen with `if constexpr` on this count.
+#if defined(__x86_64__) || defined(_M_X64)
+    static constexpr int kRegisters = 16;
+#else
+    static constexpr int kRegisters = 8;
+#endif
 
     static I load(const void* p) { return _mm_loadu_si128(static_cast<const I*>(p)); }
     static void store(void* p, I v) { _mm_storeu_si128(static_cast<I*>(p), v); }
