@@ -11,6 +11,7 @@
 #include "arith/arith_kernel_table.h"
 #include "convert/convert_kernel_table.h"
 #include "memory/memory_kernel_table.h"
+#include "resize/super/super_sample_kernel_table.h"
 #include "stats/stats_kernel_table.h"
 #include "support/kernel_columns.h"
 
@@ -120,6 +121,16 @@ TableVersions statsVersions(const kelvor::StatsKernels& held) {
     return versions;
 }
 
+TableVersions superSampleVersions(const kelvor::SuperSampleKernels& held) {
+    TableVersions versions;
+    KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_BASELINE)
+#if KELVOR_AVX2_BUILT
+    KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_AVX2)
+#endif
+    KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_HELD)
+    return versions;
+}
+
 // A table of function pointers only: every field is one of the listed entries.
 template <typename Table>
 void expectEveryProcessor(const char* name, Table (*choose)(const IsaSupport&),
@@ -142,6 +153,10 @@ TEST(KernelColumns, Convert) {
 }
 TEST(KernelColumns, Stats) {
     expectEveryProcessor("stats", kelvor::statsKernelsFor, statsVersions, kelvor::statsKernels);
+}
+TEST(KernelColumns, SuperSample) {
+    expectEveryProcessor("super-sampling", kelvor::superSampleKernelsFor, superSampleVersions,
+                         kelvor::superSampleKernels);
 }
 
 }  // namespace
