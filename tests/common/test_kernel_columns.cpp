@@ -10,6 +10,7 @@
 
 #include "arith/arith_kernel_table.h"
 #include "convert/convert_kernel_table.h"
+#include "jpeg/jpeg_kernel_table.h"
 #include "memory/memory_kernel_table.h"
 #include "resize/super/super_sample_kernel_table.h"
 #include "stats/stats_kernel_table.h"
@@ -131,6 +132,16 @@ TableVersions superSampleVersions(const kelvor::SuperSampleKernels& held) {
     return versions;
 }
 
+TableVersions jpegVersions(const kelvor::JpegKernels& held) {
+    TableVersions versions;
+    KELVOR_JPEG_KERNELS(KELVOR_VERSION_BASELINE)
+#if KELVOR_AVX2_BUILT
+    KELVOR_JPEG_KERNELS(KELVOR_VERSION_AVX2)
+#endif
+    KELVOR_JPEG_KERNELS(KELVOR_VERSION_HELD)
+    return versions;
+}
+
 // A table of function pointers only: every field is one of the listed entries.
 template <typename Table>
 void expectEveryProcessor(const char* name, Table (*choose)(const IsaSupport&),
@@ -157,6 +168,9 @@ TEST(KernelColumns, Stats) {
 TEST(KernelColumns, SuperSample) {
     expectEveryProcessor("super-sampling", kelvor::superSampleKernelsFor, superSampleVersions,
                          kelvor::superSampleKernels);
+}
+TEST(KernelColumns, Jpeg) {
+    expectEveryProcessor("jpeg", kelvor::jpegKernelsFor, jpegVersions, kelvor::jpegKernels);
 }
 
 }  // namespace
