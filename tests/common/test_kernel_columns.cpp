@@ -12,6 +12,7 @@
 #include "convert/convert_kernel_table.h"
 #include "jpeg/jpeg_kernel_table.h"
 #include "memory/memory_kernel_table.h"
+#include "resize/general/resize_kernel_table.h"
 #include "resize/super/super_sample_kernel_table.h"
 #include "stats/stats_kernel_table.h"
 #include "support/kernel_columns.h"
@@ -122,6 +123,28 @@ TableVersions statsVersions(const kelvor::StatsKernels& held) {
     return versions;
 }
 
+// The SSSE3 column has the row passes (a lane group's samples from one window load by byte
+// shuffles); the vertical blends start at AVX2.
+TableVersions resizeVersions(const kelvor::ResizeKernels& held) {
+    TableVersions versions;
+    KELVOR_RESIZE_KERNELS(KELVOR_VERSION_BASELINE)
+#if KELVOR_X86
+    KELVOR_VERSION_SSSE3(, nearestRow8u)
+    KELVOR_VERSION_SSSE3(, nearestRow16u)
+    KELVOR_VERSION_SSSE3(, linearRow8u)
+    KELVOR_VERSION_SSSE3(, linearRow16u)
+    KELVOR_VERSION_SSSE3(, linearPair8u)
+    KELVOR_VERSION_SSSE3(, linearPair16u)
+    KELVOR_VERSION_SSSE3(, cubicRow8u)
+    KELVOR_VERSION_SSSE3(, cubicRow16u)
+#endif
+#if KELVOR_AVX2_BUILT
+    KELVOR_RESIZE_KERNELS(KELVOR_VERSION_AVX2)
+#endif
+    KELVOR_RESIZE_KERNELS(KELVOR_VERSION_HELD)
+    return versions;
+}
+
 TableVersions superSampleVersions(const kelvor::SuperSampleKernels& held) {
     TableVersions versions;
     KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_BASELINE)
@@ -164,6 +187,9 @@ TEST(KernelColumns, Convert) {
 }
 TEST(KernelColumns, Stats) {
     expectEveryProcessor("stats", kelvor::statsKernelsFor, statsVersions, kelvor::statsKernels);
+}
+TEST(KernelColumns, Resize) {
+    expectEveryProcessor("resize", kelvor::resizeKernelsFor, resizeVersions, kelvor::resizeKernels);
 }
 TEST(KernelColumns, SuperSample) {
     expectEveryProcessor("super-sampling", kelvor::superSampleKernelsFor, superSampleVersions,
