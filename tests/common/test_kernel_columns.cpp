@@ -10,6 +10,7 @@
 
 #include "arith/arith_kernel_table.h"
 #include "convert/convert_kernel_table.h"
+#include "filter/filter_kernel_table.h"
 #include "jpeg/jpeg_kernel_table.h"
 #include "memory/memory_kernel_table.h"
 #include "resize/general/resize_kernel_table.h"
@@ -123,6 +124,18 @@ TableVersions statsVersions(const kelvor::StatsKernels& held) {
     return versions;
 }
 
+// The AVX2+FMA column has the double sums only.
+TableVersions filterVersions(const kelvor::FilterKernels& held) {
+    TableVersions versions;
+    KELVOR_FILTER_KERNELS(KELVOR_VERSION_BASELINE)
+#if KELVOR_AVX2_BUILT
+    KELVOR_FILTER_KERNELS(KELVOR_VERSION_AVX2)
+    KELVOR_VERSION_AVX2FMA(, rows16sDouble)
+#endif
+    KELVOR_FILTER_KERNELS(KELVOR_VERSION_HELD)
+    return versions;
+}
+
 // The SSSE3 column has the row passes (a lane group's samples from one window load by byte
 // shuffles); the vertical blends start at AVX2.
 TableVersions resizeVersions(const kelvor::ResizeKernels& held) {
@@ -187,6 +200,9 @@ TEST(KernelColumns, Convert) {
 }
 TEST(KernelColumns, Stats) {
     expectEveryProcessor("stats", kelvor::statsKernelsFor, statsVersions, kelvor::statsKernels);
+}
+TEST(KernelColumns, Filter) {
+    expectEveryProcessor("filter", kelvor::filterKernelsFor, filterVersions, kelvor::filterKernels);
 }
 TEST(KernelColumns, Resize) {
     expectEveryProcessor("resize", kelvor::resizeKernelsFor, resizeVersions, kelvor::resizeKernels);
