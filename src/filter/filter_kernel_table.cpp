@@ -17,8 +17,9 @@ FilterKernels filterKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
     if (isa.avx2) { KELVOR_FILTER_KERNELS(KELVOR_TAKE_AVX2) }
     // The fused multiply-adds of the double sums round as the separate operations do
-    // (filter_rows_avx2fma.cpp proves each product exact).
-    if (isa.fma) KELVOR_TAKE(k, avx2fma, rows16sDouble);
+    // (filter_rows_avx2fma.cpp proves each product exact). The version is AVX2 code as well: the
+    // FMA flag alone does not let it run.
+    if (isa.avx2 && isa.fma) KELVOR_TAKE(k, avx2fma, rows16sDouble);
 #endif
     (void)isa;
     return k;

@@ -155,6 +155,9 @@ def test_factor_for_size_lands_on_every_size():
         for wanted in range(1, 301):
             f = kf.factor_for_size(length, wanted)
             assert math.trunc(length * f + 1e-7) == wanted, (length, wanted, f)
+            # The tool's kelvorResizeFactor keeps the quotient wherever it lands (every size here):
+            # the same factor, so the same pixels.
+            assert f == wanted / length, (length, wanted, f)
     for length, wanted in [(1411, 1000), (2**24, 1), (1, 2**24), (2**24 - 1, 2**24), (16777213, 9999991)]:
         assert math.trunc(length * kf.factor_for_size(length, wanted) + 1e-7) == wanted
 

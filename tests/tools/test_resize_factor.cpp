@@ -12,6 +12,11 @@ TEST(ResizeFactor, LandsOnEverySizeUpToAThousand) {
     for (int32_t from = 1; from <= 1000; ++from)
         for (int32_t to = 1; to <= 1000; ++to)
             ASSERT_EQ(kelvorResizedSize(from, kelvorResizeFactor(from, to)), to) << from << " -> " << to;
+    // The quotient lands on every one of these sizes, and it is the factor: the Python package's
+    // factor_for_size is checked against the same quotients (tests/python/test_values.py).
+    for (int32_t from = 1; from <= 1000; ++from)
+        for (int32_t to = 1; to <= 1000; ++to)
+            ASSERT_EQ(kelvorResizeFactor(from, to), double(to) / double(from)) << from << " -> " << to;
 }
 
 TEST(ResizeFactor, LandsNearTheLargestSizes) {
