@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs, from Debian's packages, whatever of the build and test tools is missing.
 # Usage: scripts/install-deps.sh [extra-package ...]
-# (strace: the tool test that reads the system calls of an output, its syncs and names)
+# (strace: the tool test that reads the system calls of an output, its syncs and names;
+# abigail-tools: the check of the binary interface; libpng-dev: the tool's PNG input and output)
 set -eu
-packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev doxygen python3-numpy python3-pytest strace abigail-tools $*"
+packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev doxygen python3-numpy python3-pytest strace abigail-tools libpng-dev $*"
 native=$(dpkg --print-architecture)
 # A name without an architecture means the native one; once the i386 architecture is added,
 # plain "dpkg -s libgtest-dev" is ambiguous, so the native instance is asked for first

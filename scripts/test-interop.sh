@@ -1,7 +1,8 @@
 #!/bin/sh
 # Interoperability of the kelvor tool's JPEG codec with cjpeg/djpeg/jpegtran (Debian's
-# libjpeg-turbo-progs, installed when missing): builds the tool and runs the ctest cases
-# labelled "interop", progressive files and their lossless sequential transcodes included.
+# libjpeg-turbo-progs, installed when missing) and of its PNG files with Netpbm's pnmtopng and
+# pngtopnm (Debian's netpbm): builds the tool and runs the ctest cases labelled "interop",
+# progressive files and their lossless sequential transcodes included.
 # Usage: scripts/test-interop.sh           the tests
 #        scripts/test-interop.sh --speed   also megapixels per second of encoding and decoding
 #                                          a 4000x3000 chart, kelvor beside cjpeg/djpeg
@@ -9,7 +10,7 @@
 # parallel build jobs.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh libjpeg-turbo-progs
+scripts/install-deps.sh libjpeg-turbo-progs netpbm
 dir=${KELVOR_BUILD_DIR:-build}
 jobs=${KELVOR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$dir" >/dev/null

@@ -19,13 +19,16 @@ using kelvor::tool::CommandInfo;
 void printOverview(std::FILE* to) {
     std::fputs("usage: kelvor COMMAND [ARGS...]    (kelvor COMMAND --help for its options)\n\ncommands:\n", to);
     for (const CommandInfo& c : kelvor::tool::commandTable()) std::fprintf(to, "  %-12s %s\n", c.name, c.summary);
-    std::fputs("\nImages are binary Netpbm files: PGM (P5, 8 or 16 bits) and PPM (P6, 8 bits); '-' reads\n"
+    std::fputs("\nImages are binary Netpbm files: PGM (P5, 8 or 16 bits) and PPM (P6, 8 bits), or PNG\n"
+               "(gray 8 or 16 bits, colour 8 bits; read by their contents, written when the output is\n"
+               "named .png; alpha is dropped with a warning); '-' reads\n"
                "standard input or writes standard output. Commands print nothing on success except\n"
                "their results (compare, stats); -v or --verbose prints what they did.\n"
                "\nExit status: 0 success; 1 an input that cannot be read or processed (missing, a\n"
                "directory, malformed, truncated, above the tool's limits) or an output that cannot be\n"
                "written (an existing output file is then left as it was); 2 bad arguments. compare:\n"
-               "0 within its limits, 1 the images differ more than allowed, 2 any other failure.\n",
+               "0 within its limits, 1 the images differ more than allowed, 2 any other failure.\n"
+               "jpeg-decode: 2 also for a damaged file, whose image is written as far as it goes.\n",
                to);
 }
 

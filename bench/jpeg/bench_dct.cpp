@@ -1,14 +1,17 @@
 // Throughput of the JPEG block steps over a whole 1920x1080 image: all 32400 8x8 blocks, the
 // forward step (samples to quantized coefficients) and the inverse step (coefficients back to
-// samples), with the usual quality-75 luminance table. Items are blocks; the time per
-// iteration is the time for the whole image.
+// samples), with the usual quality-75 luminance table: through the exports, and per column of
+// the kernel table. Items are blocks; the time per iteration is the time for the whole image.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench_columns.h"
 #include "frame/generic_ops.h"
+#include "jpeg/dct_kernels.h"
 #include "jpeg/jpeg_kernel_table.h"
 
 namespace {
@@ -88,17 +91,10 @@ void BM_InverseImage(benchmark::State& state) {
 }
 BENCHMARK(BM_InverseImage)->Unit(benchmark::kMillisecond);
 
-// range(0): 0 the scalar stages, 1 the baseline column, 2 the AVX2 column.
-kelvor::JpegKernels column(int64_t which) {
-    if (which == 0) return {kelvor::stages::forwardBlock, kelvor::stages::inverseBlock};
-    kelvor::IsaSupport isa;
-    isa.avx2 = which == 2;
-    return kelvor::jpegKernelsFor(isa);
-}
-
-void BM_ForwardColumn(benchmark::State& state) {
+// One column's block steps called directly: the scalar stages (dct_kernels.h), then each column
+// of the kernel table this processor runs (bench_columns.h).
+void forwardColumn(benchmark::State& state, kelvor::JpegKernels k) {
     Image image;
-    const kelvor::JpegKernels k = column(state.range(0));
     for (auto _ : state) {
         image.forward(k);
         benchmark::DoNotOptimize(image.coefficients.data());
@@ -106,12 +102,10 @@ void BM_ForwardColumn(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kBlocksX * kBlocksY);
 }
-BENCHMARK(BM_ForwardColumn)->ArgName("stages0_baseline1_avx2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-void BM_InverseColumn(benchmark::State& state) {
+void inverseColumn(benchmark::State& state, kelvor::JpegKernels k) {
     Image image;
     image.forward();
-    const kelvor::JpegKernels k = column(state.range(0));
     for (auto _ : state) {
         image.inverse(k);
         benchmark::DoNotOptimize(image.samples.data());
@@ -119,6 +113,16 @@ void BM_InverseColumn(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kBlocksX * kBlocksY);
 }
-BENCHMARK(BM_InverseColumn)->ArgName("stages0_baseline1_avx2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void registerColumn(const std::string& name, kelvor::JpegKernels k) {
+    benchmark::RegisterBenchmark(("BM_ForwardColumn/" + name).c_str(), forwardColumn, k)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_InverseColumn/" + name).c_str(), inverseColumn, k)->Unit(benchmark::kMillisecond);
+}
+
+const bool kColumnsRegistered = [] {
+    registerColumn("stages", {kelvor::forwardStages, kelvor::inverseStages});
+    for (const auto& column : benchcols::columnsToTime(kelvor::jpegKernelsFor)) registerColumn(column.name, column.kernels);
+    return true;
+}();
 
 }  // namespace

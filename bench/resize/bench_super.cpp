@@ -1,18 +1,24 @@
 // The super-sampling driver and kernels shrinking 1920x1080 and 7680x4320 images by 0.5 and 0.25
-// (whole reciprocals: integer sums) and 0.37 (fractional: the edge-weight walk), 8u and 16u.
-// Items are source pixels.
+// (whole reciprocals: integer sums; 0.5 takes the 2 x 2 rows of the kernel table) and 0.37
+// (fractional: the edge-weight walk), 8u and 16u, once per column of the super-sampling table
+// this processor runs (bench_columns.h; the table is set to that column for the run). Items are
+// source pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 
+#include "bench_columns.h"
 #include "memory/aligned_alloc.h"
 #include "resize/super/super_sample_internal.h"
+#include "resize/super/super_sample_kernel_table.h"
 
 namespace {
 
-template <typename T> void runSuper(benchmark::State& state) {
+template <typename T> void runSuper(benchmark::State& state, kelvor::SuperSampleKernels kernels) {
+    kelvor::superSampleKernels = kernels;
     const int32_t width = int32_t(state.range(0));
     const int32_t height = int32_t(state.range(1));
     const double factor = double(state.range(2)) / 100.0;  // 50, 25, 37: the nearest doubles to 0.5, 0.25, 0.37
@@ -43,9 +49,6 @@ template <typename T> void runSuper(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
 }
 
-void BM_ResizeSuper_8u(benchmark::State& state) { runSuper<uint8_t>(state); }
-void BM_ResizeSuper_16u(benchmark::State& state) { runSuper<uint16_t>(state); }
-
 void sizesAndFactors(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h", "percent"});
     for (const auto& size : {std::pair{1920, 1080}, std::pair{7680, 4320}})
@@ -53,7 +56,15 @@ void sizesAndFactors(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_ResizeSuper_8u)->Apply(sizesAndFactors);
-BENCHMARK(BM_ResizeSuper_16u)->Apply(sizesAndFactors);
+const bool kRegistered = [] {
+    for (const auto& column : benchcols::columnsToTime(kelvor::superSampleKernelsFor)) {
+        const std::string name = column.name;
+        benchmark::RegisterBenchmark(("BM_ResizeSuper_8u/" + name).c_str(), runSuper<uint8_t>, column.kernels)
+            ->Apply(sizesAndFactors);
+        benchmark::RegisterBenchmark(("BM_ResizeSuper_16u/" + name).c_str(), runSuper<uint16_t>, column.kernels)
+            ->Apply(sizesAndFactors);
+    }
+    return true;
+}();
 
 }  // namespace

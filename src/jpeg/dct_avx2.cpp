@@ -1,6 +1,12 @@
-// The AVX2 versions of the two block steps (dct_blocks.h), built with the instruction-set
+// The AVX2 versions of the two block steps (jpeg_kernel_table.h), built with the instruction-set
 // versions only. They give the same 64 results as the stages of fdct8x8.cpp and idct8x8.cpp for
 // every input.
+//
+// Written for AVX2 alone, not over the vector layer: the passes of the SSE2 steps (dct_sse2.cpp)
+// on 16-bit lanes would hold sixteen transforms at twice the width, two blocks, and a step has
+// one; their 32-bit passes run in halves of four lanes and build each product from 16-bit
+// multiplications. Here every pass holds its eight transforms in the eight 32-bit lanes of one
+// register and multiplies them directly, with its own transposes and pairings.
 //
 // Layout. A block is eight registers of eight 32-bit lanes. The eight one-dimensional transforms
 // of a pass run side by side, one per lane: register j holds input j of every transform. In the
@@ -21,7 +27,7 @@
 #include <cstdint>
 
 #include "common/image_access.h"
-#include "jpeg/dct_blocks.h"
+#include "jpeg/jpeg_kernel_table.h"
 #include "jpeg/dct_constants.h"
 
 KELVOR_BEGIN_AVX2

@@ -1,6 +1,6 @@
 // The stages of the two 8x8 block steps. Each works on a 64-entry block of 16-bit values in
-// natural order (index 8 * row + column; for coefficients 8 * v + u) that the export keeps on
-// its stack, 32-byte aligned. Caller-owned blocks and tables (dst, src, the 16-bit tables) may
+// natural order (index 8 * row + column; for coefficients 8 * v + u) that forwardStages and
+// inverseStages keep on their stack, 32-byte aligned. Caller-owned blocks and tables (dst, src, the 16-bit tables) may
 // sit at any address and are reached through the unaligned-safe accessors. The working block
 // is never one of the caller's buffers, so it is declared __restrict: the compiler needs no
 // overlap check against the caller's pointers to run a stage as vector code. Kernels: they
@@ -12,6 +12,12 @@
 #include "kelvorfuncs.h"
 
 namespace kelvor {
+
+// The two block steps as their stages, in the order below, on a block of their own: the
+// reference every version of the kernel table's steps (jpeg_kernel_table.h) is compared with,
+// and the baseline of builds for processors other than x86.
+void forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable);
+void inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable);
 
 // Forward step, in this order.
 // block[8r + c] = src[r * srcStep + c] - 128.

@@ -1,7 +1,7 @@
 // The two 8x8 block exports: checks in their documented order (the null checks and the step
-// check interleave), then the block step (dct_blocks.h). No heap.
+// check interleave), then the block step of the kernel table (jpeg_kernel_table.h). No heap.
 #include "frame/generic_ops.h"
-#include "jpeg/dct_blocks.h"
+#include "jpeg/jpeg_kernel_table.h"
 
 namespace generic {
 
@@ -10,7 +10,7 @@ Status DCTQuantFwd8x8LS_JPEG_8u16s_C1R(const Nuqi8u* src, int32_t srcStep, Nuqi1
     if (!src)                 return StatusNullPointerError;
     if (srcStep < 1)          return StatusStepError;
     if (!dst || !fwdTable)    return StatusNullPointerError;
-    kelvor::forwardBlock(src, srcStep, dst, fwdTable);
+    kelvor::jpegKernels.forwardBlock(src, srcStep, dst, fwdTable);
     return StatusOk;
 }
 
@@ -19,7 +19,7 @@ Status DCTQuantInv8x8LS_JPEG_16s8u_C1R(const Nuqi16s* src, Nuqi8u* dst, int32_t 
     if (!src || !dst)         return StatusNullPointerError;
     if (dstStep < 1)          return StatusStepError;
     if (!invTable)            return StatusNullPointerError;
-    kelvor::inverseBlock(src, dst, dstStep, invTable);
+    kelvor::jpegKernels.inverseBlock(src, dst, dstStep, invTable);
     return StatusOk;
 }
 

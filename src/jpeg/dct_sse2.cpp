@@ -1,5 +1,13 @@
-// The SSE2 versions of the two block steps (dct_blocks.h), the baseline of every x86 build.
-// They give the same 64 results as the stages of fdct8x8.cpp and idct8x8.cpp for every input.
+// The SSE2 versions of the two block steps (jpeg_kernel_table.h), the baseline column of every
+// x86 build. They give the same 64 results as the stages of fdct8x8.cpp and idct8x8.cpp for
+// every input.
+//
+// Written for SSE2 alone, not over the vector layer: dct_avx2.cpp is not this code at twice the
+// width but another arrangement of the passes. One block is 64 values; here a pass's eight
+// transforms fill eight 16-bit lanes, or two registers of four 32-bit lanes, and every 32-bit
+// product is built from 16-bit multiplications (see Layout). The AVX2 steps hold the eight
+// transforms in the eight 32-bit lanes of one register and multiply them directly, with other
+// transposes and pairings.
 //
 // Layout. The eight one-dimensional transforms of a pass run side by side, one per lane:
 // register j holds input j of every transform. Where every value of a pass fits 16 bits the
@@ -19,10 +27,10 @@
 #include <cstdint>
 
 #include "common/image_access.h"
-#include "jpeg/dct_blocks.h"
+#include "jpeg/jpeg_kernel_table.h"
 #include "jpeg/dct_constants.h"
 
-namespace kelvor::sse2 {
+namespace kelvor::baseline {
 namespace {
 
 using V = __m128i;
@@ -336,6 +344,6 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
     }
 }
 
-}  // namespace kelvor::sse2
+}  // namespace kelvor::baseline
 
 #endif

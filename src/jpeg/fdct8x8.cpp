@@ -24,6 +24,7 @@
 #include "jpeg/dct_constants.h"
 #include "jpeg/dct_fixed_point.h"
 #include "jpeg/dct_kernels.h"
+#include "jpeg/jpeg_kernel_table.h"
 
 namespace kelvor {
 namespace {
@@ -115,5 +116,20 @@ void quantizeBlock(const Nuqi16u* fwdTable, int16_t* __restrict block) {
 void storeCoefficients(const int16_t* __restrict block, Nuqi16s* dst) {
     std::memcpy(dst, block, 64 * sizeof(int16_t));
 }
+
+void forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+    alignas(32) int16_t block[64];
+    levelShiftBlock(src, srcStep, block);
+    fdct8x8(block);
+    quantizeBlock(fwdTable, block);
+    storeCoefficients(block, dst);
+}
+
+#if !KELVOR_X86
+// The baseline where no SSE2 version is built (dct_sse2.cpp is x86's).
+void baseline::forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+    forwardStages(src, srcStep, dst, fwdTable);
+}
+#endif
 
 }  // namespace kelvor

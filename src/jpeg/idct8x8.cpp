@@ -20,6 +20,7 @@
 #include "jpeg/dct_constants.h"
 #include "jpeg/dct_fixed_point.h"
 #include "jpeg/dct_kernels.h"
+#include "jpeg/jpeg_kernel_table.h"
 
 namespace kelvor {
 namespace {
@@ -107,5 +108,19 @@ void storeBlock(const int16_t* __restrict block, Nuqi8u* dst, int32_t dstStep) {
         }
     }
 }
+
+void inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+    alignas(32) int16_t block[64];
+    dequantizeBlock(src, invTable, block);
+    idct8x8(block);
+    storeBlock(block, dst, dstStep);
+}
+
+#if !KELVOR_X86
+// The baseline where no SSE2 version is built (dct_sse2.cpp is x86's).
+void baseline::inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+    inverseStages(src, dst, dstStep, invTable);
+}
+#endif
 
 }  // namespace kelvor

@@ -3,26 +3,21 @@
 #include "frame/kernel_tables.h"
 
 namespace kelvor {
-
 namespace {
 
-// The baseline: the SSE2 versions on x86, the stages elsewhere.
-#if KELVOR_X86
-constexpr JpegKernels kBaseline = {sse2::forwardBlock, sse2::inverseBlock};
-#else
-constexpr JpegKernels kBaseline = {stages::forwardBlock, stages::inverseBlock};
-#endif
+constexpr JpegKernels kBaseline = {KELVOR_JPEG_KERNELS(KELVOR_KERNEL_BASELINE)};
 
 }  // namespace
 
 constinit JpegKernels jpegKernels = kBaseline;
 
 JpegKernels jpegKernelsFor(const IsaSupport& isa) {
+    JpegKernels k = kBaseline;
 #if KELVOR_AVX2_BUILT
-    if (isa.avx2) return {avx2::forwardBlock, avx2::inverseBlock};
+    if (isa.avx2) { KELVOR_JPEG_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
     (void)isa;
-    return kBaseline;
+    return k;
 }
 
 void installJpegKernels(const IsaSupport& isa) { jpegKernels = jpegKernelsFor(isa); }

@@ -3,7 +3,6 @@ kelvor_add_objects(kelvor_jpeg
   ${CMAKE_CURRENT_LIST_DIR}/quant_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fdct8x8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/idct8x8.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dct_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dct_sse2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dct_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_kernel_table.cpp

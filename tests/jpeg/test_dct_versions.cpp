@@ -1,5 +1,5 @@
 // Every version of the block steps the kernel table can hold on this processor (the baseline
-// column included) against the scalar stages (dct_blocks.h), called directly, on many
+// column included) against the scalar stages (dct_kernels.h), called directly, on many
 // random blocks: samples of every kind for the forward step (the 0/255 blocks drive the fixed-
 // point sums furthest), and coefficients and tables of every 16-bit value for the inverse step,
 // where dequantization saturates and both passes wrap. The exports reach only the version the
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 
+#include "jpeg/dct_kernels.h"
 #include "jpeg/jpeg_kernel_table.h"
 #include "jpeg_fixtures.h"
 #include "support/best_kernels.h"
@@ -19,7 +20,7 @@ KELVOR_TEST_INSTALLS_BEST_KERNELS(kelvor::installJpegKernels)
 namespace {
 
 // The reference: the stages, in every build.
-const kelvor::JpegKernels kStages = {kelvor::stages::forwardBlock, kelvor::stages::inverseBlock};
+const kelvor::JpegKernels kStages = {kelvor::forwardStages, kelvor::inverseStages};
 
 TEST(DctVersions, ForwardStepsAgree) {
   for (const auto& column : testisa::columnsOnThisProcessor()) {

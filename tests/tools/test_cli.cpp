@@ -145,11 +145,12 @@ const ErrorCase kErrorCases[] = {
     {"threshold @gray.pgm @x.pgm --lt 200 --gt 100", 2,
      "--lt 200 is above --gt 100, which would make every sample 100 (--lt must not exceed --gt)"},
     // The extension says the format: one the tool does not write is refused before anything runs.
-    {"resize @gray.pgm @x.png --scale 2", 2, "x.png: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .png"},
+    {"resize @gray.pgm @x.gif --scale 2", 2,
+     "x.gif: the tool writes Netpbm images (named .pgm, .ppm or .pnm) and PNG (.png), not .gif"},
     {"resize @colour.ppm @x.PGM --scale 2", 2, "x.PGM: a .pgm file holds a gray image and this output is colour"},
     {"threshold @gray.pgm @x.ppm --lt 3", 2, "x.ppm: a .ppm file holds a colour image and this output is gray"},
     {"testchart @x.pgm --colour", 2, "a .pgm file holds a gray image and this output is colour"},
-    {"jpeg-decode @good.jpg @x.jpg", 2, "x.jpg: the tool writes Netpbm images (named .pgm, .ppm or .pnm), not .jpg"},
+    {"jpeg-decode @good.jpg @x.jpg", 2, "x.jpg: the tool writes Netpbm images (named .pgm, .ppm or .pnm) and PNG (.png), not .jpg"},
     {"jpeg-encode @gray.pgm @x.pgm", 2, "x.pgm: jpeg-encode writes JPEG files (named .jpg, .jpeg, .jpe or .jfif), not .pgm"},
     {"filter @missing.pgm @x.tif --kernel 1", 2, "not .tif"},
     // -q is --quiet, which takes no value.
@@ -177,7 +178,6 @@ const ErrorCase kErrorCases[] = {
     {"jpeg-encode @gray.pgm @x.jpg --quality 0", 2, "--quality must be from 1 to 100"},
     {"jpeg-encode @gray.pgm @x.jpg --restart 0", 2, "--restart must be from 1 to 65535"},
     {"jpeg-decode @gray.pgm @x.pgm", 1, "not a JPEG file"},
-    {"jpeg-decode @cut.jpg @x.ppm", 1, "cut.jpg: corrupt JPEG: the entropy-coded data end early"},
     {"jpeg-decode @arithmetic.jpg @x.pgm", 1, "unsupported JPEG: SOF10 (arithmetic progressive) coding"},
     {"testchart @x.pgm --size 0", 2, "--size must be from 1 to 65535"},
     {"testchart @x.pgm --size 3x", 2, "--size height is empty"},
@@ -580,7 +580,10 @@ const DamageCase kDamageCases[] = {
     {"resize - @keep.pgm --scale 0.5 <@short.pgm", 1, "truncated: the 2x2 raster needs 4 bytes, the file has 2"},
     {"resize @long-short.pgm @keep.pgm --scale 0.5", 1, "the 3000x3000 raster needs 9000000 bytes, the file has 8999"},
     {"cat @long-short.pgm | KELVOR resize - @keep.pgm --scale 0.5", 1, "needs 9000000 bytes, the file has 8999"},
-    {"jpeg-decode @cut.jpg @keep.pgm", 1, "the entropy-coded data end early"},
+    // Wrong markers are refused as soon as they are read, not after reading the input.
+    {"(printf '\\377\\330'; cat /dev/zero) | KELVOR jpeg-decode - @keep.pgm", 1,
+     "-: corrupt JPEG: expected a marker at byte 2"},
+    {"jpeg-decode @good.jpg @keep.pgm --max-scans 0", 2, "--max-scans must be from 1 to 1000000"},
     {"resize @big.pgm @keep.pgm --scale 100", 2, "the output would be 51200x51200, more than the 1073741824 pixels"},
     {"resize @big.pgm @keep.pgm --size 40000x40000", 2, "the output would be 40000x40000"},
     {"testchart @keep.pgm --size 65535", 2, "more than the 1073741824 pixels"},
@@ -590,7 +593,7 @@ const DamageCase kDamageCases[] = {
     {"resize @gray.pgm @keep.pgm --scale 0x10", 2, "--scale must be a decimal number"},
     {"filter @over.pgm @keep.pgm --kernel '1 2 1' --divisor 3", 1, "offsetting the samples by -32768"},
     {"jpeg-encode @wide.pgm @x.jpg", 1, "JPEG files hold 8-bit samples"},
-    {"resize @gray.pgm @x.png --scale 2", 2, "not .png"},
+    {"resize @gray.pgm @x.gif --scale 2", 2, "not .gif"},
 };
 
 std::set<std::string> namesIn(const std::string& folder) {
@@ -616,7 +619,7 @@ TEST(CliDamage, BadInputsAndFailedWritesLeaveNothingBehind) {
     tooltest::writeBytes(file("over.pgm"), kelvor::tool::encodePnm(over));
     tooltest::writeBytes(file("wide.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(9, 7, 1, 3, 65535)));
     const std::vector<uint8_t> jpeg = kelvor::tool::encodeJpeg(tooltest::smoothImage(160, 120, 3), {75, 0, true});
-    tooltest::writeBytes(file("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 300));
+    tooltest::writeBytes(file("good.jpg"), jpeg);
     const std::vector<uint8_t> old = tooltest::bytesOf("P5\n1 1\n255\n\x7f");
     tooltest::writeBytes(file("keep.pgm"), old);
     tooltest::run(folder, "true");  // creates stdout.txt and stderr.txt
@@ -652,6 +655,74 @@ TEST(CliDamage, BadInputsAndFailedWritesLeaveNothingBehind) {
         EXPECT_EQ(namesIn(folder.file("")), before) << c.args << ": a file was left behind";
         EXPECT_EQ(tooltest::readBytes(file("keep.pgm")), old) << c.args << ": the target was changed";
     }
+}
+
+// Damaged JPEG files: what the data hold is decoded, each loss is a warning, the image is
+// written and the status is 2. The parts before the damage are those of the clean file.
+TEST(CliDamage, DamagedJpegFilesAreWrittenAsFarAsTheyGo) {
+    TempFolder folder("jpegdamage");
+    const auto file = [&](const std::string& name) { return folder.file(name); };
+    const Image image = tooltest::smoothImage(160, 120, 3);
+    const std::vector<uint8_t> jpeg = kelvor::tool::encodeJpeg(image, {75, 10, false});
+    tooltest::writeBytes(file("good.jpg"), jpeg);
+    // The 20x15 MCUs in intervals of 10: markers RST0, RST1, ... after every half row.
+    std::vector<size_t> restarts;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) restarts.push_back(i);
+    ASSERT_EQ(restarts.size(), 29u);
+    std::vector<uint8_t> wrongNumber = jpeg;
+    wrongNumber[restarts[6] + 1] = 0xD0 + 3;  // RST3 where RST6 belongs
+    tooltest::writeBytes(file("wrong-number.jpg"), wrongNumber);
+    std::vector<uint8_t> garbled = jpeg;
+    for (size_t i = restarts[10] + 4; i < restarts[11]; ++i) garbled[i] = 0x55;  // interval 11 garbled
+    tooltest::writeBytes(file("garbled.jpg"), garbled);
+    tooltest::writeBytes(file("cut.jpg"), std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + ptrdiff_t(restarts[20] + 40)));
+    ASSERT_EQ(tooltest::run(folder, std::string(KELVOR_TOOL) + " jpeg-decode " + tooltest::quote(file("good.jpg")) +
+                                        " " + tooltest::quote(file("good.ppm")))
+                  .status,
+              0);
+    const std::vector<uint8_t> clean = tooltest::readBytes(file("good.ppm"));
+    struct Case {
+        const char* name;
+        const char* warning;
+        int firstLostRow, lostRows;  // the rows that may differ from the clean decode
+    };
+    const Case cases[] = {
+        // The data fit, so only the marker's number is damaged: nothing is lost.
+        {"wrong-number.jpg", "restart marker RST3 where RST6 was expected; taken as that one", 0, 0},
+        // MCU rows are 8 pixels: interval 11 is the right half of MCU row 5.
+        {"garbled.jpg", "decoding resumes at the next restart marker", 40, 8},
+        {"cut.jpg", "the entropy-coded data end early (truncated file?)", 80, 40},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = tooltest::run(folder, std::string(KELVOR_TOOL) + " jpeg-decode " +
+                                                      tooltest::quote(file(c.name)) + " " + tooltest::quote(file("out.ppm")));
+        EXPECT_EQ(r.status, 2) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.name << "\n" << r.err;
+        const std::vector<uint8_t> out = tooltest::readBytes(file("out.ppm"));
+        ASSERT_EQ(out.size(), clean.size()) << c.name;
+        const size_t header = clean.size() - size_t{160} * 120 * 3;
+        const size_t rowBytes = 160 * 3;
+        size_t differ = 0;
+        for (size_t i = header; i < out.size(); ++i) {
+            const int row = static_cast<int>((i - header) / rowBytes);
+            const bool mayDiffer = row >= c.firstLostRow && row < c.firstLostRow + c.lostRows;
+            if (!mayDiffer) {
+                ASSERT_EQ(out[i], clean[i]) << c.name << " row " << row;
+            } else {
+                differ += out[i] != clean[i];
+            }
+        }
+        if (c.lostRows) {
+            EXPECT_GT(differ, 0u) << c.name;
+        }
+    }
+    // Data after the end of the image are never read: an endless pipe after a clean file.
+    const RunResult t = tooltest::run(folder, "cat " + tooltest::quote(file("good.jpg")) + " /dev/zero | " + KELVOR_TOOL +
+                                                  " jpeg-decode - " + tooltest::quote(file("piped.ppm")));
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_NE(t.err.find("trailing data after the end-of-image marker ignored"), std::string::npos) << t.err;
+    EXPECT_EQ(tooltest::readBytes(file("piped.ppm")), clean);
 }
 
 TEST(CliDamage, EndlessInputAfterAHeaderIsReadNoFurther) {

@@ -118,6 +118,67 @@ TEST_F(Interop, KelvorFilesDecodeWithDjpeg) {
     }
 }
 
+// The encoder's controls in every combination: djpeg decodes optimised and progressive files
+// exactly like kelvor's baseline file of the same sampling (they hold the same coefficients),
+// and kelvor's own decode of each stays within the decoder limits of djpeg's (4:1:1 left out,
+// see the top of this file).
+TEST_F(Interop, EncoderControlsDecodeWithDjpeg) {
+    struct Sampling {
+        const char* option;
+        const char* layout;
+    };
+    const Sampling samplings[] = {{"--sample 444", "444"}, {"--sample 422", "422"}, {"--sample 440", "440"},
+                                  {"--sample 420", "420"}, {"--sample 411", ""},   {"--grayscale", "gray"}};
+    const char* const variants[] = {"--optimize", "--progressive", "--optimize --restart 4", "--progressive --restart 3",
+                                    "--progressive --optimize --restart 1"};
+    for (const Sampling& s : samplings) {
+        const std::string encode = std::string(KELVOR_TOOL) + " jpeg-encode " + file("chart.ppm") + " ";
+        sh(encode + file("base.jpg") + " --quality 80 " + s.option);
+        sh("djpeg -pnm -outfile " + file("base_dj.pnm") + " " + file("base.jpg"));
+        const Image reference = load("base_dj.pnm");
+        for (const char* v : variants) {
+            const std::string what = std::string(s.option) + " " + v;
+            sh(encode + file("x.jpg") + " --quality 80 " + s.option + " " + v);
+            sh("djpeg -pnm -outfile " + file("x_dj.pnm") + " " + file("x.jpg"));
+            EXPECT_EQ(load("x_dj.pnm").samples8, reference.samples8) << what;
+            if (*s.layout) {
+                sh(std::string(KELVOR_TOOL) + " jpeg-decode " + file("x.jpg") + " " + file("x_k.pnm"));
+                const auto d = tooltest::difference(load("x_dj.pnm"), load("x_k.pnm"));
+                EXPECT_LE(d.maxDiff, decoderLimits(s.layout).maxDiff) << what;
+                EXPECT_GE(d.psnr, decoderLimits(s.layout).minPsnr) << what;
+            }
+        }
+    }
+}
+
+// PNG files with Netpbm's pngtopnm and pnmtopng: every sample kept both ways, for 8-bit gray and
+// colour and 16-bit gray at odd sizes; an alpha channel is dropped with a warning.
+TEST_F(Interop, PngFilesRoundTripWithNetpbm) {
+    if (std::system("command -v pnmtopng >/dev/null 2>&1 && command -v pngtopnm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pnmtopng/pngtopnm not found (Debian package netpbm; scripts/test-interop.sh installs it)";
+    if (std::system((std::string(KELVOR_TOOL) + " resize " + file("smooth.pgm") + " " + file("probe.png") +
+                     " --scale 1 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "kelvor built without libpng";
+    save("gray16.pgm", tooltest::randomImage(51, 29, 1, 3, 65535));
+    for (const char* name : {"chart.ppm", "chart.pgm", "smooth.ppm", "gray16.pgm"}) {
+        const std::string base = std::string(name).substr(0, std::string(name).find('.'));
+        sh(std::string(KELVOR_TOOL) + " resize " + file(name) + " " + file(base + "_k.png") + " --scale 1");
+        // In parentheses: the test's runner redirects the standard output of the whole line.
+        sh("(pngtopnm " + file(base + "_k.png") + " > " + file(base + "_n.pnm") + ")");
+        EXPECT_EQ(tooltest::readBytes(folder_->file(base + "_n.pnm")), tooltest::readBytes(folder_->file(name))) << name;
+        sh("(pnmtopng " + file(name) + " > " + file(base + "_n.png") + ")");
+        sh(std::string(KELVOR_TOOL) + " resize " + file(base + "_n.png") + " " + file(base + "_k.pnm") + " --scale 1");
+        EXPECT_EQ(tooltest::readBytes(folder_->file(base + "_k.pnm")), tooltest::readBytes(folder_->file(name))) << name;
+    }
+    sh("(ppmtopgm " + file("chart.ppm") + " > " + file("alpha.pgm") + ")");
+    sh("(pnmtopng -alpha " + file("alpha.pgm") + " " + file("chart.ppm") + " > " + file("alpha.png") + ")");
+    const tooltest::RunResult r = tooltest::run(*folder_, std::string(KELVOR_TOOL) + " resize " + file("alpha.png") +
+                                                              " " + file("alpha_k.ppm") + " --scale 1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("its transparency (alpha) is dropped"), std::string::npos) << r.err;
+    EXPECT_EQ(tooltest::readBytes(folder_->file("alpha_k.ppm")), tooltest::readBytes(folder_->file("chart.ppm")));
+}
+
 TEST_F(Interop, CjpegFilesDecodeWithKelvor) {
     struct Case {
         const char* layout;

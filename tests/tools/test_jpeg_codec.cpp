@@ -3,10 +3,13 @@
 // frame and scan layout, built with the flat-block writer.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "common/tool_error.h"
 #include "jpeg/colour_convert.h"
+#include "jpeg/huffman_code.h"
+#include "jpeg/huffman_optimal.h"
 #include "jpeg/jpeg_codec.h"
 #include "jpeg/jpeg_tables.h"
 #include "jpeg_builder.h"
@@ -243,7 +246,13 @@ TEST(Decoder, MissingEndOfImageIsAcceptedOnceEverythingIsDecoded) {
 
 std::string decodeError(const std::vector<uint8_t>& f) {
     try {
-        decodeJpeg(f.data(), f.size());
+        // Damage after the first scan's data began gives an image and the losses as warnings.
+        const auto d = decodeJpeg(f.data(), f.size());
+        if (d.damaged) {
+            std::string all = "damaged:";
+            for (const std::string& w : d.warnings) all += " " + w;
+            return all;
+        }
     } catch (const ToolError& e) {
         return e.what();
     }
@@ -294,7 +303,7 @@ TEST(Decoder, StructuralErrors) {
              b.scan({0}, -1, [](int n) { return uint8_t(n == 1 ? 0xD5 : 0xD0 + n); });
              b.eoi();
          },
-         "expected restart marker RST1, found RST5"},
+         "damaged: restart marker RST5 where RST1 was expected; taken as that one"},
         {"restart marker missing",
          [&](JpegBuilder& b) {
              header(b);
@@ -310,7 +319,7 @@ TEST(Decoder, StructuralErrors) {
         const std::string e = decodeError(b.out);
         EXPECT_NE(e.find(c.message), std::string::npos) << c.what << ": " << e;
     }
-    EXPECT_EQ(decodeError({}), "not a JPEG file (no start-of-image marker)");
+    EXPECT_EQ(decodeError({}), "the file is empty (not a JPEG file)");
     EXPECT_EQ(decodeError({0xFF, 0xD9}), "not a JPEG file (no start-of-image marker)");
 }
 
@@ -355,6 +364,97 @@ TEST(Decoder, RefusesHugeFramesBeforeAllocating) {
         FAIL();
     } catch (const ToolError& e) {
         EXPECT_NE(std::string(e.what()).find("above the limit of 100"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The encoder's controls. Optimised tables and progressive scans code the same coefficients
+// as the baseline file of the same sampling, so the decode is the same to the byte; every
+// sampling decodes to the image's size with its layout named.
+TEST(EncoderControls, EveryCombinationCodesTheBaselineCoefficients) {
+    struct Sampling {
+        int32_t h, v;
+        const char* layout;
+    };
+    const Sampling samplings[] = {{1, 1, "YCbCr 4:4:4"}, {2, 1, "YCbCr 4:2:2"}, {1, 2, "YCbCr 4:4:0"},
+                                  {2, 2, "YCbCr 4:2:0"}, {4, 1, "YCbCr sampling 4x1 1x1 1x1"}};
+    struct Variant {
+        bool optimize, progressive;
+        int32_t restart;
+    };
+    const Variant variants[] = {{true, false, 0}, {false, true, 0}, {true, false, 3}, {false, true, 5}, {true, true, 1}};
+    for (const Image& im : {tooltest::randomImage(37, 21, 3, 40), tooltest::smoothImage(70, 43, 3)}) {
+        for (const Sampling& s : samplings) {
+            EncodeOptions base;
+            base.quality = 80;
+            base.lumaH = s.h;
+            base.lumaV = s.v;
+            const DecodedJpeg reference = roundTrip(im, base);
+            EXPECT_EQ(reference.layout, s.layout);
+            ASSERT_EQ(reference.image.width, im.width);
+            for (const Variant& v : variants) {
+                EncodeOptions o = base;
+                o.optimize = v.optimize;
+                o.progressive = v.progressive;
+                o.restartInterval = v.restart;
+                const DecodedJpeg d = roundTrip(im, o);
+                const std::string what = std::string(s.layout) + (v.optimize ? " optimize" : "") +
+                                         (v.progressive ? " progressive" : "") + " restart " + std::to_string(v.restart);
+                EXPECT_TRUE(d.warnings.empty()) << what;
+                EXPECT_EQ(d.layout, (v.progressive ? "progressive " : "") + std::string(s.layout)) << what;
+                EXPECT_EQ(d.image.samples8, reference.image.samples8) << what;
+            }
+        }
+    }
+    // --subsample is 4:2:0.
+    const Image im = tooltest::smoothImage(33, 17, 3);
+    EncodeOptions o420;
+    o420.lumaH = o420.lumaV = 2;
+    EXPECT_EQ(encodeJpeg(im, {75, 0, true}), encodeJpeg(im, o420));
+}
+
+// Grayscale from colour: the luma of the colour conversion, coded as a gray image.
+TEST(EncoderControls, GrayscaleKeepsTheLuma) {
+    const Image colour = tooltest::randomImage(29, 19, 3, 41);
+    Image luma;
+    luma.width = colour.width;
+    luma.height = colour.height;
+    luma.channels = 1;
+    for (size_t i = 0; i < colour.samples8.size(); i += 3) {
+        uint8_t r = colour.samples8[i], g = colour.samples8[i + 1], b = colour.samples8[i + 2];
+        rgbToYcbcrRows(&r, &g, &b, 1);
+        luma.samples8.push_back(r);
+    }
+    for (bool progressive : {false, true}) {
+        EncodeOptions o;
+        o.grayscale = true;
+        o.progressive = progressive;
+        EncodeOptions g;
+        g.progressive = progressive;
+        EXPECT_EQ(encodeJpeg(colour, o), encodeJpeg(luma, g)) << progressive;
+    }
+}
+
+// Optimised tables: a valid code (lengths up to 16, none all 1 bits) for skewed and flat counts.
+TEST(EncoderControls, OptimalTablesAreValidCodes) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        uint32_t freq[256] = {};
+        const int used = 1 + static_cast<int>(rng() % 256);
+        for (int i = 0; i < used; ++i)
+            freq[rng() % 256] = round % 2 ? 1u << (rng() % 30) : 1 + rng() % 5;  // skewed: codes past 16 bits
+        const OwnedHuffmanTable t = optimalHuffmanTable(freq);
+        int symbols = 0;
+        for (uint32_t f : freq) symbols += f != 0;
+        EXPECT_EQ(t.symbolCount, symbols);
+        EXPECT_EQ(checkHuffmanCounts(t.counts), "") << round;
+        // Kraft sum below 1: some code (the reserved one) is left unused.
+        double kraft = 0;
+        for (int l = 0; l < 16; ++l) kraft += t.counts[l] / double(2 << l);
+        EXPECT_LT(kraft, 1.0) << round;
     }
 }
 

@@ -14,8 +14,10 @@ namespace {
 
 using namespace kelvor::tool;
 
-// Decodes a copy of `bytes` in a block of exactly that size; true when it decoded.
-bool tryDecode(const std::vector<uint8_t>& bytes) {
+enum class Outcome { Refused, Damaged, Clean };
+
+// Decodes a copy of `bytes` in a block of exactly that size.
+Outcome decodeOutcome(const std::vector<uint8_t>& bytes) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + (bytes.empty() ? 1 : 0)]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
     DecodeLimits limits;
@@ -23,11 +25,14 @@ bool tryDecode(const std::vector<uint8_t>& bytes) {
     try {
         const DecodedJpeg d = decodeJpeg(exact.get(), bytes.size(), limits);
         EXPECT_EQ(d.image.samples8.size(), d.image.sampleCount());
-        return true;
+        EXPECT_EQ(d.damaged, !d.warnings.empty() && d.warnings.front().find("end-of-image") == std::string::npos);
+        return d.damaged ? Outcome::Damaged : Outcome::Clean;
     } catch (const ToolError&) {
-        return false;
+        return Outcome::Refused;
     }
 }
+
+bool tryDecode(const std::vector<uint8_t>& bytes) { return decodeOutcome(bytes) != Outcome::Refused; }
 
 std::vector<std::vector<uint8_t>> sampleFiles() {
     return {encodeJpeg(tooltest::smoothImage(37, 21, 3), {70, 2, true}),
@@ -35,16 +40,26 @@ std::vector<std::vector<uint8_t>> sampleFiles() {
             encodeJpeg(tooltest::randomImage(16, 16, 3, 4), {50, 1, false})};
 }
 
+// A cut before the scan's data refuses the file; a cut inside them gives a damaged image; the
+// file without its end-of-image marker decodes cleanly (with a warning).
 TEST(Damage, EveryTruncation) {
     for (const auto& file : sampleFiles()) {
-        ASSERT_TRUE(tryDecode(file));
-        int decoded = 0;
+        ASSERT_EQ(decodeOutcome(file), Outcome::Clean);
+        size_t dataStart = 0;
+        for (size_t i = 0; i + 3 < file.size() && !dataStart; ++i)
+            if (file[i] == 0xFF && file[i + 1] == 0xDA) dataStart = i + 2 + (file[i + 2] << 8 | file[i + 3]);
+        ASSERT_GT(dataStart, 0u);
         for (size_t n = 0; n < file.size(); ++n) {
             const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));
-            decoded += tryDecode(cut);
+            const Outcome o = decodeOutcome(cut);
+            if (n < dataStart) {
+                EXPECT_EQ(o, Outcome::Refused) << n;
+            } else if (n + 2 < file.size()) {
+                EXPECT_EQ(o, Outcome::Damaged) << n;
+            } else if (n + 2 == file.size()) {
+                EXPECT_EQ(o, Outcome::Clean) << n;
+            }
         }
-        // Only the file without its end-of-image marker (and without just its last byte) decodes.
-        EXPECT_LE(decoded, 2);
     }
 }
 

@@ -116,7 +116,13 @@ TEST(Progressive, DecodesLikeTheSequentialFileOfTheSameCoefficients) {
 
 std::string decodeError(const std::vector<uint8_t>& f, const kelvor::tool::DecodeLimits& limits = {}) {
     try {
-        decodeJpeg(f.data(), f.size(), limits);
+        // Damage after the first scan's data began gives an image and the losses as warnings.
+        const auto d = decodeJpeg(f.data(), f.size(), limits);
+        if (d.damaged) {
+            std::string all = "damaged:";
+            for (const std::string& w : d.warnings) all += " " + w;
+            return all;
+        }
     } catch (const kelvor::tool::ToolError& e) {
         return e.what();
     }
@@ -158,6 +164,13 @@ TEST(Progressive, MalformedStreamsAreRefused) {
               std::string::npos)
         << decodeError(file, small);
     EXPECT_EQ(decodeError(file), "");
+    // A cap on the scans, raised by the caller: this file has one scan per entry of its script.
+    kelvor::tool::DecodeLimits fewScans;
+    fewScans.maxScans = static_cast<int64_t>(good.size()) - 1;
+    EXPECT_EQ(decodeError(file, fewScans),
+              "more than " + std::to_string(good.size() - 1) + " scans, the most the tool decodes unless --max-scans raises it");
+    fewScans.maxScans = static_cast<int64_t>(good.size());
+    EXPECT_EQ(decodeError(file, fewScans), "");
     // A small file that claims a large image is refused before its coefficients are allocated.
     std::vector<uint8_t> claims = file;
     size_t sof = 0;

@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "common/tool_error.h"
 #include "image/planes.h"
+#include "image/png_io.h"
 #include "image/pnm.h"
 
 namespace kelvor::tool {
@@ -52,6 +53,23 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
     return true;
 }
 
+namespace {
+
+// A PNG file: all of it (its end is in its last chunk), at most what a JPEG file may be.
+Image loadPng(InputFile& in, std::vector<uint8_t> bytes) {
+    const std::string& path = in.path();
+    in.readUpTo(bytes, kMaxJpegFileBytes + 1);
+    if (bytes.size() > kMaxJpegFileBytes)
+        throw ToolError(path + ": more than " + std::to_string(kMaxJpegFileBytes) +
+                        " bytes, the most the tool reads of a PNG file");
+    std::vector<std::string> warnings;
+    Image im = decodePng(bytes, path, warnings);
+    for (const std::string& w : warnings) warn(path + ": " + w);
+    return im;
+}
+
+}  // namespace
+
 Image loadImage(const std::string& path) {
     InputFile in(path);
     // The header first, in pieces from 4 KiB that double (a header of long comments is parsed
@@ -64,6 +82,7 @@ Image loadImage(const std::string& path) {
             throw ToolError(path + ": the Netpbm header is longer than " + std::to_string(kMaxPnmHeaderBytes) +
                             " bytes");
         const size_t got = in.read(bytes, std::max<size_t>(4096, bytes.size()));
+        if (looksLikePng(bytes.data(), bytes.size())) return loadPng(in, std::move(bytes));
         total = pnmFileSize(bytes.data(), bytes.size(), path);
         if (total == 0 && got == 0) break;  // the data end in the header: parsePnm says where
     }
@@ -118,8 +137,12 @@ void requireOutputName(const std::string& path, OutputFormat format, int32_t cha
         if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return;
         throw UsageError(path + ": jpeg-encode writes JPEG files (named .jpg, .jpeg, .jpe or .jfif), not ." + ext);
     }
+    if (ext == "png") {
+        if (!pngSupported()) throw UsageError(path + ": this build of the tool has no PNG support (libpng)");
+        return;
+    }
     if (ext != "pgm" && ext != "ppm" && ext != "pnm")
-        throw UsageError(path + ": the tool writes Netpbm images (named .pgm, .ppm or .pnm), not ." + ext);
+        throw UsageError(path + ": the tool writes Netpbm images (named .pgm, .ppm or .pnm) and PNG (.png), not ." + ext);
     if (ext == "pgm" && channels == 3)
         throw UsageError(path + ": a .pgm file holds a gray image and this output is colour (name it .ppm or .pnm)");
     if (ext == "ppm" && channels == 1)
@@ -129,6 +152,10 @@ void requireOutputName(const std::string& path, OutputFormat format, int32_t cha
 void saveImage(const std::string& path, Image& image) {
     requireOutputName(path, OutputFormat::Netpbm, image.channels);
     clampToMaxval(image);
+    if (extensionOf(path) == "png") {
+        writeFile(path, encodePng(image));
+        return;
+    }
     if (image.is16()) {
         writeFile(path, encodePnm(image));
         return;

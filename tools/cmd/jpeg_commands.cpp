@@ -11,15 +11,22 @@ namespace kelvor::tool {
 namespace {
 
 const char kEncodeHelp[] =
-    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--subsample] [--to-8-bit]\n"
+    "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--sample S] [--subsample]\n"
+    "                                     [--grayscale] [--optimize] [--progressive] [--to-8-bit]\n"
     "\n"
-    "Writes IN as a baseline sequential JPEG file: grayscale for PGM, YCbCr for PPM (4:4:4, or\n"
-    "4:2:0 with --subsample), with the example quantization tables of the JPEG standard scaled\n"
-    "by the quality and its typical Huffman tables.\n"
+    "Writes IN as a baseline sequential JPEG file: grayscale for PGM, YCbCr for PPM (4:4:4\n"
+    "unless --sample says otherwise), with the example quantization tables of the JPEG standard\n"
+    "scaled by the quality and its typical Huffman tables.\n"
     "\n"
-    "  --quality Q   1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
-    "  --restart N   a restart marker every N MCUs (1..65535; default none)\n"
-    "  --subsample   colour: halve the chroma resolution in both directions\n"
+    "  --quality Q    1..100 (default 75); 50 keeps the example tables, 100 makes every step 1\n"
+    "  --restart N    a restart marker every N MCUs (1..65535; default none)\n"
+    "  --sample S     colour: chroma sampling 444 (full), 422 (half across), 440 (half down),\n"
+    "                 420 (half both ways) or 411 (a quarter across); chroma is averaged\n"
+    "  --subsample    the same as --sample 420\n"
+    "  --grayscale    colour input: write only its luma, as a grayscale file\n"
+    "  --optimize     Huffman tables made for the image (smaller files, a second pass)\n"
+    "  --progressive  a progressive file in the standard scan script (DC first, then bands of\n"
+    "                 coefficients and their lowest bits); its tables are always optimised\n"
     "  --to-8-bit    16-bit input: scale the samples to 0..255 (round(v * 255 / maxval)) first\n"
     "  -q, --quiet   print nothing but warnings and errors (the default)\n"
     "  -v, --verbose print what was done\n"
@@ -28,17 +35,31 @@ const char kEncodeHelp[] =
     "JPEG holds 8-bit samples: 16-bit PGM is refused unless --to-8-bit is given.\n";
 
 const char kDecodeHelp[] =
-    "usage: kelvor jpeg-decode IN.jpg OUT\n"
+    "usage: kelvor jpeg-decode IN.jpg OUT [--max-scans N]\n"
     "\n"
     "Decodes a baseline, 8-bit extended sequential or progressive Huffman-coded JPEG file and\n"
-    "writes a PGM (grayscale) or PPM (colour). Reads one- and three-component files with any\n"
+    "writes a PGM (grayscale) or PPM (colour), or PNG for OUT named .png. Reads one- and three-component files with any\n"
     "whole sampling ratios (4:4:4, 4:2:2, 4:2:0, ...) and restart markers; lossless,\n"
-    "arithmetic-coded, 12-bit and CMYK files are refused. A missing end-of-image marker and data\n"
-    "after it are tolerated with a warning. Progressive files keep all coefficients until their\n"
-    "last scan: at most 2 GiB of them (two bytes for each pixel of each component).\n"
+    "arithmetic-coded, 12-bit and CMYK files are refused. The file is read as it is decoded and\n"
+    "reading stops at the end-of-image marker: a missing end-of-image marker and data after it\n"
+    "are tolerated with a warning. Markers that are wrong before the first scan refuse the file\n"
+    "at once. Progressive files keep all coefficients until their last scan: at most 2 GiB of\n"
+    "them (two bytes for each pixel of each component).\n"
     "\n"
-    "  -q, --quiet   print nothing but warnings and errors (the default)\n"
-    "  -v, --verbose print what was done\n";
+    "Damaged files (truncated, garbled entropy-coded data, a wrong restart marker, a wrong\n"
+    "marker after the first scan): what the data give is decoded; a lost part is mid gray\n"
+    "where no earlier scan of a progressive file gave it coefficients; decoding resumes at the\n"
+    "next restart marker where there is one. Each loss is a warning, the image is written and\n"
+    "the exit status is 2.\n"
+    "\n"
+    "  --max-scans N  refuse files of more than N scans (1..1000000; default 1000): each scan of\n"
+    "                 a progressive file revisits its blocks, so thousands of them cost minutes\n"
+    "  -q, --quiet    print nothing but warnings and errors (the default)\n"
+    "  -v, --verbose  print what was done\n"
+    "\n"
+    "Exit status: 0 decoded, 1 refused (not a JPEG file, unsupported, above the limits, broken\n"
+    "before its first scan, or the output cannot be written), 2 damaged (the image is written)\n"
+    "or bad arguments.\n";
 
 // A 16-bit image scaled to 0..255: round(v * 255 / maxval), halves up, in integers.
 Image toEightBit(const Image& in) {
@@ -57,13 +78,39 @@ Image toEightBit(const Image& in) {
 int runEncode(const std::vector<std::string>& argv) {
     ParsedArgs args;
     if (!parseCommandArgs(jpegEncodeCommand(), argv,
-                          {{"quality", true}, {"restart", true}, {"subsample", false}, {"to-8-bit", false}}, 2, args))
+                          {{"quality", true},
+                           {"restart", true},
+                           {"subsample", false},
+                           {"sample", true},
+                           {"grayscale", false},
+                           {"optimize", false},
+                           {"progressive", false},
+                           {"to-8-bit", false}},
+                          2, args))
         return 0;
     EncodeOptions options;
     if (args.has("quality")) options.quality = static_cast<int32_t>(parseInteger(*args.value("quality"), "--quality", 1, 100));
     if (args.has("restart"))
         options.restartInterval = static_cast<int32_t>(parseInteger(*args.value("restart"), "--restart", 1, 65535));
     options.subsampleChroma = args.has("subsample");
+    if (args.has("sample")) {
+        struct Sampling {
+            const char* name;
+            int32_t h, v;
+        };
+        static const Sampling kSamplings[] = {{"444", 1, 1}, {"422", 2, 1}, {"440", 1, 2}, {"420", 2, 2}, {"411", 4, 1}};
+        const std::string& name = *args.value("sample");
+        const Sampling* chosen = nullptr;
+        for (const Sampling& s : kSamplings)
+            if (name == s.name) chosen = &s;
+        if (!chosen) throw UsageError("--sample must be 444, 422, 440, 420 or 411, not '" + name + "'");
+        if (options.subsampleChroma && name != "420") throw UsageError("--subsample is --sample 420; give one of them");
+        options.lumaH = chosen->h;
+        options.lumaV = chosen->v;
+    }
+    options.grayscale = args.has("grayscale");
+    options.optimize = args.has("optimize");
+    options.progressive = args.has("progressive");
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Jpeg);
@@ -76,8 +123,15 @@ int runEncode(const std::vector<std::string>& argv) {
     }
     const std::vector<uint8_t> jpeg = encodeJpeg(in, options);
     writeFile(outPath, jpeg);
-    const std::string layout =
-        in.channels == 1 ? "grayscale" : (options.subsampleChroma ? "YCbCr 4:2:0" : "YCbCr 4:4:4");
+    std::string layout = "grayscale";
+    if (in.channels == 3 && !options.grayscale) {
+        const int32_t h = options.lumaH ? options.lumaH : (options.subsampleChroma ? 2 : 1);
+        const int32_t v = options.lumaV ? options.lumaV : (options.subsampleChroma ? 2 : 1);
+        layout = h == 1 && v == 1 ? "YCbCr 4:4:4" : h == 2 && v == 1 ? "YCbCr 4:2:2" : h == 1 ? "YCbCr 4:4:0"
+                                                : h == 2 ? "YCbCr 4:2:0" : "YCbCr 4:1:1";
+    }
+    if (options.progressive) layout = "progressive " + layout;
+    if (options.optimize && !options.progressive) layout += ", optimised tables";
     char rate[64];
     std::snprintf(rate, sizeof rate, "%.2f bits per pixel",
                   8.0 * static_cast<double>(jpeg.size()) / (static_cast<double>(in.width) * in.height));
@@ -90,19 +144,19 @@ int runEncode(const std::vector<std::string>& argv) {
 
 int runDecode(const std::vector<std::string>& argv) {
     ParsedArgs args;
-    if (!parseCommandArgs(jpegDecodeCommand(), argv, {}, 2, args)) return 0;
+    if (!parseCommandArgs(jpegDecodeCommand(), argv, {{"max-scans", true}}, 2, args)) return 0;
+    DecodeLimits limits;
+    if (args.has("max-scans")) limits.maxScans = parseInteger(*args.value("max-scans"), "--max-scans", 1, 1000000);
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Netpbm);
-    // Refused at once when the first bytes are no JPEG start (an image, /dev/zero, ...).
-    const std::vector<uint8_t> bytes = readFile(inPath, kMaxJpegFileBytes, [&](const std::vector<uint8_t>& start) {
-        if (start.empty()) throw ToolError(inPath + ": the file is empty (not a JPEG file)");
-        if (start[0] != 0xFF || (start.size() > 1 && start[1] != 0xD8))
-            throw ToolError(inPath + ": not a JPEG file (no start-of-image marker)");
-    });
+    // Read as it is decoded: a wrong start is refused after the first piece, and nothing after
+    // the end-of-image marker is read.
+    InputFile in(inPath);
+    ByteSource source([&in](uint8_t* to, size_t count) { return in.read(to, count); }, in.regularSize());
     DecodedJpeg decoded;
     try {
-        decoded = decodeJpeg(bytes.data(), bytes.size());
+        decoded = decodeJpeg(source, limits);
     } catch (const UsageError&) {
         throw;
     } catch (const ToolError& e) {
@@ -112,8 +166,8 @@ int runDecode(const std::vector<std::string>& argv) {
     saveImage(outPath, decoded.image);
     std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
     if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);
-    report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image));
-    return 0;
+    report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image) + (decoded.damaged ? ", damaged" : ""));
+    return decoded.damaged ? 2 : 0;
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ public:
     // Appends up to `count` bytes to `buffer`; returns how many came (fewer only at the end).
     // Throws ToolError on a read error.
     size_t read(std::vector<uint8_t>& buffer, size_t count);
+    // Reads up to `count` bytes to `to`; returns how many came (fewer only at the end).
+    size_t read(uint8_t* to, size_t count);
     // Reads until `buffer` holds `total` bytes or the input ends, in pieces that double, so a
     // short pipe never costs the whole promised size.
     void readUpTo(std::vector<uint8_t>& buffer, uint64_t total);

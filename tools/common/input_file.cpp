@@ -32,13 +32,18 @@ InputFile::~InputFile() {
 size_t InputFile::read(std::vector<uint8_t>& buffer, size_t count) {
     const size_t at = buffer.size();
     buffer.resize(at + count);
+    const size_t got = read(buffer.data() + at, count);
+    buffer.resize(at + got);
+    return got;
+}
+
+size_t InputFile::read(uint8_t* to, size_t count) {
     size_t got = 0;
     while (got < count) {
-        const size_t n = std::fread(buffer.data() + at + got, 1, count - got, file_);
+        const size_t n = std::fread(to + got, 1, count - got, file_);
         got += n;
         if (n == 0) break;
     }
-    buffer.resize(at + got);
     if (got < count && std::ferror(file_)) throw ToolError("cannot read " + path_ + ": " + systemReason());
     return got;
 }

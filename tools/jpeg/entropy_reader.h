@@ -11,13 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_source.h"
 #include "huffman_code.h"
 
 namespace kelvor::tool {
 
 class EntropyReader {
 public:
-    EntropyReader(const uint8_t* data, size_t size, size_t pos) : data_(data), size_(size), pos_(pos) {}
+    // Over a buffer that holds all the data.
+    EntropyReader(const uint8_t* data, size_t size, size_t pos) : data_(data), size_(size), pos_(pos), ended_(true) {}
+    // Over a source that is read as the data are needed; `pos` is a window index of it. Window
+    // indices the reader returns are valid until the source is read again.
+    EntropyReader(ByteSource& source, size_t pos)
+        : source_(&source), data_(source.data()), size_(source.size()), pos_(pos) {}
 
     // The next Huffman symbol of table `t`, or -1 when the next 16 bits start no code of it.
     int32_t decode(const HuffmanDecoder& t) {
@@ -63,22 +69,38 @@ public:
     // Drops the buffered bits (the padding of the last byte) and moves past the next marker;
     // returns its code (the byte after 0xFF), or -1 when the data end first.
     int32_t takeMarker();
+    // The same without moving past it: the code of the next marker (-1 at the end of the data),
+    // whose 0xFF is then at markerPosition(); skipMarker() moves past it and starts reading
+    // entropy-coded data again.
+    int32_t findMarker();
+    void skipMarker();
 
     // Position of the 0xFF that starts the next marker at or after the unread data, or the
-    // buffer size when there is none. The buffered bits are dropped.
+    // window size when there is none. The buffered bits are dropped. Bytes that are no marker
+    // are skipped, a bounded number of them: more is corrupt data, not a scan's padding.
     size_t markerPosition();
+    // Bytes skipped by the last markerPosition() before its marker.
+    uint64_t skippedBytes() const { return skipped_; }
+
+    // Bytes of entropy-coded data a marker may follow by before the data count as corrupt.
+    static constexpr uint64_t kMaxSkippedBytes = uint64_t{1} << 20;
 
 private:
     void refill();
+    // Reads more of the source; false when it has ended.
+    bool fetch();
     int32_t decodeLong(const HuffmanDecoder& t, uint32_t peek);
     void consume(int n) {
         buffer_ <<= n;
         bits_ -= n;
     }
 
+    ByteSource* source_ = nullptr;
     const uint8_t* data_;
     size_t size_;
     size_t pos_;
+    bool ended_ = false;  // nothing more to read from the source
+    uint64_t skipped_ = 0;
     uint64_t buffer_ = 0;
     int bits_ = 0;
     int64_t fabricated_ = 0;

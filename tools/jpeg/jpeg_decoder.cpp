@@ -18,11 +18,12 @@
 #include "jpeg_tables.h"
 #include "kelvorfuncs.h"
 #include "progressive_scan.h"
+#include "scan_walk.h"
 
 namespace kelvor::tool {
 namespace {
 
-[[noreturn]] [[gnu::cold]] void corrupt(const std::string& what) { throw ToolError("corrupt JPEG: " + what); }
+[[noreturn]] [[gnu::cold]] void corrupt(const std::string& what) { corruptJpeg(what); }
 
 // A decoding failure: at the end of the data it is a truncation, else garbled data.
 [[noreturn]] [[gnu::cold]] void badData(const EntropyReader& in, const char* what) {
@@ -31,6 +32,11 @@ namespace {
 }
 
 int32_t ceilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
+
+// A scan whose data (of a file of known length) cannot hold its blocks is refused before its
+// planes are allocated, so a short file cannot claim a huge image; up to this many blocks
+// (16 MiB of samples) it is decoded as a damaged file instead.
+constexpr int64_t kBlocksAlwaysDecoded = int64_t{1} << 18;
 
 struct ComponentState {
     int32_t width = 0;   // samples that belong to the image
@@ -97,14 +103,16 @@ void inverseTable(const QuantSlot& q, uint16_t invTable[64]) {
 }
 
 struct Decoder {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
+    ByteSource* source = nullptr;
     DecodeLimits limits;
+    DecodeLog log;
     DecoderTables tables;
     Frame frame;
     std::vector<ComponentState> components;
     int32_t restartInterval = 0;
     int32_t adobeTransform = -1;
+    // Entropy-coded data have been decoded: from then on damage keeps what was decoded.
+    bool dataDecoded = false;
 
     void startFrame(const Segment& s, uint8_t marker) {
         if (frame.marker) corrupt("two frame headers");
@@ -165,7 +173,8 @@ struct Decoder {
                                     scan.isDc() ? nullptr : &tables.ac[sc.acTable].decoder});
         }
         // A first DC scan takes at least one bit per block: a short file cannot claim more.
-        if (newBlocks > 8 * static_cast<int64_t>(size - pos) + 64)
+        const int64_t left = source->bytesLeft(pos);
+        if (left >= 0 && newBlocks > kBlocksAlwaysDecoded && newBlocks > 8 * left + 64)
             corrupt("the scan data are too short for a " + std::to_string(frame.width) + "x" +
                     std::to_string(frame.height) + " image (truncated file?)");
         for (const ScanComponent& sc : scan.components) {
@@ -175,7 +184,8 @@ struct Decoder {
                 static_cast<size_t>(c.coefficients.blocksWide) * static_cast<size_t>(c.coefficients.blocksHigh) * 64);
             c.decoded = true;
         }
-        return decodeProgressiveScan(data, size, pos, p);
+        dataDecoded = true;
+        return decodeProgressiveScan(*source, pos, p, log);
     }
 
     // After the last scan of a progressive frame: every block through the inverse transform,
@@ -183,6 +193,12 @@ struct Decoder {
     [[gnu::noinline]] void finishProgressive() {
         for (ComponentState& c : components) {
             CoefficientPlane& q = c.coefficients;
+            if (!c.decoded) {
+                // A component whose scans were lost: no coefficients, mid gray.
+                q.coefficients = std::make_unique<int16_t[]>(static_cast<size_t>(q.blocksWide) *
+                                                             static_cast<size_t>(q.blocksHigh) * 64);
+                std::fill_n(c.invTable, 64, uint16_t{1});
+            }
             c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
             for (int32_t by = 0; by < q.blocksHigh; ++by)
                 for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
@@ -215,7 +231,8 @@ struct Decoder {
             blocks += interleaved ? int64_t{mcusX} * mcusY * fc.h * fc.v
                                   : int64_t{ceilDiv(c.width, 8)} * ceilDiv(c.height, 8);
         }
-        if (blocks > 4 * static_cast<int64_t>(size - pos) + 8)
+        const int64_t left = source->bytesLeft(pos);
+        if (left >= 0 && blocks > kBlocksAlwaysDecoded && blocks > 4 * left + 8)
             corrupt("the scan data are too short for a " + std::to_string(frame.width) + "x" +
                     std::to_string(frame.height) + " image (truncated file?)");
         for (const ScanComponent& sc : scan.components) {
@@ -229,35 +246,24 @@ struct Decoder {
         if (completesFrame) startOutput();
         // After a row of MCUs (or of blocks): the rows now decoded, and the output rows that
         // can be made from them.
-        auto rowDone = [&](int32_t rowOfMcus) {
+        auto rowDone = [&](int64_t rowOfMcus) {
             for (const ScanComponent& sc : scan.components) {
                 const int32_t rowsPerMcu = interleaved ? frame.components[sc.frameIndex].v * 8 : 8;
-                components[sc.frameIndex].rowsReady = (rowOfMcus + 1) * rowsPerMcu;
+                components[sc.frameIndex].rowsReady = static_cast<int32_t>(rowOfMcus + 1) * rowsPerMcu;
             }
             if (completesFrame) emitReadyRows();
         };
-
-        EntropyReader in(data, size, pos);
-        int64_t mcu = 0;
-        int32_t nextRestart = 0;
-        auto restartIfDue = [&] {
-            if (restartInterval == 0 || mcu == 0 || mcu % restartInterval != 0) return;
-            const int32_t marker = in.takeMarker();
-            const int32_t expected = kRst0 + (nextRestart & 7);
-            if (marker != expected)
-                corrupt("expected restart marker RST" + std::to_string(nextRestart & 7) + ", found " +
-                        (marker < 0 ? std::string("the end of the data") : markerName(static_cast<uint8_t>(marker))));
-            ++nextRestart;
+        auto restart = [&] {
             for (const ScanComponent& sc : scan.components) components[sc.frameIndex].dcPredictor = 0;
         };
-        auto checkData = [&] {
-            if (in.overrun()) corrupt("the entropy-coded data end early (truncated file?)");
-        };
 
+        EntropyReader in(*source, pos);
+        dataDecoded = true;
         if (interleaved) {
-            for (int32_t my = 0; my < mcusY; ++my) {
-                for (int32_t mx = 0; mx < mcusX; ++mx, ++mcu) {
-                    restartIfDue();
+            return walkScan(
+                in, mcusX, mcusY, restartInterval, log,
+                [&](int64_t mcu) {
+                    const int32_t mx = static_cast<int32_t>(mcu % mcusX), my = static_cast<int32_t>(mcu / mcusX);
                     for (const ScanComponent& sc : scan.components) {
                         const FrameComponent& fc = frame.components[sc.frameIndex];
                         ComponentState& c = components[sc.frameIndex];
@@ -267,29 +273,46 @@ struct Decoder {
                             for (int32_t h = 0; h < fc.h; ++h)
                                 decodeBlock(in, dc, ac, c, c.plane.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
                     }
-                    checkData();
-                }
-                rowDone(my);
-            }
-        } else {
-            // One component: its blocks in raster order, each block its own MCU.
-            const ScanComponent& sc = scan.components.front();
-            ComponentState& c = components[sc.frameIndex];
-            const HuffmanDecoder& dc = tables.dc[sc.dcTable].decoder;
-            const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
-            const int32_t bw = ceilDiv(c.width, 8);
-            const int32_t bh = ceilDiv(c.height, 8);
-            for (int32_t by = 0; by < bh; ++by) {
-                for (int32_t bx = 0; bx < bw; ++bx, ++mcu) {
-                    restartIfDue();
-                    decodeBlock(in, dc, ac, c, c.plane.row(by * 8) + bx * 8);
-                }
-                checkData();
-                rowDone(by);
-            }
+                },
+                [&](int64_t mcu) {
+                    const int32_t mx = static_cast<int32_t>(mcu % mcusX), my = static_cast<int32_t>(mcu / mcusX);
+                    for (const ScanComponent& sc : scan.components) {
+                        const FrameComponent& fc = frame.components[sc.frameIndex];
+                        fillBlocks(components[sc.frameIndex].plane, mx * fc.h * 8, my * fc.v * 8, fc.h * 8, fc.v * 8);
+                    }
+                },
+                rowDone, restart);
         }
-        checkData();
-        return in.markerPosition();
+        // One component: its blocks in raster order, each block its own MCU.
+        const ScanComponent& sc = scan.components.front();
+        ComponentState& c = components[sc.frameIndex];
+        const HuffmanDecoder& dc = tables.dc[sc.dcTable].decoder;
+        const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
+        const int32_t bw = ceilDiv(c.width, 8);
+        const int32_t bh = ceilDiv(c.height, 8);
+        return walkScan(
+            in, bw, bh, restartInterval, log,
+            [&](int64_t mcu) {
+                decodeBlock(in, dc, ac, c,
+                            c.plane.row(static_cast<int32_t>(mcu / bw) * 8) + static_cast<int32_t>(mcu % bw) * 8);
+            },
+            [&](int64_t mcu) {
+                fillBlocks(c.plane, static_cast<int32_t>(mcu % bw) * 8, static_cast<int32_t>(mcu / bw) * 8, 8, 8);
+            },
+            rowDone, restart);
+    }
+
+    // Lost samples: mid gray, what a block without coefficients decodes to.
+    static void fillBlocks(Plane8& p, int32_t x, int32_t y, int32_t w, int32_t h) {
+        for (int32_t r = y; r < y + h; ++r) std::memset(p.row(r) + x, 128, static_cast<size_t>(w));
+    }
+
+    // A sequential component whose scan was lost.
+    void fillMissing(ComponentState& c, const FrameComponent& fc) {
+        c.plane = makePlane<uint8_t>(ceilDiv(frame.width, 8 * frame.hMax) * fc.h * 8,
+                                     ceilDiv(frame.height, 8 * frame.vMax) * fc.v * 8);
+        fillBlocks(c.plane, 0, 0, c.plane.width, c.plane.height);
+        c.decoded = true;
     }
 
     bool allDecoded() const {
@@ -389,70 +412,97 @@ bool isUnsupportedSof(uint8_t code) {
 
 }  // namespace
 
-DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits) {
-    if (size < 2 || data[0] != 0xFF || data[1] != kSoi) throw ToolError("not a JPEG file (no start-of-image marker)");
+DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits) {
+    size_t start = 0;
+    if (!source.hasByteAt(start)) throw ToolError("the file is empty (not a JPEG file)");
+    if (!source.ensure(start, 2) || source.data()[0] != 0xFF || source.data()[1] != kSoi)
+        throw ToolError("not a JPEG file (no start-of-image marker)");
     Decoder d;
-    d.data = data;
-    d.size = size;
+    d.source = &source;
     d.limits = limits;
-    MarkerReader markers(data, size);
+    MarkerReader markers(source);
     markers.setPos(2);
-    std::vector<std::string> warnings;
-    for (;;) {
-        // A file that ends right after its last complete scan is accepted without EOI.
-        if (markers.pos() >= size && d.allDecoded()) {
-            warnings.push_back("the data end without an end-of-image marker");
-            break;
+    int64_t scans = 0;
+    // Errors before the first scan's data (its header included) refuse the file; after them,
+    // the decoded part is kept and the rest lost.
+    try {
+        for (;;) {
+            // A file that ends right after its last complete scan is accepted without EOI.
+            if (d.allDecoded() && markers.atEnd()) {
+                d.log.warn("the data end without an end-of-image marker");
+                break;
+            }
+            const uint8_t code = markers.nextMarker();
+            if (code == kEoi) {
+                size_t at = markers.pos();
+                if (source.hasByteAt(at)) {
+                    const int64_t left = source.bytesLeft(at);
+                    d.log.warn(left > 0 ? "trailing data ignored (" + std::to_string(left) +
+                                              " bytes after the end-of-image marker)"
+                                        : std::string("trailing data after the end-of-image marker ignored"));
+                }
+                break;
+            }
+            if (code == kSof0 || code == kSof1 || code == kSof2) {
+                d.startFrame(markers.readSegment("frame header"), code);
+            } else if (isUnsupportedSof(code)) {
+                throw ToolError("unsupported JPEG: " + markerName(code) +
+                                " coding (the tool reads Huffman-coded baseline, extended sequential and progressive files)");
+            } else if (code == kDht) {
+                parseDht(markers.readSegment("DHT"), d.tables);
+            } else if (code == kDqt) {
+                parseDqt(markers.readSegment("DQT"), d.tables);
+            } else if (code == kDri) {
+                d.restartInterval = parseDri(markers.readSegment("DRI"));
+            } else if (code == kSos) {
+                if (!d.frame.marker) corrupt("scan before the frame header");
+                const ScanHeader scan = parseSos(markers.readSegment("scan header"), d.frame);
+                if (++scans > limits.maxScans)
+                    throw ToolError("more than " + std::to_string(limits.maxScans) +
+                                    " scans, the most the tool decodes unless --max-scans raises it");
+                markers.setPos(d.decodeScan(scan, markers.pos()));
+            } else if (code == kDnl) {
+                throw ToolError("unsupported JPEG: DNL marker (height defined after the first scan)");
+            } else if ((code >= kRst0 && code <= kRst0 + 7) || code == 0x01) {
+                // Stray restart or TEM markers carry no segment; nothing to do.
+            } else if (code == kApp14) {
+                const int32_t t = parseAdobeTransform(markers.readSegment("APP14"));
+                if (t >= 0) d.adobeTransform = t;
+            } else {
+                markers.readSegment(markerName(code).c_str());
+            }
         }
-        const uint8_t code = markers.nextMarker();
-        if (code == kEoi) {
-            if (markers.pos() < size)
-                warnings.push_back("trailing data ignored (" + std::to_string(size - markers.pos()) + " bytes after the end-of-image marker)");
-            break;
-        }
-        if (code == kSof0 || code == kSof1 || code == kSof2) {
-            d.startFrame(markers.readSegment("frame header"), code);
-        } else if (isUnsupportedSof(code)) {
-            throw ToolError("unsupported JPEG: " + markerName(code) +
-                            " coding (the tool reads Huffman-coded baseline, extended sequential and progressive files)");
-        } else if (code == kDht) {
-            parseDht(markers.readSegment("DHT"), d.tables);
-        } else if (code == kDqt) {
-            parseDqt(markers.readSegment("DQT"), d.tables);
-        } else if (code == kDri) {
-            d.restartInterval = parseDri(markers.readSegment("DRI"));
-        } else if (code == kSos) {
-            if (!d.frame.marker) corrupt("scan before the frame header");
-            const ScanHeader scan = parseSos(markers.readSegment("scan header"), d.frame);
-            markers.setPos(d.decodeScan(scan, markers.pos()));
-        } else if (code == kDnl) {
-            throw ToolError("unsupported JPEG: DNL marker (height defined after the first scan)");
-        } else if ((code >= kRst0 && code <= kRst0 + 7) || code == 0x01) {
-            // Stray restart or TEM markers carry no segment; nothing to do.
-        } else if (code == kApp14) {
-            const int32_t t = parseAdobeTransform(markers.readSegment("APP14"));
-            if (t >= 0) d.adobeTransform = t;
-        } else {
-            markers.readSegment(markerName(code).c_str());
-        }
+    } catch (const CorruptJpegError& e) {
+        if (!d.dataDecoded) throw;
+        d.log.damage(std::string(e.what()) + "; the image stops there");
     }
     if (!d.frame.marker) corrupt("no frame header");
-    for (size_t i = 0; i < d.components.size(); ++i)
-        if (!d.components[i].decoded)
-            corrupt("component " + std::to_string(d.frame.components[i].id) + " has no scan");
+    for (size_t i = 0; i < d.components.size(); ++i) {
+        if (d.components[i].decoded) continue;
+        if (!d.dataDecoded) corrupt("component " + std::to_string(d.frame.components[i].id) + " has no scan");
+        d.log.damage("component " + std::to_string(d.frame.components[i].id) + " has no scan; it is mid gray");
+        if (!d.isProgressive()) d.fillMissing(d.components[i], d.frame.components[i]);
+    }
     if (d.isProgressive()) {
         d.finishProgressive();
     } else {
+        if (d.image.samples8.empty()) d.startOutput();  // when a missing component completed the frame
         // Every row is ready once the last component is decoded.
         for (ComponentState& c : d.components) c.rowsReady = c.plane.height;
         d.emitReadyRows();
     }
     DecodedJpeg out;
-    out.warnings = std::move(warnings);
+    out.warnings = d.log.finish();
+    out.damaged = d.log.damaged;
     out.image = std::move(d.image);
     out.layout = (d.isProgressive() ? "progressive " : "") + d.layout();
     out.restartInterval = d.restartInterval;
     return out;
+}
+
+DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits) {
+    ByteSource source(data, size);
+    return decodeJpeg(source, limits);
 }
 
 }  // namespace kelvor::tool

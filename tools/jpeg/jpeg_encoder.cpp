@@ -16,7 +16,9 @@
 #include "huffman_code.h"
 #include "jpeg_codec.h"
 #include "jpeg_markers.h"
+#include "huffman_optimal.h"
 #include "jpeg_tables.h"
+#include "progressive_scan.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor::tool {
@@ -148,23 +150,25 @@ void toFullRange(Plane8& p, int32_t rows, int32_t maxval) {
     }
 }
 
-// The planes of one row of MCUs: Y (or gray), then Cb and Cr, each of whole blocks.
+// The planes of one row of MCUs: Y (or gray), then Cb and Cr, each of whole blocks; chroma
+// shrunk by the luma sampling factors h x v (the library's super-sampling resize averages each
+// h x v group of samples).
 class StripMaker {
 public:
-    StripMaker(const Image& image, int32_t mcuSize, int32_t paddedW, bool subsample)
-        : image_(image), mcuSize_(mcuSize), paddedW_(paddedW), subsample_(subsample) {
+    StripMaker(const Image& image, int32_t mcuW, int32_t mcuH, int32_t paddedW, int32_t h, int32_t v)
+        : image_(image), mcuW_(mcuW), mcuH_(mcuH), paddedW_(paddedW), h_(h), v_(v) {
         for (int32_t c = 0; c < image.channels; ++c) {
-            raw_.push_back(makePlane<uint8_t>(image.width, mcuSize));
-            padded_.push_back(makePlane<uint8_t>(paddedW, mcuSize));
+            raw_.push_back(makePlane<uint8_t>(image.width, mcuH));
+            padded_.push_back(makePlane<uint8_t>(paddedW, mcuH));
         }
-        if (subsample)
-            for (int32_t c = 0; c < 2; ++c) half_.push_back(makePlane<uint8_t>(paddedW / 2, mcuSize / 2));
+        if (h > 1 || v > 1)
+            for (int32_t c = 0; c < 2; ++c) small_.push_back(makePlane<uint8_t>(paddedW / h, mcuH / v));
     }
 
     // The planes of MCU row `my`.
     std::vector<const Plane8*> strip(int32_t my) {
-        const int32_t y0 = my * mcuSize_;
-        const int32_t rows = std::min(mcuSize_, image_.height - y0);
+        const int32_t y0 = my * mcuH_;
+        const int32_t rows = std::min(mcuH_, image_.height - y0);
         const int32_t srcStep = image_.width * image_.channels;
         const uint8_t* src = image_.samples8.data() + static_cast<size_t>(y0) * static_cast<size_t>(srcStep);
         const ImageSize size{image_.width, rows};
@@ -181,25 +185,42 @@ public:
             for (int32_t y = 0; y < rows; ++y) rgbToYcbcrRows(raw_[0].row(y), raw_[1].row(y), raw_[2].row(y), image_.width);
         std::vector<const Plane8*> out;
         for (int32_t c = 0; c < image_.channels; ++c) {
-            if (image_.width == paddedW_ && rows == mcuSize_) {
+            if (image_.width == paddedW_ && rows == mcuH_) {
                 out.push_back(&raw_[c]);
                 continue;
             }
             // The right and bottom edges repeated out to whole MCUs.
             checkStatus(nuqiCopyReplicateBorder_8u_C1R(raw_[c].data(), raw_[c].step, size, padded_[c].data(),
-                                                       padded_[c].step, {paddedW_, mcuSize_}, 0, 0),
+                                                       padded_[c].step, {paddedW_, mcuH_}, 0, 0),
                         "nuqiCopyReplicateBorder_8u_C1R");
             out.push_back(&padded_[c]);
         }
-        if (subsample_) {
-            // Chroma halved in both directions by averaging 2x2 samples.
+        if (!small_.empty()) {
             for (int32_t c = 0; c < 2; ++c) {
                 const Plane8& p = *out[c + 1];
-                Plane8& h = half_[c];
-                checkStatus(nuqiResize_8u_C1R(p.data(), {paddedW_, mcuSize_}, p.step, {0, 0, paddedW_, mcuSize_},
-                                              h.data(), h.step, {h.width, h.height}, 0.5, 0.5, InterpolationSuper),
+                Plane8& q = small_[c];
+                if (h_ != v_) {
+                    // The library's super-sampling shrinks in both directions only: the mean of
+                    // each h x v group, rounded to nearest, halves up.
+                    const uint32_t n = static_cast<uint32_t>(h_ * v_);
+                    for (int32_t y = 0; y < q.height; ++y) {
+                        uint8_t* d = q.row(y);
+                        for (int32_t x = 0; x < q.width; ++x) {
+                            uint32_t sum = n / 2;
+                            for (int32_t j = 0; j < v_; ++j) {
+                                const uint8_t* r = p.row(y * v_ + j) + x * h_;
+                                for (int32_t i = 0; i < h_; ++i) sum += r[i];
+                            }
+                            d[x] = static_cast<uint8_t>(sum / n);
+                        }
+                    }
+                    out[c + 1] = &q;
+                    continue;
+                }
+                checkStatus(nuqiResize_8u_C1R(p.data(), {paddedW_, mcuH_}, p.step, {0, 0, paddedW_, mcuH_}, q.data(),
+                                              q.step, {q.width, q.height}, 1.0 / h_, 1.0 / v_, InterpolationSuper),
                             "nuqiResize_8u_C1R");
-                out[c + 1] = &h;
+                out[c + 1] = &q;
             }
         }
         return out;
@@ -207,13 +228,273 @@ public:
 
 private:
     const Image& image_;
-    int32_t mcuSize_;
+    int32_t mcuW_, mcuH_;
     int32_t paddedW_;
-    bool subsample_;
+    int32_t h_, v_;
     std::vector<Plane8> raw_;     // the strip's rows as extracted and converted
     std::vector<Plane8> padded_;  // the same padded to whole MCUs
-    std::vector<Plane8> half_;    // 4:2:0 chroma
+    std::vector<Plane8> small_;   // sub-sampled chroma
 };
+
+// Where the symbols of a scan go: counted (for optimised tables) or written. Slots 0..3 are
+// luma DC, luma AC, chroma DC, chroma AC.
+struct CountingSink {
+    uint32_t frequency[4][256] = {};
+    void symbol(int slot, int s) { ++frequency[slot][s]; }
+    void bits(uint32_t, int) {}
+};
+
+struct WritingSink {
+    EntropyWriter& w;
+    const HuffmanEncoder* tables[4];
+    void symbol(int slot, int s) { w.put(tables[slot]->code[s], tables[slot]->length[s]); }
+    void bits(uint32_t v, int n) {
+        if (n) w.put(v & ((1u << n) - 1), n);
+    }
+};
+
+// The extra bits of a value of size category `size`: the value itself when positive, else
+// value - 1 in that many bits.
+inline uint32_t extraBits(int32_t value) { return static_cast<uint32_t>(value < 0 ? value - 1 : value); }
+inline int sizeOf(int32_t value) { return std::bit_width(static_cast<uint32_t>(value < 0 ? -value : value)); }
+
+// Every block of every component, quantized, for encoders that visit them more than once.
+struct StoredComponent {
+    CoefficientPlane plane;
+    int32_t h, v;        // blocks per MCU
+    int32_t slot;        // 0 luma, 2 chroma (DC slot; AC is slot + 1)
+    int32_t predictor = 0;
+};
+
+// The band ss..se of one block, coefficients shifted down by al (magnitudes, sign kept).
+inline int32_t pointTransform(int32_t v, int32_t al) { return v < 0 ? -((-v) >> al) : v >> al; }
+
+// A scan over stored coefficients; `progressive` scans code bands and bits, a sequential one
+// everything of its blocks.
+struct ScanSpec {
+    std::vector<int32_t> components;
+    int32_t ss, se, ah, al;
+};
+
+template <class Sink>
+class ScanEncoder {
+public:
+    ScanEncoder(Sink& sink, std::vector<StoredComponent>& comps, const ScanSpec& scan, int32_t mcusX, int32_t mcusY,
+                int32_t restartInterval, std::vector<uint8_t>* out, EntropyWriter* w)
+        : sink_(sink), comps_(comps), scan_(scan), mcusX_(mcusX), mcusY_(mcusY), restart_(restartInterval), out_(out),
+          w_(w) {}
+
+    void run() {
+        for (int32_t c : scan_.components) comps_[c].predictor = 0;
+        int64_t mcu = 0;
+        int32_t restarts = 0;
+        auto restartIfDue = [&] {
+            if (restart_ == 0 || mcu == 0 || mcu % restart_ != 0) return;
+            flushEob();
+            if (w_) {
+                w_->flush();
+                out_->push_back(0xFF);
+                out_->push_back(static_cast<uint8_t>(kRst0 + (restarts & 7)));
+            }
+            ++restarts;
+            for (int32_t c : scan_.components) comps_[c].predictor = 0;
+        };
+        if (scan_.components.size() > 1) {
+            for (int32_t my = 0; my < mcusY_; ++my)
+                for (int32_t mx = 0; mx < mcusX_; ++mx, ++mcu) {
+                    restartIfDue();
+                    for (int32_t ci : scan_.components) {
+                        StoredComponent& c = comps_[ci];
+                        for (int32_t v = 0; v < c.v; ++v)
+                            for (int32_t h = 0; h < c.h; ++h) block(c, c.plane.block(mx * c.h + h, my * c.v + v));
+                    }
+                }
+        } else {
+            StoredComponent& c = comps_[scan_.components.front()];
+            for (int32_t by = 0; by < c.plane.scanBlocksHigh; ++by)
+                for (int32_t bx = 0; bx < c.plane.scanBlocksWide; ++bx, ++mcu) {
+                    restartIfDue();
+                    block(c, c.plane.block(bx, by));
+                }
+        }
+        flushEob();
+    }
+
+private:
+    void block(StoredComponent& c, const int16_t* coef) {
+        if (scan_.ss == 0 && scan_.se == 63) {
+            sequential(c, coef);
+        } else if (scan_.ss == 0) {
+            if (scan_.ah == 0) {
+                const int32_t value = coef[0] >> scan_.al;  // arithmetic shift, as decoders undo it
+                const int32_t diff = value - c.predictor;
+                c.predictor = value;
+                const int size = sizeOf(diff);
+                sink_.symbol(c.slot, size);
+                sink_.bits(extraBits(diff), size);
+            } else {
+                sink_.bits(static_cast<uint32_t>(coef[0] >> scan_.al) & 1, 1);
+            }
+        } else if (scan_.ah == 0) {
+            acFirst(c.slot + 1, coef);
+        } else {
+            acRefine(c.slot + 1, coef);
+        }
+    }
+
+    void sequential(StoredComponent& c, const int16_t* coef) {
+        const int32_t diff = std::clamp(coef[0] - c.predictor, -2047, 2047);
+        c.predictor = coef[0];
+        int size = sizeOf(diff);
+        sink_.symbol(c.slot, size);
+        sink_.bits(extraBits(diff), size);
+        int32_t run = 0;
+        for (int k = 1; k < 64; ++k) {
+            const int32_t v = coef[kZigzagToNatural[k]];
+            if (v == 0) {
+                ++run;
+                continue;
+            }
+            for (; run >= 16; run -= 16) sink_.symbol(c.slot + 1, 0xF0);
+            size = sizeOf(v);
+            sink_.symbol(c.slot + 1, run << 4 | size);
+            sink_.bits(extraBits(v), size);
+            run = 0;
+        }
+        if (run) sink_.symbol(c.slot + 1, 0x00);
+    }
+
+    // End-of-band runs: r/0 codes 2^r + (r extra bits) blocks whose band is done.
+    void flushEob() {
+        if (eobRun_ == 0) return;
+        const int r = std::bit_width(static_cast<uint32_t>(eobRun_)) - 1;
+        sink_.symbol(eobSlot_, r << 4);
+        sink_.bits(static_cast<uint32_t>(eobRun_), r);
+        eobRun_ = 0;
+        for (uint8_t b : pendingCorrections_) sink_.bits(b, 1);
+        pendingCorrections_.clear();
+    }
+
+    void acFirst(int slot, const int16_t* coef) {
+        eobSlot_ = slot;
+        int32_t run = 0;
+        for (int k = scan_.ss; k <= scan_.se; ++k) {
+            const int32_t v = pointTransform(coef[kZigzagToNatural[k]], scan_.al);
+            if (v == 0) {
+                ++run;
+                continue;
+            }
+            flushEob();
+            for (; run >= 16; run -= 16) sink_.symbol(slot, 0xF0);
+            const int size = sizeOf(v);
+            sink_.symbol(slot, run << 4 | size);
+            sink_.bits(extraBits(v), size);
+            run = 0;
+        }
+        if (run > 0 && ++eobRun_ == 0x7FFF) flushEob();
+    }
+
+    // A refinement scan: coefficients new at bit al are +-1 codes (run/1 and a sign bit); those
+    // already non-zero get one correction bit each, sent after the next code that passes them.
+    void acRefine(int slot, const int16_t* coef) {
+        eobSlot_ = slot;
+        int32_t magnitude[64];
+        int lastNew = -1;  // the last coefficient that becomes non-zero in this scan
+        for (int k = scan_.ss; k <= scan_.se; ++k) {
+            const int32_t v = coef[kZigzagToNatural[k]];
+            magnitude[k] = (v < 0 ? -v : v) >> scan_.al;
+            if (magnitude[k] == 1) lastNew = k;
+        }
+        int32_t run = 0;
+        corrections_.clear();
+        for (int k = scan_.ss; k <= scan_.se; ++k) {
+            const int32_t m = magnitude[k];
+            if (m == 0) {
+                ++run;
+                continue;
+            }
+            while (run > 15 && k <= lastNew) {
+                flushEob();
+                sink_.symbol(slot, 0xF0);
+                run -= 16;
+                for (uint8_t b : corrections_) sink_.bits(b, 1);
+                corrections_.clear();
+            }
+            if (m > 1) {
+                corrections_.push_back(static_cast<uint8_t>(m & 1));
+                continue;
+            }
+            flushEob();
+            sink_.symbol(slot, run << 4 | 1);
+            sink_.bits(coef[kZigzagToNatural[k]] < 0 ? 0 : 1, 1);
+            for (uint8_t b : corrections_) sink_.bits(b, 1);
+            corrections_.clear();
+            run = 0;
+        }
+        if (run > 0 || !corrections_.empty()) {
+            ++eobRun_;
+            pendingCorrections_.insert(pendingCorrections_.end(), corrections_.begin(), corrections_.end());
+            if (eobRun_ == 0x7FFF) flushEob();
+        }
+    }
+
+    Sink& sink_;
+    std::vector<StoredComponent>& comps_;
+    const ScanSpec& scan_;
+    int32_t mcusX_, mcusY_, restart_;
+    std::vector<uint8_t>* out_;
+    EntropyWriter* w_;
+    int32_t eobRun_ = 0;
+    int eobSlot_ = 1;
+    std::vector<uint8_t> corrections_;         // of the current block, not yet sent
+    std::vector<uint8_t> pendingCorrections_;  // of the blocks of the pending end-of-band run
+};
+
+// The scan script of progressive files: DC first (its lowest bit later), luma's lowest
+// frequencies early, each band's two lowest bits in refinement scans.
+std::vector<ScanSpec> progressiveScript(int32_t count) {
+    if (count == 1)
+        return {{{0}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2}, {{0}, 6, 63, 0, 2},
+                {{0}, 1, 63, 2, 1}, {{0}, 0, 0, 1, 0}, {{0}, 1, 63, 1, 0}};
+    return {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
+            {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0}, {{2}, 1, 63, 1, 0},
+            {{1}, 1, 63, 1, 0},      {{0}, 1, 63, 1, 0}};
+}
+
+void putTables(std::vector<uint8_t>& out, const std::vector<std::pair<int32_t, OwnedHuffmanTable>>& tables) {
+    int32_t bytes = 0;
+    for (const auto& t : tables) bytes += 17 + t.second.symbolCount;
+    putMarker(out, kDht, bytes);
+    for (const auto& t : tables) putHuffmanTable(out, t.first, t.second.view());
+}
+
+void putScanHeader(std::vector<uint8_t>& out, const ScanSpec& scan, bool colour) {
+    const int32_t n = static_cast<int32_t>(scan.components.size());
+    putMarker(out, kSos, 1 + 2 * n + 3);
+    out.push_back(static_cast<uint8_t>(n));
+    for (int32_t c : scan.components) {
+        out.push_back(static_cast<uint8_t>(c + 1));
+        out.push_back(colour && c > 0 ? 0x11 : 0x00);
+    }
+    out.push_back(static_cast<uint8_t>(scan.ss));
+    out.push_back(static_cast<uint8_t>(scan.se));
+    out.push_back(static_cast<uint8_t>(scan.ah << 4 | scan.al));
+}
+
+// Optimised tables for the slots a scan uses, from its symbol counts: written as a DHT segment
+// and returned as encoders.
+void optimisedTables(std::vector<uint8_t>& out, const CountingSink& counts, HuffmanEncoder encoders[4]) {
+    std::vector<std::pair<int32_t, OwnedHuffmanTable>> tables;
+    for (int slot = 0; slot < 4; ++slot) {
+        bool used = false;
+        for (uint32_t f : counts.frequency[slot]) used |= f != 0;
+        if (!used) continue;
+        const OwnedHuffmanTable t = optimalHuffmanTable(counts.frequency[slot]);
+        encoders[slot] = makeHuffmanEncoder(t.view());
+        tables.emplace_back((slot & 1) << 4 | slot >> 1, t);
+    }
+    if (!tables.empty()) putTables(out, tables);
+}
 
 }  // namespace
 
@@ -221,16 +502,19 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
     if (image.width > 65535 || image.height > 65535)
         throw ToolError("JPEG images are at most 65535 pixels wide and high; this one is " +
                         std::to_string(image.width) + "x" + std::to_string(image.height));
-    const bool colour = image.channels == 3;
-    const bool subsample = colour && options.subsampleChroma;
-    const int32_t mcuSize = subsample ? 16 : 8;
-    const int32_t mcusX = (image.width + mcuSize - 1) / mcuSize;
-    const int32_t mcusY = (image.height + mcuSize - 1) / mcuSize;
-    const int32_t paddedW = mcusX * mcuSize;
+    const bool colour = image.channels == 3 && !options.grayscale;
+    int32_t lumaH = options.lumaH, lumaV = options.lumaV;
+    if (lumaH == 0 || lumaV == 0) lumaH = lumaV = options.subsampleChroma ? 2 : 1;
+    if (!colour) lumaH = lumaV = 1;
+    const int32_t mcuW = 8 * lumaH, mcuH = 8 * lumaV;
+    const int32_t mcusX = (image.width + mcuW - 1) / mcuW;
+    const int32_t mcusY = (image.height + mcuH - 1) / mcuH;
+    const int32_t paddedW = mcusX * mcuW;
     const QuantTables luma = quantTables(kLuminanceQuantNatural, options.quality);
     const QuantTables chroma = quantTables(kChrominanceQuantNatural, options.quality);
     const HuffmanEncoder dc0 = makeHuffmanEncoder(kLuminanceDc), ac0 = makeHuffmanEncoder(kLuminanceAc);
     const HuffmanEncoder dc1 = makeHuffmanEncoder(kChrominanceDc), ac1 = makeHuffmanEncoder(kChrominanceAc);
+    const bool stored = options.optimize || options.progressive;
 
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(image.width) * image.height * image.channels / 4 + 1024);
@@ -250,25 +534,27 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
     }
 
     const int32_t count = colour ? 3 : 1;
-    putMarker(out, kSof0, 6 + 3 * count);
+    putMarker(out, options.progressive ? kSof2 : kSof0, 6 + 3 * count);
     out.push_back(8);
     put16(out, image.height);
     put16(out, image.width);
     out.push_back(static_cast<uint8_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         out.push_back(static_cast<uint8_t>(i + 1));
-        out.push_back(i == 0 && subsample ? 0x22 : 0x11);
+        out.push_back(static_cast<uint8_t>(i == 0 ? lumaH << 4 | lumaV : 0x11));
         out.push_back(i == 0 ? 0 : 1);
     }
 
-    const auto tableBytes = [](const HuffmanTable& s) { return 17 + s.symbolCount; };
-    putMarker(out, kDht, tableBytes(kLuminanceDc) + tableBytes(kLuminanceAc) +
-                             (colour ? tableBytes(kChrominanceDc) + tableBytes(kChrominanceAc) : 0));
-    putHuffmanTable(out, 0x00, kLuminanceDc);
-    putHuffmanTable(out, 0x10, kLuminanceAc);
-    if (colour) {
-        putHuffmanTable(out, 0x01, kChrominanceDc);
-        putHuffmanTable(out, 0x11, kChrominanceAc);
+    if (!stored) {
+        const auto tableBytes = [](const HuffmanTable& s) { return 17 + s.symbolCount; };
+        putMarker(out, kDht, tableBytes(kLuminanceDc) + tableBytes(kLuminanceAc) +
+                                 (colour ? tableBytes(kChrominanceDc) + tableBytes(kChrominanceAc) : 0));
+        putHuffmanTable(out, 0x00, kLuminanceDc);
+        putHuffmanTable(out, 0x10, kLuminanceAc);
+        if (colour) {
+            putHuffmanTable(out, 0x01, kChrominanceDc);
+            putHuffmanTable(out, 0x11, kChrominanceAc);
+        }
     }
 
     if (options.restartInterval > 0) {
@@ -276,45 +562,90 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
         put16(out, options.restartInterval);
     }
 
-    putMarker(out, kSos, 1 + 2 * count + 3);
-    out.push_back(static_cast<uint8_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        out.push_back(static_cast<uint8_t>(i + 1));
-        out.push_back(i == 0 ? 0x00 : 0x11);
-    }
-    out.push_back(0);   // first coefficient
-    out.push_back(63);  // last coefficient
-    out.push_back(0);   // no successive approximation
-
     std::vector<ComponentCoder> coders;
     for (int32_t i = 0; i < count; ++i) {
         const bool isLuma = i == 0;
         coders.push_back({nullptr, isLuma ? luma.forward : chroma.forward, isLuma ? &dc0 : &dc1,
-                          isLuma ? &ac0 : &ac1, isLuma && subsample ? 2 : 1, isLuma && subsample ? 2 : 1});
+                          isLuma ? &ac0 : &ac1, isLuma ? lumaH : 1, isLuma ? lumaV : 1});
+    }
+    StripMaker strips(image, mcuW, mcuH, paddedW, lumaH, lumaV);
+    const ScanSpec sequentialScan{colour ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{0}, 0, 63, 0, 0};
+
+    if (!stored) {
+        putScanHeader(out, sequentialScan, colour);
+        EntropyWriter w(out);
+        int64_t mcu = 0;
+        int32_t restarts = 0;
+        // A one-component scan has one block per MCU; mcusX/mcusY count 8x8 blocks then.
+        for (int32_t my = 0; my < mcusY; ++my) {
+            const std::vector<const Plane8*> strip = strips.strip(my);
+            for (int32_t i = 0; i < count; ++i) coders[i].plane = strip[i];
+            for (int32_t mx = 0; mx < mcusX; ++mx, ++mcu) {
+                if (options.restartInterval > 0 && mcu > 0 && mcu % options.restartInterval == 0) {
+                    w.flush();
+                    out.push_back(0xFF);
+                    out.push_back(static_cast<uint8_t>(kRst0 + (restarts++ & 7)));
+                    for (ComponentCoder& c : coders) c.predictor = 0;
+                }
+                for (ComponentCoder& c : coders)
+                    for (int32_t v = 0; v < c.v; ++v)
+                        for (int32_t h = 0; h < c.h; ++h)
+                            encodeBlock(w, c, c.plane->row(v * 8) + (mx * c.h + h) * 8);
+            }
+        }
+        w.flush();
+        out.push_back(0xFF);
+        out.push_back(kEoi);
+        return out;
     }
 
-    EntropyWriter w(out);
-    StripMaker strips(image, mcuSize, paddedW, subsample);
-    int64_t mcu = 0;
-    int32_t restarts = 0;
-    // A one-component scan has one block per MCU; mcusX/mcusY count 8x8 blocks then.
+    // Optimised tables or progressive scans visit every block more than once: all of them are
+    // transformed first and kept.
+    std::vector<StoredComponent> comps(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        StoredComponent& c = comps[i];
+        c.h = coders[i].h;
+        c.v = coders[i].v;
+        c.slot = i == 0 ? 0 : 2;
+        c.plane.blocksWide = mcusX * c.h;
+        c.plane.blocksHigh = mcusY * c.v;
+        const int32_t w = (image.width * c.h + lumaH - 1) / lumaH, h = (image.height * c.v + lumaV - 1) / lumaV;
+        c.plane.scanBlocksWide = (w + 7) / 8;
+        c.plane.scanBlocksHigh = (h + 7) / 8;
+        c.plane.coefficients = std::make_unique<int16_t[]>(static_cast<size_t>(c.plane.blocksWide) *
+                                                           static_cast<size_t>(c.plane.blocksHigh) * 64);
+    }
     for (int32_t my = 0; my < mcusY; ++my) {
         const std::vector<const Plane8*> strip = strips.strip(my);
-        for (int32_t i = 0; i < count; ++i) coders[i].plane = strip[i];
-        for (int32_t mx = 0; mx < mcusX; ++mx, ++mcu) {
-            if (options.restartInterval > 0 && mcu > 0 && mcu % options.restartInterval == 0) {
-                w.flush();
-                out.push_back(0xFF);
-                out.push_back(static_cast<uint8_t>(kRst0 + (restarts++ & 7)));
-                for (ComponentCoder& c : coders) c.predictor = 0;
-            }
-            for (ComponentCoder& c : coders)
-                for (int32_t v = 0; v < c.v; ++v)
-                    for (int32_t h = 0; h < c.h; ++h)
-                        encodeBlock(w, c, c.plane->row(v * 8) + (mx * c.h + h) * 8);
+        for (int32_t i = 0; i < count; ++i) {
+            StoredComponent& c = comps[i];
+            for (int32_t by = 0; by < c.v; ++by)
+                for (int32_t bx = 0; bx < c.plane.blocksWide; ++bx) {
+                    int16_t* coef = c.plane.block(bx, my * c.v + by);
+                    alignas(32) int16_t block[64];
+                    const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(strip[i]->row(by * 8) + bx * 8, strip[i]->step,
+                                                                         block, coders[i].forward);
+                    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
+                    // The ranges of 8-bit samples, as in the sequential coder.
+                    block[0] = static_cast<int16_t>(std::clamp<int32_t>(block[0], -1024, 1023));
+                    for (int k = 1; k < 64; ++k) block[k] = static_cast<int16_t>(std::clamp<int32_t>(block[k], -1023, 1023));
+                    std::memcpy(coef, block, sizeof block);
+                }
         }
     }
-    w.flush();
+    const std::vector<ScanSpec> scans =
+        options.progressive ? progressiveScript(count) : std::vector<ScanSpec>{sequentialScan};
+    for (const ScanSpec& scan : scans) {
+        CountingSink counts;
+        ScanEncoder<CountingSink>(counts, comps, scan, mcusX, mcusY, options.restartInterval, nullptr, nullptr).run();
+        HuffmanEncoder encoders[4];
+        optimisedTables(out, counts, encoders);
+        putScanHeader(out, scan, colour);
+        EntropyWriter w(out);
+        WritingSink sink{w, {&encoders[0], &encoders[1], &encoders[2], &encoders[3]}};
+        ScanEncoder<WritingSink>(sink, comps, scan, mcusX, mcusY, options.restartInterval, &out, &w).run();
+        w.flush();
+    }
     out.push_back(0xFF);
     out.push_back(kEoi);
     return out;

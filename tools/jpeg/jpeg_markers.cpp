@@ -11,7 +11,7 @@
 namespace kelvor::tool {
 namespace {
 
-[[noreturn]] void corrupt(const std::string& what) { throw ToolError("corrupt JPEG: " + what); }
+[[noreturn]] void corrupt(const std::string& what) { throw CorruptJpegError("corrupt JPEG: " + what); }
 [[noreturn]] void unsupported(const std::string& what) { throw ToolError("unsupported JPEG: " + what); }
 
 int32_t be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
@@ -21,23 +21,25 @@ int32_t be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 void corruptJpeg(const std::string& what) { corrupt(what); }
 
 uint8_t MarkerReader::nextMarker() {
-    if (pos_ >= size_) corrupt("the data end before the end-of-image marker");
-    if (data_[pos_] != 0xFF) corrupt("expected a marker at byte " + std::to_string(pos_));
-    while (pos_ < size_ && data_[pos_] == 0xFF) ++pos_;
-    if (pos_ >= size_) corrupt("the data end inside a marker");
-    const uint8_t code = data_[pos_++];
-    if (code == 0x00) corrupt("stray 0xFF 0x00 at byte " + std::to_string(pos_ - 2));
+    ByteSource& s = *source_;
+    if (!s.hasByteAt(pos_)) corrupt("the data end before the end-of-image marker");
+    if (s.data()[pos_] != 0xFF) corrupt("expected a marker at byte " + std::to_string(s.offset(pos_)));
+    while (s.hasByteAt(pos_) && s.data()[pos_] == 0xFF) ++pos_;
+    if (!s.hasByteAt(pos_)) corrupt("the data end inside a marker");
+    const uint8_t code = s.data()[pos_++];
+    if (code == 0x00) corrupt("stray 0xFF 0x00 at byte " + std::to_string(s.offset(pos_) - 2));
     return code;
 }
 
 Segment MarkerReader::readSegment(const char* name) {
-    if (size_ - pos_ < 2) corrupt(std::string("the data end inside the ") + name + " segment");
-    const size_t length = static_cast<size_t>(be16(data_ + pos_));
+    ByteSource& s = *source_;
+    if (!s.ensure(pos_, 2)) corrupt(std::string("the data end inside the ") + name + " segment");
+    const size_t length = static_cast<size_t>(be16(s.data() + pos_));
     if (length < 2) corrupt(std::string(name) + " segment length " + std::to_string(length) + " is below 2");
-    if (length > size_ - pos_) corrupt(std::string("the data end inside the ") + name + " segment");
-    Segment s{data_ + pos_ + 2, length - 2};
+    if (!s.ensure(pos_, length)) corrupt(std::string("the data end inside the ") + name + " segment");
+    Segment seg{s.data() + pos_ + 2, length - 2};
     pos_ += length;
-    return s;
+    return seg;
 }
 
 std::string markerName(uint8_t code) {

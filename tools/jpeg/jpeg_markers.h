@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "byte_source.h"
+#include "common/tool_error.h"
 #include "huffman_code.h"
 
 namespace kelvor::tool {
@@ -89,29 +92,41 @@ struct DecoderTables {
     HuffmanSlot ac[4];
 };
 
-// The marker layer over one buffer; `pos` walks the markers between entropy-coded segments.
+// Malformed data ("corrupt JPEG: ..."), as opposed to what the decoder does not take or what is
+// above its limits: once part of the image is decoded, the decoder keeps that part.
+class CorruptJpegError : public ToolError {
+public:
+    using ToolError::ToolError;
+};
+
+// The marker layer over a buffer or a source read as it comes; `pos` (a window index of the
+// source) walks the markers between entropy-coded segments.
 class MarkerReader {
 public:
-    MarkerReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    MarkerReader(const uint8_t* data, size_t size)
+        : own_(std::make_unique<ByteSource>(data, size)), source_(own_.get()) {}
+    explicit MarkerReader(ByteSource& source) : source_(&source) {}
 
     // The next marker code at `pos`, skipping fill bytes (0xFF). Throws when the bytes at `pos`
-    // are not a marker or the buffer ends.
+    // are not a marker or the data end.
     uint8_t nextMarker();
-    // The segment after a marker with a length field; `pos` moves past it.
+    // The segment after a marker with a length field; `pos` moves past it. The segment stays
+    // valid until the source is read again.
     Segment readSegment(const char* name);
+    // True when the data end at `pos`.
+    bool atEnd() { return !source_->hasByteAt(pos_); }
 
     size_t pos() const { return pos_; }
     void setPos(size_t p) { pos_ = p; }
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
+    ByteSource& source() { return *source_; }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
+    std::unique_ptr<ByteSource> own_;
+    ByteSource* source_;
     size_t pos_ = 0;
 };
 
-// Throws ToolError("corrupt JPEG: " + what).
+// Throws CorruptJpegError("corrupt JPEG: " + what).
 [[noreturn]] void corruptJpeg(const std::string& what);
 
 // The name of a marker for messages, e.g. "SOF2 (progressive)".

@@ -16,6 +16,7 @@
 #include "entropy_reader.h"
 #include "jpeg_markers.h"
 #include "jpeg_tables.h"
+#include "scan_walk.h"
 
 namespace kelvor::tool {
 namespace {
@@ -146,52 +147,38 @@ struct ScanDecoder {
 
 }  // namespace
 
-size_t decodeProgressiveScan(const uint8_t* data, size_t size, size_t pos, const ProgressiveScan& scan) {
-    ScanDecoder d{EntropyReader(data, size, pos), scan};
-    EntropyReader& in = d.in;
-    int64_t mcu = 0;
-    int32_t nextRestart = 0;
-    auto restartIfDue = [&] {
-        if (scan.restartInterval == 0 || mcu == 0 || mcu % scan.restartInterval != 0) return;
-        const int32_t marker = in.takeMarker();
-        const int32_t expected = kRst0 + (nextRestart & 7);
-        if (marker != expected)
-            corruptJpeg("expected restart marker RST" + std::to_string(nextRestart & 7) + ", found " +
-                        (marker < 0 ? std::string("the end of the data") : markerName(static_cast<uint8_t>(marker))));
-        ++nextRestart;
+size_t decodeProgressiveScan(ByteSource& source, size_t pos, const ProgressiveScan& scan, DecodeLog& log) {
+    ScanDecoder d{EntropyReader(source, pos), scan};
+    auto restart = [&] {
         d.endOfBandRun = 0;
         for (const ProgressiveScanComponent& c : scan.components) c.plane->dcPredictor = 0;
     };
-    auto checkData = [&] {
-        if (in.overrun()) corruptJpeg("the entropy-coded data end early (truncated file?)");
-    };
-    for (const ProgressiveScanComponent& c : scan.components) c.plane->dcPredictor = 0;
-
+    restart();
+    auto rowDone = [](int64_t) {};
+    // Lost blocks keep what earlier scans gave them.
+    auto fill = [](int64_t) {};
     if (scan.components.size() > 1) {
         // Interleaved (DC scans only): MCUs of every component's h x v blocks.
-        for (int32_t my = 0; my < scan.mcusY; ++my) {
-            for (int32_t mx = 0; mx < scan.mcusX; ++mx, ++mcu) {
-                restartIfDue();
-                for (const ProgressiveScanComponent& c : scan.components)
-                    for (int32_t v = 0; v < c.v; ++v)
-                        for (int32_t h = 0; h < c.h; ++h)
-                            d.decodeBlock(c, c.plane->block(mx * c.h + h, my * c.v + v));
-            }
-            checkData();
-        }
-    } else {
-        // One component: the blocks that hold image samples, each its own MCU.
-        const ProgressiveScanComponent& c = scan.components.front();
-        for (int32_t by = 0; by < c.plane->scanBlocksHigh; ++by) {
-            for (int32_t bx = 0; bx < c.plane->scanBlocksWide; ++bx, ++mcu) {
-                restartIfDue();
-                d.decodeBlock(c, c.plane->block(bx, by));
-            }
-            checkData();
-        }
+        const int32_t mcusX = scan.mcusX;
+        return walkScan(d.in, mcusX, scan.mcusY, scan.restartInterval, log,
+                        [&](int64_t mcu) {
+                            const int32_t mx = static_cast<int32_t>(mcu % mcusX);
+                            const int32_t my = static_cast<int32_t>(mcu / mcusX);
+                            for (const ProgressiveScanComponent& c : scan.components)
+                                for (int32_t v = 0; v < c.v; ++v)
+                                    for (int32_t h = 0; h < c.h; ++h)
+                                        d.decodeBlock(c, c.plane->block(mx * c.h + h, my * c.v + v));
+                        },
+                        fill, rowDone, restart);
     }
-    checkData();
-    return in.markerPosition();
+    // One component: the blocks that hold image samples, each its own MCU.
+    const ProgressiveScanComponent& c = scan.components.front();
+    const int32_t bw = c.plane->scanBlocksWide;
+    return walkScan(d.in, bw, c.plane->scanBlocksHigh, scan.restartInterval, log,
+                    [&](int64_t mcu) {
+                        d.decodeBlock(c, c.plane->block(static_cast<int32_t>(mcu % bw), static_cast<int32_t>(mcu / bw)));
+                    },
+                    fill, rowDone, restart);
 }
 
 }  // namespace kelvor::tool

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "byte_source.h"
 #include "huffman_code.h"
 
 namespace kelvor::tool {
@@ -44,9 +45,12 @@ struct ProgressiveScan {
     int32_t restartInterval;  // MCUs between restart markers; 0 for none
 };
 
-// Decodes the entropy-coded data of `scan` that start at data[pos]; returns the position of the
-// marker after them. Throws ToolError for corrupt or truncated data; never reads outside
-// [data, data + size) and never writes outside the planes.
-size_t decodeProgressiveScan(const uint8_t* data, size_t size, size_t pos, const ProgressiveScan& scan);
+struct DecodeLog;
+
+// Decodes the entropy-coded data of `scan` that start at window index `pos` of `source`;
+// returns the window index of the marker after them. Damaged data lose blocks as scan_walk.h
+// says, reported in `log`; never reads outside the source's window and never writes outside
+// the planes.
+size_t decodeProgressiveScan(ByteSource& source, size_t pos, const ProgressiveScan& scan, DecodeLog& log);
 
 }  // namespace kelvor::tool

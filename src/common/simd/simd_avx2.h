@@ -163,6 +163,25 @@ struct Avx2 {
         const __m128i h = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         return uint32_t(_mm_cvtsi128_si32(h)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(h, 8)));
     }
+
+    // super-sampling
+    // 16-bit lane i: unsigned bytes 2i and 2i + 1 of a, summed (a multiply-add with ones; the
+    // sums, at most 510, fit its signed results).
+    static I addPairsU8To16(I a) { return _mm256_maddubs_epi16(a, _mm256_set1_epi8(1)); }
+    // 32-bit lane i: unsigned 16-bit lanes 2i and 2i + 1 of a, summed.
+    static I addPairsU16To32(I a) {
+        return _mm256_add_epi32(_mm256_and_si256(a, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(a, 16));
+    }
+    // (x + 2^(S-1)) >> S of the 32-bit lanes of low, then high, as 16-bit lanes in element order,
+    // for x >= 0 whose result fits 0..65535; the unsigned pack, then the permutation as above.
+    template <int S> static I roundShiftPack32To16UInOrder(I low, I high) {
+        static_assert(S >= 1 && S <= 14);
+        const I half = _mm256_set1_epi32(1 << (S - 1));
+        return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, half), S),
+                                                            _mm256_srli_epi32(_mm256_add_epi32(high, half), S)),
+                                        0xD8);
+    }
+    // end super-sampling
 };
 
 }  // namespace kelvor

@@ -253,7 +253,7 @@ struct Portable {
         low = vector(l);
         high = vector(h);
     }
-    static I pack16To8UInOrder(I low, I high) { return pack16To8U(low, high); }
+    // (pack16To8UInOrder is in the super-sampling block.)
     static I pack32To16InOrder(I low, I high) { return pack32To16(low, high); }
     // Rounded in the current mode, as the processor's conversion (only 24 significant bits).
     static F convert32ToF(I v) {
@@ -302,6 +302,36 @@ struct Portable {
         const Lanes<uint64_t> l = lanes<uint64_t>(v);
         return uint32_t(l.v[0]) + uint32_t(l.v[1]);
     }
+
+    // super-sampling
+    // 16-bit lane i: unsigned bytes 2i and 2i + 1 of a, summed.
+    static I addPairsU8To16(I a) {
+        const Lanes<uint8_t> x = lanes<uint8_t>(a);
+        Lanes<uint16_t> r;
+        for (int i = 0; i < 8; ++i) r.v[i] = uint16_t(x.v[2 * i] + x.v[2 * i + 1]);
+        return vector(r);
+    }
+    // 32-bit lane i: unsigned 16-bit lanes 2i and 2i + 1 of a, summed.
+    static I addPairsU16To32(I a) {
+        const Lanes<uint16_t> x = lanes<uint16_t>(a);
+        Lanes<uint32_t> r;
+        for (int i = 0; i < 4; ++i) r.v[i] = uint32_t{x.v[2 * i]} + x.v[2 * i + 1];
+        return vector(r);
+    }
+    // pack16To8U of two independent vectors in element order: pack16To8U itself.
+    static I pack16To8UInOrder(I low, I high) { return pack16To8U(low, high); }
+    // (x + 2^(S-1)) >> S of the 32-bit lanes of low, then high, as 16-bit lanes in element order,
+    // for x >= 0 whose result fits 0..65535.
+    template <int S> static I roundShiftPack32To16UInOrder(I low, I high) {
+        const Lanes<uint32_t> x = lanes<uint32_t>(low), y = lanes<uint32_t>(high);
+        Lanes<uint16_t> r;
+        for (int i = 0; i < 4; ++i) {
+            r.v[i] = uint16_t((x.v[i] + (1u << (S - 1))) >> S);
+            r.v[i + 4] = uint16_t((y.v[i] + (1u << (S - 1))) >> S);
+        }
+        return vector(r);
+    }
+    // end super-sampling
 
 private:
     // Elements first, first + 1, ... of a and b, alternately.

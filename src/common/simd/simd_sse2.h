@@ -191,6 +191,25 @@ struct Sse2 {
     static uint32_t sumAll64Low32(I v) {
         return uint32_t(_mm_cvtsi128_si32(v)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
     }
+
+    // super-sampling
+    // 16-bit lane i: unsigned bytes 2i and 2i + 1 of a, summed.
+    static I addPairsU8To16(I a) { return _mm_add_epi16(_mm_and_si128(a, _mm_set1_epi16(0xFF)), _mm_srli_epi16(a, 8)); }
+    // 32-bit lane i: unsigned 16-bit lanes 2i and 2i + 1 of a, summed.
+    static I addPairsU16To32(I a) {
+        return _mm_add_epi32(_mm_and_si128(a, _mm_set1_epi32(0xFFFF)), _mm_srli_epi32(a, 16));
+    }
+    // (x + 2^(S-1)) >> S of the 32-bit lanes of low, then high, as 16-bit lanes in element order,
+    // for x >= 0 whose result fits 0..65535 (nothing saturates: SSE2 has no unsigned 32-bit pack,
+    // so the results are packed signed, 32768 below, and get their top bit back).
+    template <int S> static I roundShiftPack32To16UInOrder(I low, I high) {
+        static_assert(S >= 1 && S <= 14);
+        const I bias = _mm_set1_epi32((1 << (S - 1)) - (1 << (S + 15)));  // exact: 2^(S+15) is a multiple of 2^S
+        return _mm_xor_si128(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(low, bias), S),
+                                             _mm_srai_epi32(_mm_add_epi32(high, bias), S)),
+                             _mm_set1_epi16(int16_t(0x8000)));
+    }
+    // end super-sampling
 };
 
 }  // namespace kelvor

@@ -1,16 +1,21 @@
-// The super-sampling kernel table: the baseline 2 x 2 row pass, and the AVX2 one where allowed.
 #include "resize/super/super_sample_kernel_table.h"
 
 namespace kelvor {
+namespace {
 
-constinit SuperSampleKernels superSampleKernels = {baseline::SuperHalvesRow_8u, baseline::SuperHalvesRow_16u};
+constexpr SuperSampleKernels kBaseline = {KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_BASELINE)};
+
+}  // namespace
+
+constinit SuperSampleKernels superSampleKernels = kBaseline;
 
 SuperSampleKernels superSampleKernelsFor(const IsaSupport& isa) {
+    SuperSampleKernels k = kBaseline;
 #if KELVOR_AVX2_BUILT
-    if (isa.avx2) return {avx2::SuperHalvesRow_8u, avx2::SuperHalvesRow_16u};
+    if (isa.avx2) { KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
     (void)isa;
-    return {baseline::SuperHalvesRow_8u, baseline::SuperHalvesRow_16u};
+    return k;
 }
 
 void installSuperSampleKernels(const IsaSupport& isa) { superSampleKernels = superSampleKernelsFor(isa); }

@@ -1,10 +1,11 @@
-// The super-sampling driver's kernel table: the row pass of the 2 x 2 means
-// (super_sample_internal.h), the baseline until the load hook installs the versions this
+// The super-sampling driver's kernel table: the row passes of the 2 x 2 means
+// (super_sample_vectors.h), the baseline until the load hook installs the versions this
 // processor allows. The other passes of the driver are plain loops the compiler vectorises.
 #pragma once
 
 #include <cstddef>
 
+#include "common/kernel_table.h"
 #include "frame/isa_support.h"
 
 namespace kelvor {
@@ -13,10 +14,22 @@ namespace kelvor {
 // for o < n, of 8u or 16u elements (16u rows at any address).
 using SuperHalvesRowFn = void(const unsigned char* r0, const unsigned char* r1, unsigned char* out, ptrdiff_t n);
 
+#define KELVOR_SUPER_SAMPLE_KERNELS(X)                                                           \
+    X(SuperHalvesRowFn, halvesRow8u)                                                             \
+    X(SuperHalvesRowFn, halvesRow16u)
+
 struct SuperSampleKernels {
-    SuperHalvesRowFn* halvesRow8u;
-    SuperHalvesRowFn* halvesRow16u;
+    KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_FIELD)
 };
+
+// The versions: the baseline (SSE2 on x86, the same vectors in plain C++ elsewhere) and AVX2
+// (x86 builds with the AVX2 versions), one template per row instantiated for each.
+namespace baseline {
+KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_DECLARE)
+}
+namespace avx2 {
+KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_DECLARE)
+}
 
 // The versions `isa` allows, best first (pure: tests call it for every column).
 SuperSampleKernels superSampleKernelsFor(const IsaSupport& isa);
@@ -24,14 +37,5 @@ SuperSampleKernels superSampleKernelsFor(const IsaSupport& isa);
 // Written once at load (installResizeKernels in ../resize.cpp calls installSuperSampleKernels), read by every call.
 extern SuperSampleKernels superSampleKernels;
 void installSuperSampleKernels(const IsaSupport& isa);
-
-namespace baseline {
-SuperHalvesRowFn SuperHalvesRow_8u;
-SuperHalvesRowFn SuperHalvesRow_16u;
-}  // namespace baseline
-namespace avx2 {
-SuperHalvesRowFn SuperHalvesRow_8u;
-SuperHalvesRowFn SuperHalvesRow_16u;
-}  // namespace avx2
 
 }  // namespace kelvor

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "memory/aligned_alloc.h"
+#include "resize/super/super_sample_kernel_table.h"
 #include "resize/super/super_sample_passes.h"
 
 namespace kelvor {
@@ -161,6 +162,28 @@ Status superSampleFloat(const SourceRows& src, unsigned char* dst, int32_t dstSt
     return StatusOk;
 }
 
+// ---- The 2 x 2 shortcut
+// Super-sampling by one half along both axes: every footprint is 2 x 2 whole pixels and the area
+// is 1/4 exactly, so the mean trunc(S * 0.25 + 0.5) of a footprint sum S (at most 4 * 65535, exact
+// in double, as are S * 0.25 and the added 0.5) is (S + 2) >> 2. The rows are summed and rounded
+// straight from the source by the table's row pass, with no scratch row between the passes: the
+// same results as the integer passes of SuperWholeXY for such a call.
+
+// True when a SuperWholeXY call has 2 x 2 footprints of area 0.25 that all lie inside the region.
+bool halvesApply(double xRecip, double yRecip, double area, int32_t srcCols, int32_t srcRows, int32_t dstCols,
+                 int32_t dstRows) {
+    return xRecip == 2.0 && yRecip == 2.0 && area == 0.25 && int64_t{dstCols} * 2 <= srcCols &&
+           int64_t{dstRows} * 2 <= srcRows;
+}
+
+// Destination pixel (o, i) = (sum of source pixels 2o, 2o + 1 of rows 2i, 2i + 1, plus 2) >> 2.
+template <typename T>
+void superHalves(const SourceRows& src, unsigned char* dst, int32_t dstStep, int32_t dstCols, int32_t dstRows) {
+    SuperHalvesRowFn* const row = sizeof(T) == 1 ? superSampleKernels.halvesRow8u : superSampleKernels.halvesRow16u;
+    for (int32_t i = 0; i < dstRows; ++i)
+        row(src.row(2 * int64_t{i}), src.row(2 * int64_t{i} + 1), rowAt(dst, ptrdiff_t{i}, dstStep), dstCols);
+}
+
 template <typename T>
 Status superSampleRows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t srcCols, int32_t srcRows,
                        int32_t dstCols, int32_t dstRows, double xRecip, double yRecip, double area,
@@ -169,15 +192,12 @@ Status superSampleRows(const void* src, void* dst, int32_t srcStep, int32_t dstS
     auto* out = static_cast<unsigned char*>(dst);
     const Axis x = axisOf(xRecip);
     const Axis y = axisOf(yRecip);
-    if (mode == SuperWholeXY && superHalvesApply(xRecip, yRecip, area, srcCols, srcRows, dstCols, dstRows)) {
+    if (mode == SuperWholeXY && halvesApply(xRecip, yRecip, area, srcCols, srcRows, dstCols, dstRows)) {
         // The scratch row is taken as in every other call, so that the call fails, or not, the
         // same way whichever passes run; these ones need no row between them.
         ScratchBuffer scratch(alignedAlloc32(srcCols));
         if (!scratch) return StatusMemoryError;
-        if constexpr (sizeof(T) == 1)
-            SuperHalves_8u(rows.origin, srcStep, out, dstStep, dstCols, dstRows);
-        else
-            SuperHalves_16u(rows.origin, srcStep, out, dstStep, dstCols, dstRows);
+        superHalves<T>(rows, out, dstStep, dstCols, dstRows);
         return StatusOk;
     }
     switch (summationFor<T>(mode, x.whole, y.whole)) {

@@ -1,0 +1,50 @@
+#!/bin/sh
+# kelvor's JPEG codec beside cjpeg/djpeg (Debian's libjpeg-turbo-progs) in one run: a 6000x4000
+# colour chart encoded at quality 85 in 4:4:4, 4:2:0 and progressive 4:2:0, and each file
+# decoded, the two programs interleaved run by run so both see the same machine load. Prints
+# the median wall time of N runs (default 5) and the peak resident memory of each.
+# Usage: bench/codec/compare-codecs.sh [runs]      (builds build/ when its kelvor is missing)
+set -eu
+cd "$(dirname "$0")/../.."
+runs=${1:-5}
+scripts/install-deps.sh libjpeg-turbo-progs time
+[ -x build/tools/kelvor ] || { cmake -S . -B build >/dev/null && cmake --build build -j8 --target kelvor >/dev/null; }
+kelvor="$PWD/build/tools/kelvor"
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelvor-codec.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$kelvor" testchart chart.ppm --size 6000x4000 --colour -q
+
+# One run: wall milliseconds and peak RSS in KiB, "ms kib".
+once() {
+  /usr/bin/time -f '%e %M' -o t.txt "$@" >/dev/null 2>&1
+  awk '{ printf "%d %d\n", $1 * 1000, $2 }' t.txt
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+compare() {  # label, kelvor command, peer command
+  : >k.txt; : >p.txt
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    once sh -c "$2" >>k.txt
+    once sh -c "$3" >>p.txt
+    i=$((i + 1))
+  done
+  km=$(cut -d' ' -f1 k.txt | median); pm=$(cut -d' ' -f1 p.txt | median)
+  kr=$(cut -d' ' -f2 k.txt | sort -n | tail -1); pr=$(cut -d' ' -f2 p.txt | sort -n | tail -1)
+  awk -v l="$1" -v km="$km" -v pm="$pm" -v kr="$kr" -v pr="$pr" 'BEGIN {
+    printf "| %-24s | %6d ms %7.1f MB | %6d ms %7.1f MB | %5.2fx |\n", l, km, kr / 1024, pm, pr / 1024, pm / (km > 0 ? km : 1) }'
+}
+
+echo "6000x4000 colour chart, quality 85, median of $runs runs (speed: peer time / kelvor time)"
+echo "| operation                | kelvor                | cjpeg/djpeg           | speed |"
+echo "|---|---|---|---|"
+compare "encode 4:4:4" "$kelvor jpeg-encode chart.ppm k444.jpg --quality 85 --sample 444" \
+  "cjpeg -quality 85 -sample 1x1 -outfile p444.jpg chart.ppm"
+compare "encode 4:2:0" "$kelvor jpeg-encode chart.ppm k420.jpg --quality 85 --sample 420" \
+  "cjpeg -quality 85 -sample 2x2 -outfile p420.jpg chart.ppm"
+compare "encode progressive 4:2:0" "$kelvor jpeg-encode chart.ppm kp.jpg --quality 85 --sample 420 --progressive" \
+  "cjpeg -quality 85 -sample 2x2 -progressive -outfile pp.jpg chart.ppm"
+compare "decode 4:4:4" "$kelvor jpeg-decode p444.jpg k.ppm" "djpeg -pnm -outfile d.ppm p444.jpg"
+compare "decode 4:2:0" "$kelvor jpeg-decode p420.jpg k.ppm" "djpeg -pnm -outfile d.ppm p420.jpg"
+compare "decode progressive 4:2:0" "$kelvor jpeg-decode pp.jpg k.ppm" "djpeg -pnm -outfile d.ppm pp.jpg"
