@@ -149,8 +149,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> sse2Ops(const Byte
     return r;
 }
 
-// The operations the memory, convert and stats passes add (the `// memory`, `// convert` and
-// `// stats` blocks of each wrapper).
+// The operations the memory, convert, stats and super-sampling passes add (the blocks of each
+// wrapper named after them).
 template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Bytes& x, const Bytes& y) {
     std::vector<std::pair<std::string, Bytes>> r;
     const auto a = in<W>(x), b = in<W>(y);
@@ -223,6 +223,13 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     putScalar("maxAll8U", W::maxAll8U(a));
     putScalar("sumAll32", W::sumAll32(a));
     putScalar("sumAll64Low32", W::sumAll64Low32(a));
+
+    // super-sampling: the rounding pack as the 16u means feed it, sums of four 16-bit values
+    put("addPairsU8To16", W::addPairsU8To16(a));
+    put("addPairsU16To32", W::addPairsU16To32(a));
+    const auto sumsA = W::add32(W::addPairsU16To32(a), W::addPairsU16To32(b));
+    const auto sumsB = W::add32(W::addPairsU16To32(b), W::addPairsU16To32(W::bitAndNot(a, b)));
+    put("roundShiftPack32To16UInOrder", W::template roundShiftPack32To16UInOrder<2>(sumsA, sumsB));
     return r;
 }
 

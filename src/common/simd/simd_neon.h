@@ -212,6 +212,16 @@ struct Neon {
     static uint32_t sumAll32(I v) { return vaddvq_u32(vreinterpretq_u32_u8(v)); }
     // The low 32 bits of the 64-bit sum are the sum of the low 32 bits, modulo 2^32.
     static uint32_t sumAll64Low32(I v) { return uint32_t(vaddvq_u64(vreinterpretq_u64_u8(v))); }
+
+    // super-sampling (see simd_sse2.h): pairwise widening additions, and the rounding narrowing
+    // shift, which gives (x + 2^(S-1)) >> S without an intermediate that could wrap.
+    static I addPairsU8To16(I a) { return bytes(vpaddlq_u8(a)); }
+    static I addPairsU16To32(I a) { return bytes(vpaddlq_u16(u16(a))); }
+    template <int S> static I roundShiftPack32To16UInOrder(I low, I high) {
+        static_assert(S >= 1 && S <= 14);
+        return bytes(vcombine_u16(vrshrn_n_u32(vreinterpretq_u32_u8(low), S), vrshrn_n_u32(vreinterpretq_u32_u8(high), S)));
+    }
+    // end super-sampling
 };
 
 }  // namespace kelvor
