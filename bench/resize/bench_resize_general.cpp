@@ -1,16 +1,18 @@
 // The resize exports on a 1920x1080 source with the general engine's three methods and
 // super-sampling, shrinking (0.5, 0.37) and enlarging (2.0), 8u and 16u, once per column of the
-// kernel tables this processor allows (baseline, ssse3, avx2: the tables are set to that column
-// for the run). Buffers come from the library's own aligned allocator, so rows start on 32-byte
+// general engine's kernel table this processor allows (bench_columns.h: baseline, ssse3, avx2
+// here; both engines' tables are set to that column for the run). Buffers come from the library's own aligned allocator, so rows start on 32-byte
 // boundaries as a caller's nuqiMalloc images would.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_columns.h"
 #include "frame/generic_ops.h"
 #include "memory/aligned_alloc.h"
 #include "resize/general/resize_kernel_table.h"
@@ -43,8 +45,9 @@ template <typename T> T* image(ImageSize size, int32_t* step) {
 }
 
 template <typename T>
-void resizeBench(benchmark::State& state, Interpolation method, double factor, kelvor::IsaSupport isa) {
-    kelvor::resizeKernels = kelvor::resizeKernelsFor(isa);
+void resizeBench(benchmark::State& state, Interpolation method, double factor, kelvor::ResizeKernels kernels,
+                 kelvor::IsaSupport isa) {
+    kelvor::resizeKernels = kernels;
     kelvor::superSampleKernels = kelvor::superSampleKernelsFor(isa);
     int32_t srcStep = 0;
     int32_t dstStep = 0;
@@ -67,24 +70,25 @@ int registerAll() {
     } kMethods[] = {{"nearest", InterpolationNearest}, {"linear", InterpolationLinear}, {"cubic", InterpolationCubic},
                    {"super", InterpolationSuper}};
     const double kFactors[] = {0.5, 2.0, 0.37};
-    const kelvor::IsaSupport best = kelvor::detectIsaSupport();
-    struct Column {
-        const char* name;
-        kelvor::IsaSupport isa;
+    const auto columns = benchcols::columnsToTime(kelvor::resizeKernelsFor);
+    // The processor column of each, for the super-sampling table.
+    const auto isaOf = [](const char* name) {
+        for (const kelvor::IsaColumn& c : kelvor::kIsaColumns)
+            if (std::strcmp(c.name, name) == 0) return c.needs;
+        return kelvor::IsaSupport{};
     };
-    std::vector<Column> columns{{"baseline", {}}};
-    if (best.ssse3) columns.push_back({"ssse3", {true, best.sse41, false, false}});
-    if (best.avx2) columns.push_back({"avx2", best});
     for (const auto& m : kMethods) {
         for (double f : kFactors) {
             if (m.method == InterpolationSuper && f > 1.0) continue;  // super-sampling only shrinks
             char factor[16];
             std::snprintf(factor, sizeof factor, "%.2f", f);
-            for (const Column& c : columns) {
+            for (const auto& c : columns) {
                 const std::string tail = std::string(m.name) + "/x" + factor + "/" + c.name;
-                benchmark::RegisterBenchmark(("Resize_8u/" + tail).c_str(), resizeBench<uint8_t>, m.method, f, c.isa)
+                benchmark::RegisterBenchmark(("Resize_8u/" + tail).c_str(), resizeBench<uint8_t>, m.method, f,
+                                             c.kernels, isaOf(c.name))
                     ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark(("Resize_16u/" + tail).c_str(), resizeBench<uint16_t>, m.method, f, c.isa)
+                benchmark::RegisterBenchmark(("Resize_16u/" + tail).c_str(), resizeBench<uint16_t>, m.method, f,
+                                             c.kernels, isaOf(c.name))
                     ->Unit(benchmark::kMillisecond);
             }
         }

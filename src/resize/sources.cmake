@@ -1,5 +1,6 @@
 # Two object libraries, one per folder: kelvor_resize holds the front end (resize.cpp: both
-# exports and the subsystem's kernel-table install) with the general engine (general/), and
+# exports, the general engine's entry and the subsystem's kernel-table install) with the general
+# engine (general/), and
 # kelvor_resize_super the super-sampling engine (super/).
 include(${CMAKE_CURRENT_LIST_DIR}/general/sources.cmake)
 kelvor_add_objects(kelvor_resize

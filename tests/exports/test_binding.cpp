@@ -57,12 +57,7 @@ TEST(LoadBinding, KernelTablesHoldTheVersionsTheProcessorAllows) {
     EXPECT_TRUE(sameTable(kelvor::arithKernels, kelvor::arithKernelsFor(isa)));
     EXPECT_TRUE(sameTable(kelvor::convertKernels, kelvor::convertKernelsFor(isa)));
     EXPECT_TRUE(sameTable(kelvor::filterKernels, kelvor::filterKernelsFor(isa)));
-    // The general engine's table starts with a flag (padding follows it): the pointers after it.
-    const kelvor::ResizeKernels resize = kelvor::resizeKernelsFor(isa);
-    EXPECT_EQ(kelvor::resizeKernels.lanePlans, resize.lanePlans);
-    EXPECT_EQ(std::memcmp(&kelvor::resizeKernels.nearestLanes8u, &resize.nearestLanes8u,
-                          sizeof resize - offsetof(kelvor::ResizeKernels, nearestLanes8u)),
-              0);
+    EXPECT_TRUE(sameTable(kelvor::resizeKernels, kelvor::resizeKernelsFor(isa)));
     EXPECT_TRUE(sameTable(kelvor::superSampleKernels, kelvor::superSampleKernelsFor(isa)));
 }
 

@@ -68,12 +68,12 @@ TEST(ResizeMapping, ScaleAndStartPerMethod) {
         {"cubic P at most 1 samples the first pixel", ResizeMethod::Cubic, 10, 0.1, 0.0, 0.0},
     };
     for (const Case& c : kCases) {
-        const AxisPlan plan = kelvor::planAxis(c.method, c.roi, c.factor, 1000, 0.0);
+        const AxisPlan plan = kelvor::planAxis(c.method, c.roi, c.factor, 1000);
         EXPECT_EQ(plan.scale, c.scale) << c.what;
         EXPECT_EQ(plan.start, c.start) << c.what;
     }
     // A reciprocal too large for any integer is still tested for wholeness safely.
-    const AxisPlan tiny = kelvor::planAxis(ResizeMethod::Nearest, 7, kTiniest, 5, 0.0);
+    const AxisPlan tiny = kelvor::planAxis(ResizeMethod::Nearest, 7, kTiniest, 5);
     EXPECT_EQ(tiny.count, 1);
     EXPECT_EQ(tiny.start, 0.0);
 }
@@ -155,25 +155,25 @@ TEST(ResizePasses, LinearRowAndBlend) {
     const int16_t last[] = {0, 16384};
     uint16_t row[1];
     const uint8_t s8[] = {0, 255};
-    kelvor::LinearRow_8u(s8, 1, zero, half, row);
+    kelvor::linearRowTail(s8, 0, 1, zero, half, row);
     EXPECT_EQ(row[0], 8160);  // 127.5 with 6 fraction bits
     uint8_t d8[1];
-    kelvor::LinearBlend_8u(d8, 1, 0, row, row);
+    kelvor::linearBlendTail(d8, 0, 1, 0, row, row);
     EXPECT_EQ(d8[0], 128);    // 127.5 rounds up
-    kelvor::LinearRow_8u(s8, 1, zero, last, row);
+    kelvor::linearRowTail(s8, 0, 1, zero, last, row);
     EXPECT_EQ(row[0], 255 * 64);
-    kelvor::LinearBlend_8u(d8, 1, 16384, row, row);
+    kelvor::linearBlendTail(d8, 0, 1, 16384, row, row);
     EXPECT_EQ(d8[0], 255);
 
     const uint16_t s16[] = {0, 65535};
-    kelvor::LinearRow_16u(s16, 1, zero, half, row);
+    kelvor::linearRowTail(s16, 0, 1, zero, half, row);
     EXPECT_EQ(row[0], 32768);
     uint16_t d16[1];
-    kelvor::LinearBlend_16u(d16, 1, 8192, row, row);
+    kelvor::linearBlendTail(d16, 0, 1, 8192, row, row);
     EXPECT_EQ(d16[0], 32768);
     const uint16_t upper[] = {0};
     const uint16_t lower[] = {65535};
-    kelvor::LinearBlend_16u(d16, 1, 16384, upper, lower);
+    kelvor::linearBlendTail(d16, 0, 1, 16384, upper, lower);
     EXPECT_EQ(d16[0], 65535);
 }
 
@@ -200,10 +200,10 @@ TEST(ResizePasses, CubicRow) {
         const float t[] = {c.t};
         float out[1];
         const uint8_t s8[] = {uint8_t(c.s[0]), uint8_t(c.s[1]), uint8_t(c.s[2]), uint8_t(c.s[3])};
-        kelvor::CubicRow_8u(s8, 1, centre, t, out);
+        kelvor::cubicRowTail(s8, 0, 1, centre, t, out);
         EXPECT_EQ(out[0], c.expected) << c.what;
         const uint16_t s16[] = {uint16_t(c.s[0]), uint16_t(c.s[1]), uint16_t(c.s[2]), uint16_t(c.s[3])};
-        kelvor::CubicRow_16u(s16, 1, centre, t, out);
+        kelvor::cubicRowTail(s16, 0, 1, centre, t, out);
         EXPECT_EQ(out[0], c.expected) << c.what;
     }
     EXPECT_EQ(double(0.99999964f), 0.9999996423721313);
@@ -212,33 +212,33 @@ TEST(ResizePasses, CubicRow) {
 TEST(ResizePasses, CubicBlendTruncatesAndClamps) {
     uint8_t d8[1];
     const float mid[] = {127.5f};
-    kelvor::CubicBlend_8u(d8, 1, 0.0f, mid, mid, mid, mid);
+    kelvor::cubicBlendTail(d8, 0, 1, 0.0f, mid, mid, mid, mid);
     EXPECT_EQ(d8[0], 127);  // truncated, not rounded
     const float negative[] = {-15.9375f};
-    kelvor::CubicBlend_8u(d8, 1, 0.0f, negative, negative, negative, negative);
+    kelvor::cubicBlendTail(d8, 0, 1, 0.0f, negative, negative, negative, negative);
     EXPECT_EQ(d8[0], 0);
     const float almostOne[] = {0.99999964f};
-    kelvor::CubicBlend_8u(d8, 1, 0.0f, almostOne, almostOne, almostOne, almostOne);
+    kelvor::cubicBlendTail(d8, 0, 1, 0.0f, almostOne, almostOne, almostOne, almostOne);
     EXPECT_EQ(d8[0], 0);    // 0.99999964 + 1e-7 is still below 1
     const float nearlyTwo[] = {1.99999995f};
-    kelvor::CubicBlend_8u(d8, 1, 0.0f, nearlyTwo, nearlyTwo, nearlyTwo, nearlyTwo);
+    kelvor::cubicBlendTail(d8, 0, 1, 0.0f, nearlyTwo, nearlyTwo, nearlyTwo, nearlyTwo);
     EXPECT_EQ(d8[0], 2);    // within 1e-7 of 2
     const float big[] = {300.0f};
-    kelvor::CubicBlend_8u(d8, 1, 0.0f, big, big, big, big);
+    kelvor::cubicBlendTail(d8, 0, 1, 0.0f, big, big, big, big);
     EXPECT_EQ(d8[0], 255);
 
     // 16u 65535, 65535, 0, 0 at t = -0.5 (first image row) overshoots and clamps.
     const float full[] = {65535.0f};
     const float none[] = {0.0f};
     uint16_t d16[1];
-    kelvor::CubicBlend_16u(d16, 1, -0.5f, full, full, none, none);
+    kelvor::cubicBlendTail(d16, 0, 1, -0.5f, full, full, none, none);
     EXPECT_EQ(d16[0], 65535);
     // The same samples horizontally: the unclamped value lies above the sample range.
     const uint16_t s16[] = {65535, 65535, 0, 0};
     const int32_t centre[] = {1};
     const float t[] = {-0.5f};
     float out[1];
-    kelvor::CubicRow_16u(s16, 1, centre, t, out);
+    kelvor::cubicRowTail(s16, 0, 1, centre, t, out);
     EXPECT_GT(out[0], 65535.0f);
 }
 

@@ -21,7 +21,7 @@ template <typename T> std::vector<T> entries(const kelvor::ScratchBuffer& block,
 
 TEST(ResizePlan, MethodRegionAndAxes) {
     // A 10 x 6 image, region from (7, 2) of 5 x 9, trimmed to 3 x 4; linear at 2 x 1.5.
-    const GeneralPlan p = kelvor::planGeneral({10, 6}, {7, 2, 5, 9}, {100, 100}, 2.0, 1.5, 0.0, 0.0,
+    const GeneralPlan p = kelvor::planGeneral({10, 6}, {7, 2, 5, 9}, {100, 100}, 2.0, 1.5,
                                               InterpolationLinear);
     EXPECT_EQ(p.method, ResizeMethod::Linear);
     EXPECT_EQ(p.roiWidth, 3);
@@ -35,14 +35,14 @@ TEST(ResizePlan, MethodRegionAndAxes) {
     EXPECT_EQ(p.x.start, 0.0);
 
     // Cubic falls back on the whole image, not the region: linear below 4 pixels, nearest below 2.
-    EXPECT_EQ(kelvor::planGeneral({3, 9}, {0, 0, 3, 9}, {9, 9}, 2.0, 1.0, 0.0, 0.0, InterpolationCubic).method,
+    EXPECT_EQ(kelvor::planGeneral({3, 9}, {0, 0, 3, 9}, {9, 9}, 2.0, 1.0, InterpolationCubic).method,
               ResizeMethod::Linear);
-    EXPECT_EQ(kelvor::planGeneral({9, 1}, {0, 0, 9, 1}, {9, 9}, 1.0, 2.0, 0.0, 0.0, InterpolationCubic).method,
+    EXPECT_EQ(kelvor::planGeneral({9, 1}, {0, 0, 9, 1}, {9, 9}, 1.0, 2.0, InterpolationCubic).method,
               ResizeMethod::Nearest);
-    EXPECT_EQ(kelvor::planGeneral({9, 9}, {5, 5, 2, 2}, {9, 9}, 2.0, 2.0, 0.0, 0.0, InterpolationCubic).method,
+    EXPECT_EQ(kelvor::planGeneral({9, 9}, {5, 5, 2, 2}, {9, 9}, 2.0, 2.0, InterpolationCubic).method,
               ResizeMethod::Cubic);
     // The destination region caps the count; nearest samples half a pixel in.
-    const GeneralPlan n = kelvor::planGeneral({5, 5}, {0, 0, 5, 5}, {2, 9}, 0.6, 0.6, 0.0, 0.0,
+    const GeneralPlan n = kelvor::planGeneral({5, 5}, {0, 0, 5, 5}, {2, 9}, 0.6, 0.6,
                                               InterpolationNearest);
     EXPECT_EQ(n.x.count, 2);
     EXPECT_EQ(n.y.count, 3);
@@ -86,7 +86,7 @@ TEST(ResizePlan, ColumnBlockLayouts) {
 TEST(ResizeTables, NearestFromAPlan) {
     // Columns: 5 pixels at 0.6 (no whole reciprocal) give 3, corner-aligned step 4 / 2 = 2 from 0.5:
     // coordinates 0.5, 2.5, 4.5 copy pixels 0, 2, 4. Rows: 3 pixels at 2 replicate each row twice.
-    const GeneralPlan p = kelvor::planGeneral({5, 3}, {0, 0, 5, 3}, {9, 9}, 0.6, 2.0, 0.0, 0.0,
+    const GeneralPlan p = kelvor::planGeneral({5, 3}, {0, 0, 5, 3}, {9, 9}, 0.6, 2.0,
                                               InterpolationNearest);
     kelvor::NearestTables t;
     ASSERT_EQ(kelvor::buildNearestTables(p, 1, false, t), StatusOk);
@@ -101,7 +101,7 @@ TEST(ResizeTables, LinearFromAPlan) {
     // pixels 2 and 3 with all weight on 3.
     // Rows: 2 pixels at 2 give 4, step 1 / 3: weights trunc(16384 / 3 + 1e-7) = 5461 and
     // trunc(2 * 16384 / 3) = 10922 (0.6666666666666666 * 16384 = 10922.666...), then the last row.
-    const GeneralPlan p = kelvor::planGeneral({4, 2}, {0, 0, 4, 2}, {9, 9}, 1.75, 2.0, 0.0, 0.0,
+    const GeneralPlan p = kelvor::planGeneral({4, 2}, {0, 0, 4, 2}, {9, 9}, 1.75, 2.0,
                                               InterpolationLinear);
     kelvor::LinearTables t;
     ASSERT_EQ(kelvor::buildLinearTables(p, 1, false, t), StatusOk);
@@ -114,7 +114,7 @@ TEST(ResizeTables, LinearFromAPlan) {
 
     // With lane plans (20 columns of a 20-pixel row, plain copies), the 8u right weights are the
     // doubled ones and sit behind the pairs; the plan has 20 / 8 = 2 groups.
-    const GeneralPlan wide = kelvor::planGeneral({20, 2}, {0, 0, 20, 2}, {20, 4}, 1.0, 2.0, 0.0, 0.0,
+    const GeneralPlan wide = kelvor::planGeneral({20, 2}, {0, 0, 20, 2}, {20, 4}, 1.0, 2.0,
                                                  InterpolationLinear);
     kelvor::LinearTables v;
     ASSERT_EQ(kelvor::buildLinearTables(wide, 1, true, v), StatusOk);
@@ -127,7 +127,7 @@ TEST(ResizeTables, LinearFromAPlan) {
 TEST(ResizeTables, CubicFromAPlan) {
     // 8 pixels kept at 1.0: coordinates 0 .. 7. Centres shift inward at the borders (pixel 0 uses
     // 0..3 around centre 1, t = -1; the last two use 4..7 around centre 5).
-    const GeneralPlan p = kelvor::planGeneral({8, 8}, {0, 0, 8, 8}, {8, 8}, 1.0, 1.0, 0.0, 0.0, InterpolationCubic);
+    const GeneralPlan p = kelvor::planGeneral({8, 8}, {0, 0, 8, 8}, {8, 8}, 1.0, 1.0, InterpolationCubic);
     kelvor::CubicTables t;
     ASSERT_EQ(kelvor::buildCubicTables(p, 2, true, t), StatusOk);
     EXPECT_EQ(entries<int32_t>(t.colIndices, 8), (std::vector<int32_t>{1, 1, 2, 3, 4, 5, 5, 5}));
@@ -142,6 +142,48 @@ TEST(ResizeTables, CubicFromAPlan) {
     EXPECT_EQ(t.passes.q[7], 3.0);
     // A row of 16 bytes cannot hold a 16-byte window for each of the four taps: no lane plan.
     EXPECT_EQ(t.passes.lanes.groups, 0);
+}
+
+TEST(ResizeTables, RegionsShortOfTheImageEdgeReadOnlyInsideTheImage) {
+    // Regions that stop before the image's right or bottom edge (or are one pixel wide on its
+    // left edge): the linear tables may read the pixels around the region, never outside the
+    // image. The scalar rows read image columns roiX + X and roiX + X + 1 for every table entry X
+    // (rows alike), so both must lie in 0 .. image - 1; the last image pixel counted from the
+    // region is the image's, not the region's.
+    struct Case {
+        const char* what;
+        ImageSize image;
+        ImageRect roi;
+        double factor;
+    };
+    const Case kCases[] = {
+        {"one column at x = 0 of a wider image", {9, 7}, {0, 0, 1, 7}, 3.0},
+        {"one row at y = 0 of a taller image", {7, 9}, {0, 0, 7, 1}, 3.0},
+        {"ends two columns and rows before the edges", {12, 10}, {3, 2, 7, 6}, 1.7},
+        {"ends one before the edges, shrinking", {12, 10}, {0, 0, 11, 9}, 0.4},
+        {"one pixel in the middle", {6, 6}, {2, 3, 1, 1}, 4.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const GeneralPlan p = kelvor::planGeneral(c.image, c.roi, {64, 64}, c.factor, c.factor, InterpolationLinear);
+        ASSERT_EQ(p.method, ResizeMethod::Linear);
+        EXPECT_EQ(p.lastCol, c.image.width - 1 - c.roi.x);
+        EXPECT_EQ(p.lastRow, c.image.height - 1 - c.roi.y);
+        for (bool lanes : {false, true}) {
+            kelvor::LinearTables t;
+            ASSERT_EQ(kelvor::buildLinearTables(p, 1, lanes, t), StatusOk);
+            for (int32_t j = 0; j < p.x.count; ++j) {
+                const int32_t x = c.roi.x + t.colIndices.as<int32_t>()[j];
+                EXPECT_GE(x, 0) << "column " << j;
+                EXPECT_LE(x + 1, c.image.width - 1) << "column " << j;
+            }
+            for (int32_t i = 0; i < p.y.count; ++i) {
+                const int32_t y = c.roi.y + t.rowOffsets.as<int32_t>()[i];
+                EXPECT_GE(y, 0) << "row " << i;
+                EXPECT_LE(y + 1, c.image.height - 1) << "row " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

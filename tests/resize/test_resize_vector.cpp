@@ -100,7 +100,7 @@ std::vector<int32_t> columnTable(const LaneLayout& layout, int32_t roi, int32_t 
     const auto method = cubic ? kelvor::ResizeMethod::Cubic
                         : linear ? kelvor::ResizeMethod::Linear
                                  : kelvor::ResizeMethod::Nearest;
-    const kelvor::AxisPlan plan = kelvor::planAxis(method, roi, factor, dstLength, 0.0);
+    const kelvor::AxisPlan plan = kelvor::planAxis(method, roi, factor, dstLength);
     std::vector<int32_t> indices(size_t(plan.count));
     std::vector<int16_t> pairs(2 * size_t(plan.count));
     std::vector<float> fractions(size_t(plan.count));

@@ -55,7 +55,7 @@ struct Columns {
 
 Columns columnsFor(kelvor::ResizeMethod method, double factor, int32_t elementBytes, const kelvor::LaneLayout& layout) {
     Columns c;
-    c.plan = kelvor::planAxis(method, kWidth, factor, 1 << 20, 0.0);
+    c.plan = kelvor::planAxis(method, kWidth, factor, 1 << 20);
     const int32_t n = c.plan.count;
     c.indices.resize(size_t(n));
     c.pairs.resize(2 * size_t(n));
@@ -87,15 +87,15 @@ template <typename T> void compareNearest(const ResizeKernels& v, int32_t* plann
             ++*planned;
             Row<T> row;
             row.fill(rng, 0);
-            const kelvor::NearestVector nv{c.lanes};
+            const kelvor::NearestPlan nv{c.lanes};
             std::vector<T> a(c.indices.size()), b(c.indices.size());
             const int32_t n = int32_t(c.indices.size());
             if constexpr (sizeof(T) == 1) {
-                kBaseline.nearestLanes8u(row.ptr(), a.data(), n, c.indices.data(), nv);
-                v.nearestLanes8u(row.ptr(), b.data(), n, c.indices.data(), nv);
+                kBaseline.nearestRow8u(row.ptr(), a.data(), n, c.indices.data(), nv);
+                v.nearestRow8u(row.ptr(), b.data(), n, c.indices.data(), nv);
             } else {
-                kBaseline.nearestLanes16u(row.ptr(), a.data(), n, c.indices.data(), nv);
-                v.nearestLanes16u(row.ptr(), b.data(), n, c.indices.data(), nv);
+                kBaseline.nearestRow16u(row.ptr(), a.data(), n, c.indices.data(), nv);
+                v.nearestRow16u(row.ptr(), b.data(), n, c.indices.data(), nv);
             }
             ASSERT_EQ(a, b) << "factor " << f;
         }
@@ -112,7 +112,7 @@ template <typename T> void compareLinearRows(const ResizeKernels& v, int32_t* pl
             Row<T> upperRow, lowerRow;
             upperRow.fill(rng, kind);
             lowerRow.fill(rng, 0);
-            kelvor::LinearVector lv;
+            kelvor::LinearPlan lv;
             lv.lanes = c.lanes;
             lv.rightWeights = c.right.data();
             const int32_t n = int32_t(c.indices.size());
@@ -123,18 +123,18 @@ template <typename T> void compareLinearRows(const ResizeKernels& v, int32_t* pl
                 std::vector<uint16_t> ua(cols), la(cols), ub(cols), lb(cols), ra(cols), rb(cols);
                 std::vector<T> da(cols), db(cols);
                 if constexpr (sizeof(T) == 1) {
-                    kBaseline.linearLanes8u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, ra.data());
-                    v.linearLanes8u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, rb.data());
-                    kBaseline.linearPairLanes8u(upperRow.ptr(), lowerRow.ptr(), da.data(), n, wy, c.indices.data(),
+                    kBaseline.linearRow8u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, ra.data());
+                    v.linearRow8u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, rb.data());
+                    kBaseline.linearPair8u(upperRow.ptr(), lowerRow.ptr(), da.data(), n, wy, c.indices.data(),
                                                 c.pairs.data(), lv, ua.data(), la.data());
-                    v.linearPairLanes8u(upperRow.ptr(), lowerRow.ptr(), db.data(), n, wy, c.indices.data(),
+                    v.linearPair8u(upperRow.ptr(), lowerRow.ptr(), db.data(), n, wy, c.indices.data(),
                                         c.pairs.data(), lv, ub.data(), lb.data());
                 } else {
-                    kBaseline.linearLanes16u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, ra.data());
-                    v.linearLanes16u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, rb.data());
-                    kBaseline.linearPairLanes16u(upperRow.ptr(), lowerRow.ptr(), da.data(), n, wy, c.indices.data(),
+                    kBaseline.linearRow16u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, ra.data());
+                    v.linearRow16u(upperRow.ptr(), n, c.indices.data(), c.pairs.data(), lv, rb.data());
+                    kBaseline.linearPair16u(upperRow.ptr(), lowerRow.ptr(), da.data(), n, wy, c.indices.data(),
                                                  c.pairs.data(), lv, ua.data(), la.data());
-                    v.linearPairLanes16u(upperRow.ptr(), lowerRow.ptr(), db.data(), n, wy, c.indices.data(),
+                    v.linearPair16u(upperRow.ptr(), lowerRow.ptr(), db.data(), n, wy, c.indices.data(),
                                          c.pairs.data(), lv, ub.data(), lb.data());
                 }
                 ASSERT_EQ(ra, rb) << "row, factor " << f;
@@ -185,17 +185,17 @@ template <typename T> void compareCubicRows(const ResizeKernels& v, int32_t* pla
             ++*planned;
             Row<T> row;
             row.fill(rng, kind);
-            kelvor::CubicVector cv;
+            kelvor::CubicPlan cv;
             cv.lanes = c.lanes;
             cv.s = c.s.data(), cv.q = c.q.data(), cv.r = c.r.data();
             const int32_t n = int32_t(c.indices.size());
             std::vector<float> a = std::vector<float>(size_t(n)), b = a;
             if constexpr (sizeof(T) == 1) {
-                kBaseline.cubicLanes8u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, a.data());
-                v.cubicLanes8u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, b.data());
+                kBaseline.cubicRow8u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, a.data());
+                v.cubicRow8u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, b.data());
             } else {
-                kBaseline.cubicLanes16u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, a.data());
-                v.cubicLanes16u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, b.data());
+                kBaseline.cubicRow16u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, a.data());
+                v.cubicRow16u(row.ptr(), n, c.indices.data(), c.fractions.data(), cv, b.data());
             }
             ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "factor " << f;
         }
@@ -267,12 +267,13 @@ TEST(ResizeVersions, EveryEntryAgreesWithTheBaseline) {
     }
 }
 
-// The table's choice follows the columns: lane plans from SSSE3 on, AVX2 passes with AVX2.
+// The table's choice follows the columns: row passes through lane plans from SSSE3 on, the
+// baseline's blends until AVX2.
 TEST(ResizeVersions, ChoiceFollowsTheColumns) {
-    EXPECT_FALSE(kBaseline.lanePlans);
+    EXPECT_EQ(kBaseline.linearRow8u, &kelvor::baseline::linearRow8u);
     kelvor::IsaSupport isa;
     isa.ssse3 = true;
-    EXPECT_EQ(kelvor::resizeKernelsFor(isa).lanePlans, bool(KELVOR_X86));
+    EXPECT_EQ(kelvor::resizeKernelsFor(isa).linearRow8u != kBaseline.linearRow8u, bool(KELVOR_X86));
     EXPECT_EQ(kelvor::resizeKernelsFor(isa).linearBlend8u, kBaseline.linearBlend8u);
 }
 

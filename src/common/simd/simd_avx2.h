@@ -182,6 +182,31 @@ struct Avx2 {
                                         0xD8);
     }
     // end super-sampling
+
+    // resize (as in simd_sse2.h; the InOrder packs and storeLaneLows pay for a permute)
+    static I bitXor(I a, I b) { return _mm256_xor_si256(a, b); }
+    static I shiftRightU32By(I a, int n) { return _mm256_srli_epi32(a, n); }
+    static I shiftRight16By(I a, int n) { return _mm256_srai_epi16(a, n); }
+    static I pack32To16U(I low, I high) { return _mm256_packus_epi32(low, high); }
+    static I pack32To16UInOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8); }
+    static void storeLaneLows(void* p, I v) {
+        _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08)));
+    }
+    // 16 bytes at lo in the low half, 16 bytes at hi in the high half. A broadcast load and a
+    // blend rather than an insert: the blend runs on any vector unit, the insert only on the
+    // shuffle units, which byte shuffles keep busy.
+    static I loadHalves(const void* lo, const void* hi) {
+        const __m128i l = _mm_loadu_si128(static_cast<const __m128i*>(lo));
+        const __m256i h = _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(hi)));
+        return _mm256_blend_epi32(_mm256_castsi128_si256(l), h, 0xF0);
+    }
+    static D loadD(const double* p) { return _mm256_loadu_pd(p); }
+    static D addD(D a, D b) { return _mm256_add_pd(a, b); }
+    static D mulD(D a, D b) { return _mm256_mul_pd(a, b); }
+    static D lowToDoubles(I v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
+    static D highToDoubles(I v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
+    static F toFloats(D low, D high) { return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low)); }
+    // resize end
 };
 
 }  // namespace kelvor

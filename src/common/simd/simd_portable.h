@@ -333,6 +333,24 @@ struct Portable {
     }
     // end super-sampling
 
+    // resize (as in simd_sse2.h; those the baseline blends use)
+    static I bitXor(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x ^ y); }); }
+    static I shiftRightU32By(I a, int n) {
+        Lanes<uint32_t> x = lanes<uint32_t>(a);
+        for (uint32_t& v : x.v) v = n > 31 ? 0u : v >> n;
+        return vector(x);
+    }
+    static I pack32To16U(I low, I high) {
+        const Lanes<int32_t> x = lanes<int32_t>(low), y = lanes<int32_t>(high);
+        Lanes<uint16_t> r;
+        for (int i = 0; i < 4; ++i) {
+            r.v[i] = uint16_t(std::clamp(x.v[i], 0, 65535));
+            r.v[i + 4] = uint16_t(std::clamp(y.v[i], 0, 65535));
+        }
+        return vector(r);
+    }
+    // resize end
+
 private:
     // Elements first, first + 1, ... of a and b, alternately.
     template <typename T> static I interleave(I a, I b, size_t first) {

@@ -210,6 +210,32 @@ struct Sse2 {
                              _mm_set1_epi16(int16_t(0x8000)));
     }
     // end super-sampling
+
+    // resize
+    static I bitXor(I a, I b) { return _mm_xor_si128(a, b); }
+    // Each 32-bit lane shifted right by n, zeros in; each 16-bit lane by n, copies of the sign in.
+    static I shiftRightU32By(I a, int n) { return _mm_srli_epi32(a, n); }
+    static I shiftRight16By(I a, int n) { return _mm_srai_epi16(a, n); }
+    // 32-bit lanes to unsigned 16 bits, saturated (lanes from -2^31 + 32768 up; SSE2 has no such
+    // pack: minus 32768, the signed pack, the top bit flipped back). The InOrder packs keep the
+    // order of two independent vectors; on 16 bytes they are the plain packs.
+    static I pack32To16U(I low, I high) {
+        const I bias = _mm_set1_epi32(32768);
+        return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(low, bias), _mm_sub_epi32(high, bias)),
+                             _mm_set1_epi16(int16_t(0x8000)));
+    }
+    static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
+    // The low 8 bytes of every 128-bit lane, stored one after the other (8 bytes here).
+    static void storeLaneLows(void* p, I v) { _mm_storel_epi64(static_cast<I*>(p), v); }
+    // Double lanes: the 32-bit lanes of the low (high) half of v, converted exactly; both
+    // vectors rounded to floats in the current rounding mode, those of low first.
+    static D loadD(const double* p) { return _mm_loadu_pd(p); }
+    static D addD(D a, D b) { return _mm_add_pd(a, b); }
+    static D mulD(D a, D b) { return _mm_mul_pd(a, b); }
+    static D lowToDoubles(I v) { return _mm_cvtepi32_pd(v); }
+    static D highToDoubles(I v) { return _mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)); }
+    static F toFloats(D low, D high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+    // resize end
 };
 
 }  // namespace kelvor

@@ -39,9 +39,10 @@ inline ColumnFactors columnFactors(float tf) {
 }
 
 template <typename T>
-void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
+void cubicRow(const T* srcRow, int32_t from, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
               float* out) {
-    blockedRow(out, dstCols, [=](ptrdiff_t k) {
+    blockedRow(out + from, dstCols - from, [=](ptrdiff_t m) {
+        const ptrdiff_t k = from + m;
         const ptrdiff_t x = colIndices[k];
         const double a = loadElem<T>(srcRow, x - 1);
         const double c = loadElem<T>(srcRow, x);
@@ -57,29 +58,18 @@ void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const
     });
 }
 
-// One horizontal row, through the lane plan where the call has one.
-void rowPass(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
-             const CubicVector& vector, float* out) {
-    if (vector.lanes.groups > 0) return resizeKernels.cubicLanes8u(srcRow, dstCols, colIndices, colFractions, vector, out);
-    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
-}
-void rowPass(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
-             const CubicVector& vector, float* out) {
-    if (vector.lanes.groups > 0)
-        return resizeKernels.cubicLanes16u(srcRow, dstCols, colIndices, colFractions, vector, out);
-    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
-}
-
 template <typename T>
-void cubicBlend(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const float* row0, const float* rowP1,
-                const float* rowP2) {
+void cubicBlend(T* dstRow, int32_t from, int32_t dstCols, float tf, const float* rowM1, const float* row0,
+                const float* rowP1, const float* rowP2) {
     const double maxSample = ResizePixel<T>::kMax;
     // The row's polynomial factors, once per destination row.
     const double t = tf;
     const double s = t + 1.0;
     const double q = (s * t) * 0.5;
     const double r = ((t + (-1.0)) * q) * double{CubicThird};
-    blockedRow(dstRow, dstCols, [=](ptrdiff_t k) {
+    auto* out = reinterpret_cast<unsigned char*>(dstRow) + ptrdiff_t{from} * ptrdiff_t(sizeof(T));  // any address
+    blockedRow(reinterpret_cast<T*>(out), dstCols - from, [=](ptrdiff_t m) {
+        const ptrdiff_t k = from + m;
         const double a = rowM1[k];
         const double b = row0[k];
         const double c = rowP1[k];
@@ -95,22 +85,6 @@ void cubicBlend(T* dstRow, int32_t dstCols, float tf, const float* rowM1, const 
     });
 }
 
-template <typename T> void blendPass(T* dstRow, int32_t dstCols, float t, float* const* window) {
-    if constexpr (sizeof(T) == 1)
-        resizeKernels.cubicBlend8u(dstRow, dstCols, t, window[0], window[1], window[2], window[3]);
-    else
-        resizeKernels.cubicBlend16u(dstRow, dstCols, t, window[0], window[1], window[2], window[3]);
-}
-
-template <typename T>
-void blendRowsPass(T* firstRow, int32_t rowStep, int32_t rows, int32_t dstCols, const float* ts, float* const* window) {
-    if constexpr (sizeof(T) == 1)
-        resizeKernels.cubicBlendRows8u(firstRow, rowStep, rows, dstCols, ts, window[0], window[1], window[2], window[3]);
-    else
-        resizeKernels.cubicBlendRows16u(firstRow, rowStep, rows, dstCols, ts, window[0], window[1], window[2],
-                                        window[3]);
-}
-
 // The window holds the buffers of rows Y - 1 .. Y + 2 of the current centre row Y. When Y moves
 // down by k < 4 rows, the buffers of the k rows that leave the window are rotated to its end (by
 // pointer, never copied) and refilled with the k rows that enter it, Y + 2 down to Y + 3 - k.
@@ -119,10 +93,11 @@ template <typename T>
 void resizeCubic(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols, int32_t dstRows,
                  const int32_t* rowOffsets, const int32_t* colIndices, const float* rowFractions,
                  const float* colFractions, float* buffer0, float* buffer1, float* buffer2, float* buffer3,
-                 const CubicVector& vector) {
+                 const CubicPlan& plan, const CubicPasses<T>& passes) {
     constexpr int32_t kWindow = 4;
+    CubicRowFn<T>* const rowPass = passes.row;
     const auto interpolate = [&](int32_t row, float* out) {
-        rowPass(elementRow(src, row, srcStep), dstCols, colIndices, colFractions, vector, out);
+        rowPass(elementRow(src, row, srcStep), dstCols, colIndices, colFractions, plan, out);
     };
     float* window[kWindow] = {buffer0, buffer1, buffer2, buffer3};  // slot m holds row Y - 1 + m
     int32_t current = rowOffsets[0];
@@ -146,9 +121,11 @@ void resizeCubic(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t
         if (dstStep >= dstCols)
             while (shared < kCubicSharedRows && i + shared < dstRows && rowOffsets[i + shared] == y) ++shared;
         if (shared > 1)
-            blendRowsPass(elementRow(dst, i, dstStep), dstStep, shared, dstCols, rowFractions + i, window);
+            passes.blendRows(elementRow(dst, i, dstStep), dstStep, shared, dstCols, rowFractions + i, window[0],
+                             window[1], window[2], window[3]);
         else
-            blendPass(elementRow(dst, i, dstStep), dstCols, rowFractions[i], window);
+            passes.blend(elementRow(dst, i, dstStep), dstCols, rowFractions[i], window[0], window[1], window[2],
+                         window[3]);
         i += shared - 1;
     }
 }
@@ -167,34 +144,33 @@ void cubicFactors(const float* colFractions, int32_t count, double* s, double* q
 void ResizeCubic_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                     int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                     const float* rowFractions, const float* colFractions, float* buffer0, float* buffer1,
-                    float* buffer2, float* buffer3, const CubicVector& vector) {
+                    float* buffer2, float* buffer3, const CubicPlan& plan, const CubicPasses<uint8_t>& passes) {
     resizeCubic(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowFractions, colFractions,
-                buffer0, buffer1, buffer2, buffer3, vector);
+                buffer0, buffer1, buffer2, buffer3, plan, passes);
 }
 void ResizeCubic_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                      const float* rowFractions, const float* colFractions, float* buffer0, float* buffer1,
-                     float* buffer2, float* buffer3, const CubicVector& vector) {
+                     float* buffer2, float* buffer3, const CubicPlan& plan, const CubicPasses<uint16_t>& passes) {
     resizeCubic(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowFractions, colFractions,
-                buffer0, buffer1, buffer2, buffer3, vector);
+                buffer0, buffer1, buffer2, buffer3, plan, passes);
 }
 
-void CubicRow_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
-                 float* out) {
-    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
-}
-void CubicRow_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+void cubicRowTail(const uint8_t* srcRow, int32_t from, int32_t dstCols, const int32_t* colIndices,
                   const float* colFractions, float* out) {
-    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
+    cubicRow(srcRow, from, dstCols, colIndices, colFractions, out);
 }
-
-void CubicBlend_8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
-                   const float* rowP1, const float* rowP2) {
-    cubicBlend(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
+void cubicRowTail(const uint16_t* srcRow, int32_t from, int32_t dstCols, const int32_t* colIndices,
+                  const float* colFractions, float* out) {
+    cubicRow(srcRow, from, dstCols, colIndices, colFractions, out);
 }
-void CubicBlend_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
+void cubicBlendTail(uint8_t* dstRow, int32_t from, int32_t dstCols, float t, const float* rowM1, const float* row0,
                     const float* rowP1, const float* rowP2) {
-    cubicBlend(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
+    cubicBlend(dstRow, from, dstCols, t, rowM1, row0, rowP1, rowP2);
+}
+void cubicBlendTail(uint16_t* dstRow, int32_t from, int32_t dstCols, float t, const float* rowM1, const float* row0,
+                    const float* rowP1, const float* rowP2) {
+    cubicBlend(dstRow, from, dstCols, t, rowM1, row0, rowP1, rowP2);
 }
 
 // ---- The baseline entries of the kernel table ----
@@ -202,7 +178,7 @@ void CubicBlend_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* row
 namespace {
 
 #if KELVOR_X86
-// Blends with 16-byte vectors: the AVX2 blend's operations (resize_cubic_avx2.cpp), two doubles
+// Blends with 16-byte vectors: the AVX2 blend's operations (resize_passes_avx2.cpp), two doubles
 // per register, each the scalar pass's IEEE operation in its order, with the clamp done by the
 // packs after the truncation (samples4, store8).
 struct RowFactors2 {
@@ -297,48 +273,45 @@ void blendRowsSse2(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols
             store8<T>(out + ptrdiff_t(sizeof(T)) * k, samples4<T>(lo, f[r]), samples4<T>(hi, f[r]));
         }
     }
-    const int32_t rest = dstCols - static_cast<int32_t>(k);
-    for (int32_t r = 0; r < rows; ++r) {
-        auto* out = reinterpret_cast<unsigned char*>(firstRow + r * rowStep) + ptrdiff_t(sizeof(T)) * k;
-        cubicBlend(reinterpret_cast<T*>(out), rest, ts[r], rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
-    }
+    if (k == dstCols) return;
+    for (int32_t r = 0; r < rows; ++r)
+        cubicBlend(firstRow + r * rowStep, static_cast<int32_t>(k), dstCols, ts[r], rowM1, row0, rowP1, rowP2);
 }
 #else
 template <typename T>
 void blendRowsSse2(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts, const float* rowM1,
                    const float* row0, const float* rowP1, const float* rowP2) {
-    for (int32_t r = 0; r < rows; ++r) cubicBlend(firstRow + r * rowStep, dstCols, ts[r], rowM1, row0, rowP1, rowP2);
+    for (int32_t r = 0; r < rows; ++r) cubicBlend(firstRow + r * rowStep, 0, dstCols, ts[r], rowM1, row0, rowP1, rowP2);
 }
 #endif
 
 }  // namespace
 
-void baseline::CubicBlend_8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
+void baseline::cubicBlend8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
                              const float* rowP1, const float* rowP2) {
     blendRowsSse2(dstRow, 0, 1, dstCols, &t, rowM1, row0, rowP1, rowP2);
 }
-void baseline::CubicBlend_16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
+void baseline::cubicBlend16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
                               const float* rowP1, const float* rowP2) {
     blendRowsSse2(dstRow, 0, 1, dstCols, &t, rowM1, row0, rowP1, rowP2);
 }
-void baseline::CubicBlendRows_8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
+void baseline::cubicBlendRows8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
                                  const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
     blendRowsSse2(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
-void baseline::CubicBlendRows_16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
+void baseline::cubicBlendRows16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
                                   const float* ts, const float* rowM1, const float* row0, const float* rowP1,
                                   const float* rowP2) {
     blendRowsSse2(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
 
-// The baseline has no byte shuffle: its pass through a plan is the scalar row.
-void baseline::CubicLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                             const float* colFractions, const CubicVector&, float* out) {
-    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
+void baseline::cubicRow8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                          const float* colFractions, const CubicPlan&, float* out) {
+    cubicRow(srcRow, 0, dstCols, colIndices, colFractions, out);
 }
-void baseline::CubicLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                              const float* colFractions, const CubicVector&, float* out) {
-    cubicRow(srcRow, dstCols, colIndices, colFractions, out);
+void baseline::cubicRow16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                           const float* colFractions, const CubicPlan&, float* out) {
+    cubicRow(srcRow, 0, dstCols, colIndices, colFractions, out);
 }
 
 }  // namespace kelvor

@@ -1,6 +1,7 @@
 // What the general engine's folder shares: the mapping of destination positions onto the
-// source, the table builders, the pixel traits of the 8u/16u twins, the blocked row loop, and the
-// engine entry the resize front end calls for every call that is not a super-sampling shrink.
+// source, the table builders (resize_plan.cpp), the pixel traits of the 8u/16u twins, the
+// blocked row loop, and the engine entry (../resize.cpp) the resize front end calls for every
+// call that is not a super-sampling shrink.
 // The kernels' own declarations are in resize_nearest.h, resize_linear.h, resize_cubic.h and
 // resize_lanes.h (included here); the sampling and rounding rules are gathered in ../NOTES.md.
 // Nothing here is public.
@@ -49,7 +50,7 @@ int32_t destinationCount(int32_t roiLength, double factor, int32_t dstLength);
 // a pixel (so the copied pixel is the corner-aligned coordinate rounded half up), except when
 // the factor or its reciprocal is a whole number: then pixels are plainly replicated (step 1/F)
 // or decimated (step 1/F = R) from coordinate 0.
-AxisPlan planAxis(ResizeMethod method, int32_t roiLength, double factor, int32_t dstLength, double shift);
+AxisPlan planAxis(ResizeMethod method, int32_t roiLength, double factor, int32_t dstLength);
 
 // trunc(c + slack), clamped to 0 .. hi. The clamp is done in double before the conversion, so any
 // coordinate converts safely. It also mends the two cases where a mapped index would otherwise
@@ -76,24 +77,11 @@ inline int32_t integerPart(double c, int32_t hi) {
 inline constexpr int32_t kLinearWhole = 16384;
 
 // The forms of the vector 8u linear blends, (U + 32 + floor(wy D / 2^14)) >> 6 with D = L - U
-// (resize_linear_avx2.cpp shows why each gives the scalar blend's bytes): the lower row alone at
+// (resize_passes.h shows why each gives the scalar blend's bytes): the lower row alone at
 // wy = 16384; the high multiply of D by 4 wy below 8192; of U - L by 4 (16384 - wy), from the
-// lower row, above 8192; of 2D by 2 wy at 8192, where neither weight times 4 fits 16 bits.
+// lower row, above 8192; of 2D by 2 wy at 8192, where neither weight times 4 fits 16 bits. The
+// passes take the form of a row from withPairBlend (resize_passes.h).
 enum class PairBlend { Exchange, Quarter, Mirrored, Doubled };
-
-// Calls run(form, multiplier) with the form of weight wy as a compile-time constant and the
-// 16-bit multiplier of its high multiply (0 for Exchange), once per row.
-template <typename Run> inline void withPairBlend(int32_t wy, Run run) {
-    using Form = PairBlend;
-    if (wy == kLinearWhole)
-        run(std::integral_constant<Form, Form::Exchange>{}, int16_t{0});
-    else if (wy < kLinearWhole / 2)
-        run(std::integral_constant<Form, Form::Quarter>{}, static_cast<int16_t>(4 * wy));
-    else if (wy > kLinearWhole / 2)
-        run(std::integral_constant<Form, Form::Mirrored>{}, static_cast<int16_t>(4 * (kLinearWhole - wy)));
-    else
-        run(std::integral_constant<Form, Form::Doubled>{}, static_cast<int16_t>(2 * wy));
-}
 
 // Nearest: index of the copied pixel, trunc(c + slack), kept within 0 .. roiLength - 1.
 void fillNearestTable(const AxisPlan& plan, int32_t roiLength, int32_t* indices);
@@ -156,7 +144,8 @@ template <typename T> inline int32_t elementStep(int32_t byteStep) {
 // Row `row` (counted from `origin`, may be -1) of an image whose rows are `elemStep` elements
 // apart. The index is widened before it is multiplied, so rows may lie more than 2 GiB apart.
 template <typename T> inline T* elementRow(T* origin, int32_t row, int32_t elemStep) {
-    return rowAt(origin, ptrdiff_t{row}, elemStep * int32_t(sizeof(T)));
+    using Byte = std::conditional_t<std::is_const_v<T>, const unsigned char, unsigned char>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(origin) + ptrdiff_t{row} * elemStep * ptrdiff_t(sizeof(T)));
 }
 
 // ----
@@ -200,7 +189,7 @@ struct GeneralPlan {
 
 // The method for the whole image, the trimmed region and both axis plans.
 GeneralPlan planGeneral(ImageSize srcSize, ImageRect srcRoi, ImageSize dstRoiSize, double xFactor, double yFactor,
-                        double xShift, double yShift, Interpolation interpolation);
+                        Interpolation interpolation);
 
 // The column table of a call is one scratch block: the scalar entries the kernels index by
 // destination column, then, where the row passes take lane plans, what those need behind them
@@ -220,8 +209,9 @@ struct ColumnBlock {
 inline constexpr int32_t kVectorColumnLimit = 1 << 24;
 
 // Layouts for dstCols destination columns of elementBytes-byte samples. lanePlans says whether
-// the installed row passes take lane plans (resizeKernels.lanePlans); a layout without lanes is
-// just the scalar entries. Nearest makes room for its half-lane layout, which has more groups.
+// the call's row passes take lane plans (the engine's choice from the kernel table, in
+// ../resize.cpp); a layout without lanes is just the scalar entries. Nearest makes room for its
+// half-lane layout, which has more groups.
 ColumnBlock planNearestColumns(int32_t dstCols, int32_t elementBytes, bool lanePlans);
 ColumnBlock planLinearColumns(int32_t dstCols, int32_t elementBytes, bool lanePlans);
 ColumnBlock planCubicColumns(int32_t dstCols, bool lanePlans);
@@ -235,21 +225,21 @@ inline constexpr int64_t kRowBufferSpare = 4;
 struct NearestTables {
     ScratchBuffer rowOffsets;  // int32_t per destination row: source row from the region's first
     ScratchBuffer colIndices;  // int32_t per destination column, then the lane plan
-    NearestVector passes;
+    NearestPlan passes;
 };
 struct LinearTables {
     ScratchBuffer rowOffsets;  // int32_t per destination row: the upper of the two blended rows
     ScratchBuffer colIndices;  // int32_t per destination column: the left of the two
     ScratchBuffer rowWeights;  // int16_t per destination row: weight of the lower row
     ScratchBuffer colWeights;  // int16_t pairs (16384 - w, w) per column, then the extras
-    LinearVector passes;
+    LinearPlan passes;
 };
 struct CubicTables {
     ScratchBuffer rowOffsets;    // int32_t per destination row: the centre row of the four
     ScratchBuffer colIndices;    // int32_t per destination column: the centre column
     ScratchBuffer rowFractions;  // float per destination row
     ScratchBuffer colFractions;  // float per destination column, then the factors and the lane plan
-    CubicVector passes;
+    CubicPlan passes;
 };
 Status buildNearestTables(const GeneralPlan& plan, int32_t elementBytes, bool lanePlans, NearestTables& tables);
 Status buildLinearTables(const GeneralPlan& plan, int32_t elementBytes, bool lanePlans, LinearTables& tables);
@@ -260,14 +250,14 @@ Status buildCubicTables(const GeneralPlan& plan, int32_t elementBytes, bool lane
 // mapping. The resize front end sends it every call that is not a super-sampling shrink.
 
 // Checks the arguments, trims the source region to the image, plans both axes, builds the
-// tables in scratch memory and runs one kernel over the destination rows it can fill. xShift
-// and yShift move the first sample position (the exports pass 0.0). Only destination columns
-// 0 .. dstCols - 1 of rows 0 .. dstRows - 1 are written; the rest of the region keeps its values.
+// tables in scratch memory and runs one kernel over the destination rows it can fill. Only
+// destination columns 0 .. dstCols - 1 of rows 0 .. dstRows - 1 are written; the rest of the
+// region keeps its values.
 Status ResizeGeneral_8u(const uint8_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint8_t* dst,
-                        int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor, double xShift,
-                        double yShift, Interpolation interpolation);
+                        int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
+                        Interpolation interpolation);
 Status ResizeGeneral_16u(const uint16_t* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, uint16_t* dst,
-                         int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor, double xShift,
-                         double yShift, Interpolation interpolation);
+                         int32_t dstStep, ImageSize dstRoiSize, double xFactor, double yFactor,
+                         Interpolation interpolation);
 
 }  // namespace kelvor

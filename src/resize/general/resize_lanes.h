@@ -51,16 +51,7 @@ struct LanePlan {
     const uint8_t* first = nullptr;   // per group, 16 control bytes for the window's first half
     const uint8_t* second = nullptr;  // the same for its second half (32-byte windows only)
     const int32_t* base = nullptr;    // per group: start of the window (separate taps: of sample X)
-
-    int32_t plannedColumns() const { return groups * columns; }
 };
-
-// The four shapes of a plan, which the vector passes are compiled for.
-enum class LaneForm { Narrow, NarrowPairs, Wide, WidePairs };
-inline LaneForm laneForm(const LanePlan& plan) {
-    if (plan.window > kLaneBytes) return plan.contiguous ? LaneForm::WidePairs : LaneForm::Wide;
-    return plan.contiguous ? LaneForm::NarrowPairs : LaneForm::Narrow;
-}
 
 // The plan of one row pass, read into locals once (the vector stores of the pass may alias
 // anything, so fields read through the plan would be reloaded at every step).
@@ -68,8 +59,6 @@ struct LaneCursor {
     const uint8_t* first;
     const uint8_t* second;
     const int32_t* base;
-
-    explicit LaneCursor(const LanePlan& plan) : first(plan.first), second(plan.second), base(plan.base) {}
 };
 
 // Bytes of storage a plan for dstCols columns may need (the storage must be 16-byte aligned).

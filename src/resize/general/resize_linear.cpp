@@ -1,29 +1,32 @@
 // Linear rows and blends. Every operand is non-negative and every sum stays below 2^31 (see the
 // budgets of ResizePixel in resize_general_internal.h), so int32 arithmetic with right shifts is
 // exact and rounds half up. Results never leave the sample range: the weights of each pass sum to
-// one whole weight.
+// one whole weight. The baseline's row passes are the scalar ones; its blends are the vector
+// blends of resize_passes.h on 16-byte vectors (SSE2 on x86, plain C++ elsewhere).
 #include "resize/general/resize_linear.h"
 
-#include "common/kernel_versions.h"
-
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 
-#if KELVOR_X86
-#include <emmintrin.h>
-#endif
-
 #include "common/image_access.h"
+#include "common/kernel_versions.h"
+#include "common/simd/baseline_vectors.h"
 #include "resize/general/resize_general_internal.h"
 #include "resize/general/resize_kernel_table.h"
 
 namespace kelvor {
+
+#include "resize/general/resize_passes.h"
+
 namespace {
 
 template <typename T>
-void linearRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
+void linearRow(const T* srcRow, int32_t from, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
                uint16_t* out) {
     using Pixel = ResizePixel<T>;
-    blockedRow(out, dstCols, [=](ptrdiff_t k) {
+    blockedRow(out + from, dstCols - from, [=](ptrdiff_t m) {
+        const ptrdiff_t k = from + m;
         const ptrdiff_t x = colIndices[k];  // may be -1: the column before the region, weight 0
         const int32_t left = loadElem<T>(srcRow, x);
         const int32_t right = loadElem<T>(srcRow, x + 1);
@@ -33,49 +36,15 @@ void linearRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, cons
 }
 
 template <typename T>
-void linearBlend(T* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
+void linearBlend(T* dstRow, int32_t from, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
     using Pixel = ResizePixel<T>;
     const int32_t wu = kLinearWhole - wy;
-    blockedRow(dstRow, dstCols, [=](ptrdiff_t k) {
+    auto* out = reinterpret_cast<unsigned char*>(dstRow) + ptrdiff_t{from} * ptrdiff_t(sizeof(T));  // any address
+    blockedRow(reinterpret_cast<T*>(out), dstCols - from, [=](ptrdiff_t m) {
+        const ptrdiff_t k = from + m;
         const int32_t sum = wy * int32_t{lower[k]} + wu * int32_t{upper[k]} + Pixel::kBlendRound;
         return static_cast<T>(sum >> Pixel::kBlendShift);
     });
-}
-
-// One horizontal row, through the lane plan where the call has one, and one blend.
-void rowPass(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
-             const LinearVector& vector, uint16_t* out) {
-    if (vector.lanes.groups > 0) return resizeKernels.linearLanes8u(srcRow, dstCols, colIndices, colWeights, vector, out);
-    linearRow(srcRow, dstCols, colIndices, colWeights, out);
-}
-void rowPass(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
-             const LinearVector& vector, uint16_t* out) {
-    if (vector.lanes.groups > 0)
-        return resizeKernels.linearLanes16u(srcRow, dstCols, colIndices, colWeights, vector, out);
-    linearRow(srcRow, dstCols, colIndices, colWeights, out);
-}
-void blendPass(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
-    resizeKernels.linearBlend8u(dstRow, dstCols, wy, upper, lower);
-}
-void blendPass(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
-    resizeKernels.linearBlend16u(dstRow, dstCols, wy, upper, lower);
-}
-
-// A destination row whose pair of source rows Y, Y + 1 is new: both rows and the blend.
-template <typename T>
-void pairPass(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy, const int32_t* colIndices,
-              const int16_t* colWeights, const LinearVector& vector, uint16_t* upper, uint16_t* lower) {
-    if (vector.lanes.groups > 0) {
-        if constexpr (sizeof(T) == 1)
-            return resizeKernels.linearPairLanes8u(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights,
-                                                   vector, upper, lower);
-        else
-            return resizeKernels.linearPairLanes16u(upperRow, lowerRow, dstRow, dstCols, wy, colIndices, colWeights,
-                                                    vector, upper, lower);
-    }
-    rowPass(lowerRow, dstCols, colIndices, colWeights, vector, lower);
-    rowPass(upperRow, dstCols, colIndices, colWeights, vector, upper);
-    blendPass(dstRow, dstCols, wy, upper, lower);
 }
 
 // Two buffers hold the horizontally interpolated rows Y (upper) and Y + 1 (lower) of the current
@@ -86,8 +55,12 @@ void pairPass(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, 
 template <typename T>
 void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols, int32_t dstRows,
                   const int32_t* rowOffsets, const int32_t* colIndices, const int16_t* rowWeights,
-                  const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1, const LinearVector& vector) {
+                  const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1, const LinearPlan& plan,
+                  const LinearPasses<T>& passes) {
     const auto sourceRow = [&](int32_t row) { return elementRow(src, row, srcStep); };
+    LinearRowFn<T>* const rowPass = passes.row;
+    LinearPairFn<T>* const pairPass = passes.pair;
+    LinearBlendFn<T>* const blendPass = passes.blend;
     uint16_t* upper = buffer0;
     uint16_t* lower = buffer1;
     int32_t current = rowOffsets[0];
@@ -98,10 +71,10 @@ void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_
             blendPass(dstRow, dstCols, rowWeights[i], upper, lower);
         } else if (i > 0 && y == current + 1) {
             std::swap(upper, lower);
-            rowPass(sourceRow(y + 1), dstCols, colIndices, colWeights, vector, lower);
+            rowPass(sourceRow(y + 1), dstCols, colIndices, colWeights, plan, lower);
             blendPass(dstRow, dstCols, rowWeights[i], upper, lower);
         } else {
-            LinearVector pair = vector;
+            LinearPlan pair = plan;
             pair.keepRows = i + 1 < dstRows && (rowOffsets[i + 1] == y || rowOffsets[i + 1] == y + 1);
             pairPass(sourceRow(y), sourceRow(y + 1), dstRow, dstCols, rowWeights[i], colIndices, colWeights, pair,
                      upper, lower);
@@ -110,21 +83,29 @@ void resizeLinear(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_
     }
 }
 
+template <typename T>
+void linearPair(const T* upperRow, const T* lowerRow, T* dstRow, int32_t from, int32_t dstCols, int32_t wy,
+                const int32_t* colIndices, const int16_t* colWeights, uint16_t* upper, uint16_t* lower) {
+    linearRow(upperRow, from, dstCols, colIndices, colWeights, upper);
+    linearRow(lowerRow, from, dstCols, colIndices, colWeights, lower);
+    linearBlend(dstRow, from, dstCols, wy, upper, lower);
+}
+
 }  // namespace
 
 void ResizeLinear_8u(const uint8_t* src, uint8_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                      int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                      const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1,
-                     const LinearVector& vector) {
+                     const LinearPlan& plan, const LinearPasses<uint8_t>& passes) {
     resizeLinear(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowWeights, colWeights,
-                 buffer0, buffer1, vector);
+                 buffer0, buffer1, plan, passes);
 }
 void ResizeLinear_16u(const uint16_t* src, uint16_t* dst, int32_t srcStep, int32_t dstStep, int32_t dstCols,
                       int32_t dstRows, const int32_t* rowOffsets, const int32_t* colIndices,
                       const int16_t* rowWeights, const int16_t* colWeights, uint16_t* buffer0, uint16_t* buffer1,
-                     const LinearVector& vector) {
+                      const LinearPlan& plan, const LinearPasses<uint16_t>& passes) {
     resizeLinear(src, dst, srcStep, dstStep, dstCols, dstRows, rowOffsets, colIndices, rowWeights, colWeights,
-                 buffer0, buffer1, vector);
+                 buffer0, buffer1, plan, passes);
 }
 
 void fillDoubledRightWeights(const int16_t* colWeights, int32_t dstCols, int16_t* rightWeights) {
@@ -134,114 +115,64 @@ void fillDoubledRightWeights(const int16_t* colWeights, int32_t dstCols, int16_t
     }
 }
 
-void LinearRow_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
-                  uint16_t* out) {
-    linearRow(srcRow, dstCols, colIndices, colWeights, out);
-}
-void LinearRow_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+void linearRowTail(const uint8_t* srcRow, int32_t from, int32_t dstCols, const int32_t* colIndices,
                    const int16_t* colWeights, uint16_t* out) {
-    linearRow(srcRow, dstCols, colIndices, colWeights, out);
+    linearRow(srcRow, from, dstCols, colIndices, colWeights, out);
 }
-
-void LinearBlend_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
-    linearBlend(dstRow, dstCols, wy, upper, lower);
+void linearRowTail(const uint16_t* srcRow, int32_t from, int32_t dstCols, const int32_t* colIndices,
+                   const int16_t* colWeights, uint16_t* out) {
+    linearRow(srcRow, from, dstCols, colIndices, colWeights, out);
 }
-void LinearBlend_16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+void linearBlendTail(uint8_t* dstRow, int32_t from, int32_t dstCols, int32_t wy, const uint16_t* upper,
                      const uint16_t* lower) {
-    linearBlend(dstRow, dstCols, wy, upper, lower);
+    linearBlend(dstRow, from, dstCols, wy, upper, lower);
+}
+void linearBlendTail(uint16_t* dstRow, int32_t from, int32_t dstCols, int32_t wy, const uint16_t* upper,
+                     const uint16_t* lower) {
+    linearBlend(dstRow, from, dstCols, wy, upper, lower);
+}
+void linearPairTail(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow, int32_t from, int32_t dstCols,
+                    int32_t wy, const int32_t* colIndices, const int16_t* colWeights, uint16_t* upper,
+                    uint16_t* lower) {
+    linearPair(upperRow, lowerRow, dstRow, from, dstCols, wy, colIndices, colWeights, upper, lower);
+}
+void linearPairTail(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow, int32_t from,
+                    int32_t dstCols, int32_t wy, const int32_t* colIndices, const int16_t* colWeights,
+                    uint16_t* upper, uint16_t* lower) {
+    linearPair(upperRow, lowerRow, dstRow, from, dstCols, wy, colIndices, colWeights, upper, lower);
 }
 
 // ---- The baseline entries of the kernel table ----
 
-namespace {
-
-#if KELVOR_X86
-// Blends in 16-byte vectors: the arithmetic of the AVX2 blends (resize_linear_avx2.cpp), eight
-// samples per register.
-// 8u: (U + 32 + floor(w D / 2^14)) >> 6 with D = L - U, q the signed high multiply of 2D and 2w;
-// a row at w = 16384 is the lower row at weight 0.
-// 16u: the pair multiply-add of (L, U) minus 32768 each with (w, 16384 - w), plus 2^29 back, the
-// rounding, the shift; the samples (0 .. 65535) go through the signed pack minus 32768 and get
-// their top bit back after it.
-void blendSse2_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
-    const bool whole = wy == kLinearWhole;
-    const __m128i w = _mm_set1_epi16(int16_t(whole ? 0 : 2 * wy));
-    const __m128i bias = _mm_set1_epi16(32);
-    const auto samples = [&](ptrdiff_t k) {
-        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + k));
-        const __m128i u = whole ? l : _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k));
-        const __m128i q = _mm_mulhi_epi16(_mm_add_epi16(_mm_sub_epi16(l, u), _mm_sub_epi16(l, u)), w);
-        return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(u, bias), q), 6);
-    };
-    ptrdiff_t k = 0;
-    for (; dstCols - k >= 16; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + k), _mm_packus_epi16(samples(k), samples(k + 8)));
-    LinearBlend_8u(dstRow + k, dstCols - static_cast<int32_t>(k), wy, upper + k, lower + k);
+void baseline::linearRow8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                           const int16_t* colWeights, const LinearPlan&, uint16_t* out) {
+    linearRow(srcRow, 0, dstCols, colIndices, colWeights, out);
 }
-
-void blendSse2_16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
-    using Pixel = ResizePixel<uint16_t>;
-    const __m128i w = _mm_set1_epi32(int32_t(uint32_t(kLinearWhole - wy) << 16 | uint32_t(wy)));
-    const __m128i top = _mm_set1_epi16(int16_t(0x8000));
-    const __m128i bias = _mm_set1_epi32(Pixel::kBlendRound + 32768 * kLinearWhole);
-    const __m128i packBias = _mm_set1_epi32(32768);
-    auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
-    ptrdiff_t k = 0;
-    for (; dstCols - k >= 8; k += 8) {
-        const __m128i l = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + k)), top);
-        const __m128i u = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k)), top);
-        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(l, u), w);
-        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(l, u), w);
-        const __m128i rlo = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(lo, bias), Pixel::kBlendShift), packBias);
-        const __m128i rhi = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(hi, bias), Pixel::kBlendShift), packBias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_xor_si128(_mm_packs_epi32(rlo, rhi), top));
-    }
-    LinearBlend_16u(reinterpret_cast<uint16_t*>(out + 2 * k), dstCols - static_cast<int32_t>(k), wy, upper + k,
-                    lower + k);
+void baseline::linearRow16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
+                            const int16_t* colWeights, const LinearPlan&, uint16_t* out) {
+    linearRow(srcRow, 0, dstCols, colIndices, colWeights, out);
 }
-#endif
-
-}  // namespace
-
-void baseline::LinearBlend_8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+void baseline::linearBlend8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+                             const uint16_t* lower) {
+    vec::linearBlend8u<BaselineVectors>(dstRow, dstCols, wy, upper, lower);
+}
+void baseline::linearBlend16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
                               const uint16_t* lower) {
-#if KELVOR_X86
-    blendSse2_8u(dstRow, dstCols, wy, upper, lower);
-#else
-    linearBlend(dstRow, dstCols, wy, upper, lower);
-#endif
+    vec::linearBlend16u<BaselineVectors>(dstRow, dstCols, wy, upper, lower);
 }
-void baseline::LinearBlend_16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
-                               const uint16_t* lower) {
-#if KELVOR_X86
-    blendSse2_16u(dstRow, dstCols, wy, upper, lower);
-#else
-    linearBlend(dstRow, dstCols, wy, upper, lower);
-#endif
+void baseline::linearPair8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow, int32_t dstCols,
+                            int32_t wy, const int32_t* colIndices, const int16_t* colWeights, const LinearPlan&,
+                            uint16_t* upper, uint16_t* lower) {
+    linearRow(upperRow, 0, dstCols, colIndices, colWeights, upper);
+    linearRow(lowerRow, 0, dstCols, colIndices, colWeights, lower);
+    baseline::linearBlend8u(dstRow, dstCols, wy, upper, lower);
 }
-
-// The baseline has no byte shuffle: its passes through a plan are the scalar rows.
-void baseline::LinearLanes_8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                              const int16_t* colWeights, const LinearVector&, uint16_t* out) {
-    linearRow(srcRow, dstCols, colIndices, colWeights, out);
-}
-void baseline::LinearLanes_16u(const uint16_t* srcRow, int32_t dstCols, const int32_t* colIndices,
-                               const int16_t* colWeights, const LinearVector&, uint16_t* out) {
-    linearRow(srcRow, dstCols, colIndices, colWeights, out);
-}
-void baseline::LinearPairLanes_8u(const uint8_t* upperRow, const uint8_t* lowerRow, uint8_t* dstRow, int32_t dstCols,
-                                  int32_t wy, const int32_t* colIndices, const int16_t* colWeights,
-                                  const LinearVector&, uint16_t* upper, uint16_t* lower) {
-    linearRow(upperRow, dstCols, colIndices, colWeights, upper);
-    linearRow(lowerRow, dstCols, colIndices, colWeights, lower);
-    baseline::LinearBlend_8u(dstRow, dstCols, wy, upper, lower);
-}
-void baseline::LinearPairLanes_16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow,
-                                   int32_t dstCols, int32_t wy, const int32_t* colIndices, const int16_t* colWeights,
-                                   const LinearVector&, uint16_t* upper, uint16_t* lower) {
-    linearRow(upperRow, dstCols, colIndices, colWeights, upper);
-    linearRow(lowerRow, dstCols, colIndices, colWeights, lower);
-    baseline::LinearBlend_16u(dstRow, dstCols, wy, upper, lower);
+void baseline::linearPair16u(const uint16_t* upperRow, const uint16_t* lowerRow, uint16_t* dstRow, int32_t dstCols,
+                             int32_t wy, const int32_t* colIndices, const int16_t* colWeights, const LinearPlan&,
+                             uint16_t* upper, uint16_t* lower) {
+    linearRow(upperRow, 0, dstCols, colIndices, colWeights, upper);
+    linearRow(lowerRow, 0, dstCols, colIndices, colWeights, lower);
+    baseline::linearBlend16u(dstRow, dstCols, wy, upper, lower);
 }
 
 }  // namespace kelvor
