@@ -149,8 +149,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> sse2Ops(const Byte
     return r;
 }
 
-// The operations the memory, convert, stats and super-sampling passes add (the blocks of each
-// wrapper named after them).
+// The operations the memory, convert, stats, super-sampling and resize passes add (the blocks of
+// each wrapper named after them).
 template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Bytes& x, const Bytes& y) {
     std::vector<std::pair<std::string, Bytes>> r;
     const auto a = in<W>(x), b = in<W>(y);
@@ -230,6 +230,25 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     const auto sumsA = W::add32(W::addPairsU16To32(a), W::addPairsU16To32(b));
     const auto sumsB = W::add32(W::addPairsU16To32(b), W::addPairsU16To32(W::bitAndNot(a, b)));
     put("roundShiftPack32To16UInOrder", W::template roundShiftPack32To16UInOrder<2>(sumsA, sumsB));
+
+    // resize: the unsigned pack on lanes from -2^30 to 2^30 (SSE2's takes them from
+    // -2^31 + 32768 up), the doubles from 32-bit lanes and back to floats after one multiply and
+    // one addition, as the cubic rows use them.
+    put("bitXor", W::bitXor(a, b));
+    for (int n : {0, 1, 6, 14, 15, 31}) {
+        put("shiftRightU32By", W::shiftRightU32By(a, n));
+        put("shiftRight16By", W::shiftRight16By(a, n));
+    }
+    const auto halfA = W::shiftRight32(a, W::count(1)), halfB = W::shiftRight32(b, W::count(1));
+    put("pack32To16U", W::pack32To16U(halfA, halfB));
+    put("pack32To16UInOrder", W::pack32To16UInOrder(halfA, halfB));
+    Bytes lows{};
+    W::storeLaneLows(lows.data(), b);
+    r.emplace_back("storeLaneLows", lows);
+    const double factors[2] = {0.3, -1.0 / 7.0};
+    const auto k = W::loadD(factors);
+    putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowToDoubles(a), k), W::highToDoubles(b)),
+                                 W::mulD(W::addD(W::highToDoubles(a), W::lowToDoubles(b)), k)));
     return r;
 }
 

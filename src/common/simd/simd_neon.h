@@ -222,6 +222,25 @@ struct Neon {
         return bytes(vcombine_u16(vrshrn_n_u32(vreinterpretq_u32_u8(low), S), vrshrn_n_u32(vreinterpretq_u32_u8(high), S)));
     }
     // end super-sampling
+
+    // resize (see simd_sse2.h; the 16-byte forms: one lane group per register)
+    static I bitXor(I a, I b) { return veorq_u8(a, b); }
+    static I shiftRightU32By(I a, int n) {
+        return bytes(vshlq_u32(vreinterpretq_u32_u8(a), vdupq_n_s32(-std::min(n, 32))));
+    }
+    static I shiftRight16By(I a, int n) { return bytes(vshlq_s16(s16(a), vdupq_n_s16(int16_t(-std::min(n, 16))))); }
+    // The signed-to-unsigned saturating narrowing, for every 32-bit lane.
+    static I pack32To16U(I low, I high) { return bytes(vcombine_u16(vqmovun_s32(s32(low)), vqmovun_s32(s32(high)))); }
+    static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
+    static void storeLaneLows(void* p, I v) { vst1_u8(static_cast<uint8_t*>(p), vget_low_u8(v)); }
+    static D loadD(const double* p) { return vld1q_f64(p); }
+    static D addD(D a, D b) { return vaddq_f64(a, b); }
+    static D mulD(D a, D b) { return vmulq_f64(a, b); }
+    static D lowToDoubles(I v) { return vcvtq_f64_s64(vmovl_s32(vget_low_s32(s32(v)))); }
+    static D highToDoubles(I v) { return vcvtq_f64_s64(vmovl_high_s32(s32(v))); }
+    // fcvtn rounds in the current mode, as cvtpd2ps does.
+    static F toFloats(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
+    // resize end
 };
 
 }  // namespace kelvor

@@ -349,6 +349,27 @@ struct Portable {
         }
         return vector(r);
     }
+    // Those the NEON passes add (simd_neon.h), for the layer's test.
+    static I shiftRight16By(I a, int n) {
+        return each<int16_t>(a, a, [n](int16_t x, int16_t) { return int16_t(x >> std::min(n, 15)); });
+    }
+    static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
+    static void storeLaneLows(void* p, I v) { std::memcpy(p, v.b, 8); }
+    static D loadD(const double* p) { return D{{p[0], p[1]}}; }
+    static D addD(D a, D b) { return D{{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
+    static D mulD(D a, D b) { return D{{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
+    static D lowToDoubles(I v) {
+        const Lanes<int32_t> l = lanes<int32_t>(v);
+        return D{{double(l.v[0]), double(l.v[1])}};
+    }
+    static D highToDoubles(I v) {
+        const Lanes<int32_t> l = lanes<int32_t>(v);
+        return D{{double(l.v[2]), double(l.v[3])}};
+    }
+    static F toFloats(D low, D high) {  // each rounded to float in the current mode
+        const Lanes<float> l{{float(low.v[0]), float(low.v[1]), float(high.v[0]), float(high.v[1])}};
+        return vector(l);
+    }
     // resize end
 
 private:
