@@ -4,12 +4,17 @@
 # decoded, the two programs interleaved run by run so both see the same machine load. Prints
 # the median wall time of N runs (default 5) and the peak resident memory of each.
 # Usage: bench/codec/compare-codecs.sh [runs]      (builds build/ when its kelvor is missing)
+# KELVOR=path/to/kelvor measures another build (an older one, for a before/after table).
 set -eu
 cd "$(dirname "$0")/../.."
 runs=${1:-5}
 scripts/install-deps.sh libjpeg-turbo-progs time
-[ -x build/tools/kelvor ] || { cmake -S . -B build >/dev/null && cmake --build build -j8 --target kelvor >/dev/null; }
-kelvor="$PWD/build/tools/kelvor"
+if [ -n "${KELVOR:-}" ]; then
+  kelvor=$(cd "$(dirname "$KELVOR")" && pwd)/$(basename "$KELVOR")
+else
+  [ -x build/tools/kelvor ] || { cmake -S . -B build >/dev/null && cmake --build build -j8 --target kelvor >/dev/null; }
+  kelvor="$PWD/build/tools/kelvor"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvor-codec.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -1,5 +1,6 @@
 // Both filters over a 1920x1080 region, every column of the kernel table this processor runs
-// (the table is set to the column before the timing), with the kernels of the speed table:
+// (bench_columns.h; the table is set to the column before the timing, and the 8-bit filter is
+// timed only in the columns that change its entries), with the kernels of the speed table:
 // 3x3 binomial over 16 (the 8-bit shift rule; the exact integer path of the 16-bit filter),
 // 3x3 box over 9, 5x5 and 7x7 boxes over 25 and 49, and the 7x7 kernel 1 3 6 7 6 3 1 (squared)
 // over 729 and over 224 (reciprocal rule; the 16-bit kernel plus correction form), a 7x7
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_columns.h"
 #include "filter/filter_kernel_table.h"
 #include "frame/generic_ops.h"
 #include "frame/isa_support.h"
@@ -39,22 +41,21 @@ const KernelCase kKernels[] = {
     {"7x7x10000/2240000", 7, {100, 300, 600, 700, 600, 300, 100}, 2240000},
 };
 
-struct Column {
-    const char* name;
-    kelvor::IsaSupport isa;
-};
-std::vector<Column> columns() {
-    const kelvor::IsaSupport best = kelvor::detectIsaSupport();
-    std::vector<Column> c{{"baseline", {}}};
-    if (best.avx2) c.push_back({"avx2", {false, false, true, false}});
-    if (best.fma) c.push_back({"avx2fma", {false, false, true, true}});
-    return c;
+using Column = benchcols::Column<kelvor::FilterKernels>;
+
+// Whether a column changes the 8-bit entries from those of the column before it (the AVX2+FMA
+// column has only the 16-bit double sums of its own).
+bool new8u(const std::vector<Column>& columns, size_t i) {
+    if (i == 0) return true;
+    const kelvor::FilterKernels &a = columns[i - 1].kernels, &b = columns[i].kernels;
+    return a.rows8uOne != b.rows8uOne || a.rows8uShift != b.rows8uShift ||
+           a.rows8uReciprocal != b.rows8uReciprocal;
 }
 
 template <typename T, typename Alloc, typename Filter>
 void runFilter(benchmark::State& state, const KernelCase& kc, const Column& column, Alloc alloc,
                Filter filter) {
-    kelvor::filterKernels = kelvor::filterKernelsFor(column.isa);
+    kelvor::filterKernels = column.kernels;
     const int32_t k = kc.size;
     const int32_t a = k / 2;  // centred anchor: margins of a on every side
     int32_t srcStep = 0, dstStep = 0;
@@ -84,10 +85,12 @@ void runFilter(benchmark::State& state, const KernelCase& kc, const Column& colu
 }
 
 const bool kRegistered = [] {
-    for (const Column& column : columns()) {
+    const std::vector<Column> columns = benchcols::columnsToTime(kelvor::filterKernelsFor);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& column = columns[i];
         for (const KernelCase& kc : kKernels) {
             const std::string suffix = std::string(kc.name) + "/" + column.name;
-            if (std::string(column.name) != "avx2fma")
+            if (new8u(columns, i))
                 benchmark::RegisterBenchmark(("Filter_8u/" + suffix).c_str(), [&kc,
                                                                                column](benchmark::State& s) {
                     runFilter<Nuqi8u>(s, kc, column, generic::Malloc_8u_C1, generic::Filter_8u_C1R);

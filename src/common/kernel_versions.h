@@ -10,7 +10,7 @@
 // gives each copy a name no baseline code uses. Only the functions written in that region are compiled for the wider set:
 // inline functions and templates of the headers above it keep the baseline instruction set,
 // so the linker can never hand a baseline caller a copy that needs AVX2 (the build checks the
-// shipped library for exactly that: tests/exports/check_vex_isolation.cmake).
+// shipped library for exactly that: tests/exports/check_vex_isolation.sh).
 //
 // The versions compute the same bytes as the baseline for every input: integer lanes wrap and
 // saturate as the baseline does, and float lanes round each operation as IEEE says. FMA is

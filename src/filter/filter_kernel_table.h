@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/filter_divisor_plan.h"
-#include "filter/filter_exact_plan.h"
-#include "filter/filter_split_plan.h"
+#include "common/kernel_table.h"
+#include "filter/filter_plans.h"
 #include "filter/filter_window.h"
 #include "frame/isa_support.h"
 #include "kelvorfuncs.h"
@@ -21,45 +20,43 @@ namespace kelvor {
 using Filter8uRowFn = void(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
                            unsigned char* out, int32_t width, const FilterDivisorPlan& plan);
 // One destination row of the 16-bit filter whose coefficients have an integer form (`exact`,
-// filter_exact_plan.h); `kernel` holds the same coefficients as floats.
+// filter_plans.h); `kernel` holds the same coefficients as floats.
 using Filter16sExactRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                                  const FilterExactPlan& exact, unsigned char* out, int32_t width);
 // The same for coefficients with an integer kernel plus correction form (`split`,
-// filter_split_plan.h).
+// filter_plans.h).
 using Filter16sSplitRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                                  const FilterSplitPlan& split, unsigned char* out, int32_t width);
 // `height` destination rows of `width` pixels of the 16-bit filter with double sums over float
 // coefficients, `outStep` bytes apart; row y's window starts y * w.srcStep bytes after `window`.
-// (The versions share each converted source row between two destination rows.)
+// (One call for the region, so that a version can sum two destination rows at once.)
 using Filter16sRowsFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,
                              unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height);
 
+#define KELVOR_FILTER_KERNELS(X)         \
+    X(Filter8uRowFn, rows8uOne)          \
+    X(Filter8uRowFn, rows8uShift)        \
+    X(Filter8uRowFn, rows8uReciprocal)   \
+    X(Filter16sExactRowFn, rows16sExact) \
+    X(Filter16sSplitRowFn, rows16sSplit) \
+    X(Filter16sRowsFn, rows16sDouble)
+
 struct FilterKernels {
-    Filter8uRowFn* rows8uOne;
-    Filter8uRowFn* rows8uShift;
-    Filter8uRowFn* rows8uReciprocal;
-    Filter16sExactRowFn* rows16sExact;
-    Filter16sSplitRowFn* rows16sSplit;
-    Filter16sRowsFn* rows16sDouble;
+    KELVOR_FILTER_KERNELS(KELVOR_KERNEL_FIELD)
 };
 
-// The versions. The baseline is SSE2 on x86 and the shared walk elsewhere; AVX2+FMA has only
-// the double sums (its other entries are the AVX2 ones).
+// The versions: the baseline (SSE2 on x86, the shared walk elsewhere) and AVX2 (x86 builds with
+// the AVX2 versions), one template per entry (filter_vectors.h) instantiated for each; AVX2+FMA
+// has only the double sums, the same template with fused multiply-adds.
 namespace baseline {
-Filter8uRowFn rows8uOne, rows8uShift, rows8uReciprocal;
-Filter16sExactRowFn rows16sExact;
-Filter16sSplitRowFn rows16sSplit;
-Filter16sRowsFn rows16sDouble;
-}  // namespace baseline
+KELVOR_FILTER_KERNELS(KELVOR_KERNEL_DECLARE)
+}
 namespace avx2 {
-Filter8uRowFn rows8uOne, rows8uShift, rows8uReciprocal;
-Filter16sExactRowFn rows16sExact;
-Filter16sSplitRowFn rows16sSplit;
-Filter16sRowsFn rows16sDouble;
-}  // namespace avx2
+KELVOR_FILTER_KERNELS(KELVOR_KERNEL_DECLARE)
+}
 namespace avx2fma {
 Filter16sRowsFn rows16sDouble;
-}  // namespace avx2fma
+}
 
 // The versions `isa` allows, best first (pure: tests call it for every column).
 FilterKernels filterKernelsFor(const IsaSupport& isa);

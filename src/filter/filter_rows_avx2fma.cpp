@@ -1,5 +1,6 @@
-// The AVX2+FMA version of the 16-bit filter's double sums (filter_kernel_table.h): the AVX2
-// version with each multiplication and addition fused into one instruction.
+// The AVX2+FMA version of the 16-bit filter's double sums (filter_kernel_table.h): the pass of
+// filter_vectors.h over the AVX2 wrapper with each multiplication and addition of a sum fused
+// into one instruction (Avx2Fma::mulAddD below).
 //
 // Why a fused multiply-add gives the same bits here. Each product is v * c for a 16-bit pixel v
 // (an integer, |v| <= 2^15: at most 16 significant bits) and a coefficient c that is a float (at
@@ -15,7 +16,7 @@
 // 32-bit K, so |c| <= 2^31), and a sum of at most 2^62 such products (the kernel's kW x kH
 // floats must fit in memory) stays below 2^108, far inside double's range (2^1024). Sums past
 // 2^53, where the additions round even integer values, need nothing either: the argument above
-// holds for every s, so the tests compare this version with the separate one on the extremes
+// holds for every s, so the tests compare this version with the walk on the extremes
 // (every 16-bit extreme, coefficients with 24 significant bits) rather than near a limit.
 //
 // Only the kernel code is compiled inside the AVX2+FMA region; every header comes before it
@@ -25,34 +26,30 @@
 #if KELVOR_AVX2_BUILT
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/filter_finish.h"
+#include "common/image_access.h"
 #include "filter/filter_kernel_table.h"
 #include "filter/filter_window.h"
-#include "common/image_access.h"
 
 KELVOR_BEGIN_AVX2_FMA
+#include "common/simd/simd_avx2.h"
+#include "filter/filter_vectors.h"
 
 namespace kelvor::avx2fma {
-namespace {
 
-// sum + value * coef with one rounding: exact product (see above), so the same as the
-// separate multiplication and addition.
-struct FusedMulAdd {
-    static __m256d apply(__m256d sum, __m256d value, __m256d coef) {
-        return _mm256_fmadd_pd(value, coef, sum);
-    }
+// The AVX2 wrapper whose multiply-add of doubles is fused: s + a * b with one rounding, the
+// same as the separate multiplication and addition for the exact products above. Only the
+// double sums of this file use it.
+struct Avx2Fma : Avx2 {
+    static D mulAddD(D s, D a, D b) { return _mm256_fmadd_pd(a, b, s); }
 };
-
-#include "filter/filter_double_sums_avx.h"
-
-}  // namespace
 
 void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
                    unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
-    rows16sDoubleWith<FusedMulAdd>(window, w, kernel, out, outStep, width, height);
+    vec::rows16sDouble<Avx2Fma>(window, w, kernel, out, outStep, width, height);
 }
 
 }  // namespace kelvor::avx2fma

@@ -5,8 +5,10 @@
 // both directions). That order is the order of the additions into each pixel's sum, which
 // matters for the 16-bit filter's double-precision sums.
 //
-// It is the portable version of the row functions (filter_kernel_table.h) and serves the
-// remainders of the vector versions, which keep the same order in every lane (NOTES.md).
+// It is the portable version of the row functions (filter_kernel_table.h) and the one tail of
+// the vector versions (filterRowTail), which keep the same order in every lane (NOTES.md). The
+// finishing rules of both filters on one window sum follow it in scalar form: the walk applies
+// them per pixel, and every vector version gives the same bytes.
 //
 // Speed comes from doing several adjacent destination pixels per pass over the kernel: each
 // coefficient is loaded once and applied to a run of N pixels held in a local array of sums.
@@ -16,6 +18,8 @@
 // of a pixel-by-pixel walk exactly.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -79,8 +83,8 @@ struct FilterTraits<Nuqi16s> {
     }
 };
 
-// The vector versions of the 8-bit filter and the exact 16-bit path multiply-add pairs of 16-bit
-// lanes: a 32-bit lane holding (S(c + x), S(c + x + 1)) times the lane (K0, K1) gives
+// The vector versions of the 8-bit filter and the integer 16-bit paths multiply-add pairs of
+// 16-bit lanes: a 32-bit lane holding (S(c + x), S(c + x + 1)) times the lane (K0, K1) gives
 // S(c + x) * K0 + S(c + x + 1) * K1. This is the coefficient lane, K0 in the low half.
 inline int32_t coefficientPair(int32_t first, int32_t second) {
     return static_cast<int32_t>(uint32_t{static_cast<uint16_t>(first)} |
@@ -164,6 +168,69 @@ inline void filterRow(const unsigned char* window, const FilterWindow& w, const 
     for (; width - x >= 4; x += 4) filterRun<Pixel, 4>(window + x * e, w, kernel, out + x * e, finish);
     for (; x < width; ++x) filterRun<Pixel, 1>(window + x * e, w, kernel, out + x * e, finish);
 }
+
+// The rest of one destination row from pixel `from` on, through the walk: the shared tail of
+// every vector version (runs of 16 bytes of pixels, then of four, then single pixels).
+template <typename Pixel, typename KernelElem, typename Finish>
+inline void filterRowTail(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
+                          unsigned char* out, int32_t from, int32_t width, const Finish& finish) {
+    constexpr ptrdiff_t e = sizeof(Pixel);
+    filterRow<Pixel, int(16 / e)>(window + from * e, w, kernel, out + from * e, width - from, finish);
+}
+
+// ---- The finishing rules ------------------------------------------------------------------
+inline int32_t signedSum(uint32_t bits) { return static_cast<int32_t>(bits); }  // modular since C++20
+
+// 8-bit, divisor 1: T clamped to 0..255.
+struct FinishOne {
+    Nuqi8u operator()(uint32_t bits) const {
+        return static_cast<Nuqi8u>(std::clamp(signedSum(bits), int32_t{0}, int32_t{255}));
+    }
+};
+
+// 8-bit, divisor 2^shift: 0 for T <= 0, else (T + 1) >> shift, at most 255. The rounding
+// constant is 1 whatever the divisor, so only divisor 2 rounds halves up; 4 and above round up
+// only from (divisor - 1) / divisor (T = 6 over 4 gives 1, T = 7 gives 2). Clamping T at 0 first
+// covers T <= 0, since (0 + 1) >> shift is 0 for every shift >= 1. T + 1 reaches 2^31 for
+// T = 2^31 - 1, past int32_t, so it is formed unsigned, where 0 .. 2^31 is exact.
+struct FinishShift {
+    int32_t shift;
+    int32_t roundAdd;
+    Nuqi8u operator()(uint32_t bits) const {
+        const auto t = static_cast<uint32_t>(std::max(signedSum(bits), int32_t{0}));
+        return static_cast<Nuqi8u>(std::min((t + static_cast<uint32_t>(roundAdd)) >> shift, uint32_t{255}));
+    }
+};
+
+// 8-bit, any other divisor: v = T x single(1 / divisor) in double; 0 for v <= 0, else v + 0.5
+// truncated, at most 255 (positive values round half up). Raising v + 0.5 to at least 0.5
+// gives 0 for every v <= 0 and leaves every v > 0 alone, without a branch. The clamp to 255 is
+// applied in double before the conversion: v reaches 2^31 (divisor -1, T = -2^31), beyond
+// int32_t.
+struct FinishReciprocal {
+    double reciprocal;
+    Nuqi8u operator()(uint32_t bits) const {
+        const double v = static_cast<double>(signedSum(bits)) * reciprocal;
+        double r = v + 0.5;
+        r = r > 0.5 ? r : 0.5;
+        r = r < 255.0 ? r : 255.0;
+        return static_cast<Nuqi8u>(static_cast<int32_t>(r));
+    }
+};
+
+// 16-bit: half away from zero, then saturation: r = a + 0.5 for a > 0, a - 0.5 for a < 0.
+// Adding copysign(0.5, a) is that rule without a branch; for a = +-0 it gives +-0.5, which
+// truncates to 0 as the rule wants. r is clamped to -32768..32767 in double before the
+// conversion, which then truncates toward zero (r above 32767 but below 32768 truncates to
+// 32767 either way).
+struct FinishRoundSat16s {
+    Nuqi16s operator()(double a) const {
+        double r = a + std::copysign(0.5, a);
+        r = r < 32767.0 ? r : 32767.0;
+        r = r > -32768.0 ? r : -32768.0;
+        return static_cast<Nuqi16s>(static_cast<int32_t>(r));
+    }
+};
 
 // The byte address of the window of the region's first pixel: source row ay - (kH - 1),
 // column ax - (kW - 1) relative to src, the region's top-left pixel; formed in 64 bits. Row y's

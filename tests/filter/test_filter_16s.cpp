@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/filter_internal.h"
+#include "filter/filter_plans.h"
 #include "filter_reference.h"
 #include "filter_source.h"
 #include "frame/generic_ops.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "filter/filter_finish.h"
 #include "filter/filter_kernel_table.h"
 #include "filter_reference.h"
 #include "support/best_kernels.h"
@@ -166,6 +165,8 @@ const Case16s kCases16s[] = {
     {"16-bit coefficients over 1 (too large for the exact form)", 6, 1, 1, 1},
     {"one column, over 10", 1, 5, 0, 10},
     {"wide, over 99", 9, 2, 1, 99},
+    {"33 x 17 over 5 (more coefficients than the double sums convert)", 33, 17, 0, 5},
+    {"65 x 2 over 3 (wider than the double sums convert)", 65, 2, 0, 3},
 };
 
 std::vector<int32_t> kernel16s(std::mt19937& rng, int32_t kW, int32_t kH, int kind) {
@@ -376,7 +377,7 @@ TEST(FilterVersions, OneRoundedAdditionDecidesThePixel) {
 
 // Destination rows closer than a row's length overlap, and a byte of two rows keeps the value of
 // the later row (the rows are written in order). Every version of the double sums must leave the
-// same bytes as the baseline, which writes row after row, whatever it does with rows apart.
+// same bytes as the walk row after row, whatever it does with rows apart.
 TEST(FilterVersions, DoubleSumsOnOverlappingDestinationRows) {
     const int32_t width = 129, rows = 4;
     const kelvor::FilterWindow w{4, 3, 0};
@@ -386,17 +387,43 @@ TEST(FilterVersions, DoubleSumsOnOverlappingDestinationRows) {
     block.image.fill([&](int32_t, int32_t) { return int16_t(rng()); });
     std::vector<float> k;
     for (int i = 0; i < 12; ++i) k.push_back(float(int32_t(rng() % 2001) - 1000) * 0.37f);
-    const kelvor::FilterKernels baseline = kelvor::filterKernelsFor({});
     for (const ptrdiff_t outStep : {ptrdiff_t{2}, ptrdiff_t{34}, ptrdiff_t{234}, ptrdiff_t{2 * width - 2}}) {
         const size_t bytes = size_t(outStep) * (rows - 1) + 2 * width;
         std::vector<unsigned char> expected(bytes, 0xA5);
-        baseline.rows16sDouble(block.window(), ws, k.data(), expected.data(), outStep, width, rows);
+        for (int32_t y = 0; y < rows; ++y)
+            kelvor::filterRow<Nuqi16s, 8>(block.window(y), ws, k.data(), expected.data() + y * outStep, width,
+                                          kelvor::FinishRoundSat16s{});
         for (const auto& column : testisa::columnsOnThisProcessor()) {
             SCOPED_TRACE(column.name);
             std::vector<unsigned char> got(bytes, 0xA5);
             kelvor::filterKernelsFor(column.isa)
                 .rows16sDouble(block.window(), ws, k.data(), got.data(), outStep, width, rows);
             EXPECT_EQ(got, expected) << "destination step " << outStep;
+        }
+    }
+}
+
+// The choice of the double sums per column, a pure function tested on every machine: the AVX2
+// column, which processors without FMA run, must hold the AVX2 version and only the FMA column
+// the fused one. Both give the same bytes, so no comparison of results would see a fused version
+// in the AVX2 column; a processor without FMA would fault on it.
+TEST(FilterVersions, EachColumnTakesTheDoubleSumsItMayRun) {
+    struct Expected {
+        const char* column;
+        kelvor::Filter16sRowsFn* rows16sDouble;
+    };
+    const Expected expected[] = {
+        {"baseline", &kelvor::baseline::rows16sDouble},
+#if KELVOR_AVX2_BUILT
+        {"avx2", &kelvor::avx2::rows16sDouble},
+        {"avx2fma", &kelvor::avx2fma::rows16sDouble},
+#endif
+    };
+    for (const Expected& e : expected) {
+        for (const kelvor::IsaColumn& c : kelvor::kIsaColumns) {
+            if (std::string(c.name) == e.column) {
+                EXPECT_EQ(kelvor::filterKernelsFor(c.needs).rows16sDouble, e.rows16sDouble) << e.column;
+            }
         }
     }
 }

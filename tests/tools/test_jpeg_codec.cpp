@@ -3,6 +3,7 @@
 // frame and scan layout, built with the flat-block writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -414,6 +415,116 @@ TEST(EncoderControls, EveryCombinationCodesTheBaselineCoefficients) {
     EncodeOptions o420;
     o420.lumaH = o420.lumaV = 2;
     EXPECT_EQ(encodeJpeg(im, {75, 0, true}), encodeJpeg(im, o420));
+}
+
+// A file of one sequential scan is decoded through planes that keep only the last few rows of
+// MCUs, its output rows made as the rows they read arrive. Images many MCU rows high in every
+// sampling, clean, with restart intervals and truncated: what reaches a row sink, and what the
+// decode into an image gives, equal the progressive file of the same coefficients, whose
+// planes hold the whole image.
+TEST(Decoder, RowsFromRingPlanesEqualWholePlanes) {
+    struct Collect : RowSink {
+        int32_t width = 0, height = 0, channels = 0, starts = 0;
+        std::vector<uint8_t> samples;
+        void start(int32_t w, int32_t h, int32_t c) override {
+            width = w;
+            height = h;
+            channels = c;
+            ++starts;
+        }
+        void row(const uint8_t* r) override { samples.insert(samples.end(), r, r + width * channels); }
+    };
+    struct Sampling {
+        int32_t h, v, channels;
+    };
+    const Sampling samplings[] = {{1, 1, 3}, {2, 1, 3}, {1, 2, 3}, {2, 2, 3}, {4, 1, 3}, {1, 1, 1}};
+    for (const Image& im : {tooltest::smoothImage(45, 211, 3), tooltest::randomImage(19, 140, 3, 43)}) {
+        for (const Sampling& s : samplings) {
+            for (const int32_t restart : {0, 2}) {
+                EncodeOptions o;
+                o.quality = 85;
+                o.lumaH = s.h;
+                o.lumaV = s.v;
+                o.grayscale = s.channels == 1;
+                o.restartInterval = restart;
+                const std::vector<uint8_t> file = encodeJpeg(im, o);
+                o.progressive = true;
+                const std::vector<uint8_t> progressive = encodeJpeg(im, o);
+                const DecodedJpeg reference = decodeJpeg(progressive.data(), progressive.size());
+                const std::string what = std::to_string(im.width) + "x" + std::to_string(im.height) + " sampling " +
+                                         std::to_string(s.h) + "x" + std::to_string(s.v) + " channels " +
+                                         std::to_string(s.channels) + " restart " + std::to_string(restart);
+                ASSERT_EQ(reference.image.samples8.size(), size_t(im.width) * im.height * s.channels) << what;
+                const DecodedJpeg whole = decodeJpeg(file.data(), file.size());
+                EXPECT_EQ(whole.image.samples8, reference.image.samples8) << what;
+                ByteSource source(file.data(), file.size());
+                Collect rows;
+                const DecodedJpeg streamed = decodeJpeg(source, {}, &rows);
+                EXPECT_EQ(rows.starts, 1) << what;
+                EXPECT_EQ(rows.channels, s.channels) << what;
+                EXPECT_TRUE(streamed.image.samples8.empty()) << what;
+                EXPECT_EQ(streamed.image.height, im.height) << what;
+                EXPECT_EQ(rows.samples, reference.image.samples8) << what;
+                // Cut in the middle: the rows after the cut are filled, in the sink as in the image.
+                const size_t cut = file.size() / 2;
+                const DecodedJpeg cutWhole = decodeJpeg(file.data(), cut);
+                EXPECT_TRUE(cutWhole.damaged) << what;
+                ByteSource cutSource(file.data(), cut);
+                Collect cutRows;
+                const DecodedJpeg cutStreamed = decodeJpeg(cutSource, {}, &cutRows);
+                EXPECT_TRUE(cutStreamed.damaged) << what;
+                EXPECT_EQ(cutRows.samples, cutWhole.image.samples8) << what;
+                // The rows before the damage are the clean file's.
+                EXPECT_TRUE(std::equal(cutRows.samples.begin(), cutRows.samples.begin() + im.width * s.channels * 8,
+                                       reference.image.samples8.begin()))
+                    << what;
+            }
+        }
+    }
+}
+
+// The encoder asks a row source for consecutive bands; rows handed out in a buffer of their
+// own (overwritten at each call) give the file of the image in memory, in every sampling and
+// for the encoders that keep every coefficient too.
+TEST(Encoder, RowsFromASourceGiveTheSameFile) {
+    struct Bands : RowSource {
+        const Image& image;
+        int32_t next = 0;
+        std::vector<uint8_t> band;
+        explicit Bands(const Image& im) : image(im) {}
+        const uint8_t* rows(int32_t y0, int32_t count) override {
+            EXPECT_EQ(y0, next);
+            EXPECT_LE(y0 + count, image.height);
+            next = y0 + count;
+            const size_t rowBytes = size_t(image.width) * image.channels;
+            band.assign(size_t(count) * rowBytes, 0xA5);
+            std::copy_n(image.samples8.begin() + ptrdiff_t(y0 * rowBytes), band.size(), band.begin());
+            return band.data();
+        }
+    };
+    struct Variant {
+        int32_t h, v;
+        bool grayscale, optimize, progressive;
+    };
+    const Variant variants[] = {{1, 1, false, false, false}, {2, 2, false, false, false}, {2, 1, false, true, false},
+                                {1, 2, false, false, true},  {4, 1, false, false, false}, {1, 1, true, false, false}};
+    for (const Image& im : {tooltest::smoothImage(53, 77, 3), tooltest::randomImage(30, 41, 1, 44, 200)}) {
+        for (const Variant& v : variants) {
+            EncodeOptions o;
+            o.lumaH = v.h;
+            o.lumaV = v.v;
+            o.grayscale = v.grayscale;
+            o.optimize = v.optimize;
+            o.progressive = v.progressive;
+            o.restartInterval = 3;
+            Bands bands(im);
+            Image header = im;
+            header.samples8.clear();
+            EXPECT_EQ(encodeJpeg(header, bands, o), encodeJpeg(im, o))
+                << im.channels << " channels, sampling " << v.h << "x" << v.v;
+            EXPECT_EQ(bands.next, im.height);
+        }
+    }
 }
 
 // Grayscale from colour: the luma of the colour conversion, coded as a gray image.

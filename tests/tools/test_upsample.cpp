@@ -42,6 +42,9 @@ TEST(Upsample, MatchesBilinearAtCentredPositions) {
         {5, 4, 2, 2, 10, 8},  {5, 4, 2, 2, 9, 7},  {1, 1, 2, 2, 2, 2},  {1, 1, 2, 2, 1, 1},
         {7, 3, 2, 1, 13, 3},  {7, 3, 1, 2, 7, 6},  {4, 4, 4, 1, 15, 4}, {3, 5, 3, 3, 9, 14},
         {6, 2, 4, 4, 21, 8},  {2, 9, 1, 4, 2, 33}, {17, 1, 2, 1, 33, 1},
+        // Rows wide enough for the ratio-2 rows' sixteen-at-a-time loop, with every remainder.
+        {40, 3, 2, 2, 80, 6}, {41, 3, 2, 2, 81, 5}, {33, 2, 2, 1, 66, 2}, {26, 4, 2, 2, 51, 7}, {9, 2, 2, 2, 18, 4},
+        {10, 2, 2, 1, 19, 2},
     };
     for (const Case& c : cases) {
         Plane8 src = makePlane<uint8_t>(c.sw, c.sh);

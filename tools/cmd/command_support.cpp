@@ -70,6 +70,81 @@ Image loadPng(InputFile& in, std::vector<uint8_t> bytes) {
 
 }  // namespace
 
+namespace {
+
+// The rows of an 8-bit Netpbm raster, read band by band after the header: the checks of
+// parsePnm (a short raster, samples above maxval, trailing data) made as the bands come.
+class PnmBands : public RowSource {
+public:
+    PnmBands(std::unique_ptr<InputFile> in, std::vector<uint8_t> start, size_t rasterAt, const Image& header)
+        : in_(std::move(in)), start_(std::move(start)), startAt_(rasterAt), header_(header),
+          rowBytes_(static_cast<size_t>(header.width) * static_cast<size_t>(header.channels)) {}
+
+    const uint8_t* rows(int32_t y0, int32_t count) override {
+        const size_t want = static_cast<size_t>(count) * rowBytes_;
+        band_.resize(want);
+        // First what the header's read brought along, then the file.
+        const size_t fromStart = std::min(want, start_.size() - std::min(start_.size(), startAt_));
+        if (fromStart) std::copy_n(start_.data() + startAt_, fromStart, band_.data());
+        startAt_ += fromStart;
+        size_t got = fromStart;
+        if (got < want) got += in_->read(band_.data() + got, want - got);
+        consumed_ += got;
+        if (got < want) {
+            const uint64_t samples = static_cast<uint64_t>(header_.width) * static_cast<uint64_t>(header_.height) *
+                                     static_cast<uint64_t>(header_.channels);
+            throw ToolError(in_->path() + ": truncated: the " + std::to_string(header_.width) + "x" +
+                            std::to_string(header_.height) + " raster needs " + std::to_string(samples) +
+                            " bytes, the file has " + std::to_string(consumed_));
+        }
+        checkPnmSamples8(band_.data(), want, header_.maxval, in_->path());
+        if (y0 + count == header_.height && (startAt_ < start_.size() || in_->hasMore()))
+            warn(in_->path() + ": trailing data ignored (the tool reads the first image of a file)");
+        return band_.data();
+    }
+
+private:
+    std::unique_ptr<InputFile> in_;
+    std::vector<uint8_t> start_;  // the first bytes read, the header and perhaps some rows
+    size_t startAt_;              // the first of them not yet handed out
+    Image header_;
+    size_t rowBytes_;
+    std::vector<uint8_t> band_;
+    uint64_t consumed_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image) {
+    auto in = std::make_unique<InputFile>(path);
+    std::vector<uint8_t> bytes;
+    uint64_t total = 0;
+    while (total == 0) {
+        if (bytes.size() >= kMaxPnmHeaderBytes)
+            throw ToolError(path + ": the Netpbm header is longer than " + std::to_string(kMaxPnmHeaderBytes) +
+                            " bytes");
+        const size_t got = in->read(bytes, std::max<size_t>(4096, bytes.size()));
+        if (looksLikePng(bytes.data(), bytes.size())) {
+            image = loadPng(*in, std::move(bytes));
+            return nullptr;
+        }
+        total = pnmFileSize(bytes.data(), bytes.size(), path);
+        if (total == 0 && got == 0) break;
+    }
+    size_t rasterAt = 0;
+    image = parsePnmHeader(bytes.data(), bytes.size(), path, rasterAt);
+    if (image.is16()) {
+        // 16-bit samples are converted whole by the caller: the file is read as loadImage does.
+        if (total > bytes.size()) in->readUpTo(bytes, total);
+        const bool trailing = bytes.size() > total || (bytes.size() == total && in->hasMore());
+        if (trailing) warn(path + ": trailing data ignored (the tool reads the first image of a file)");
+        if (bytes.size() > total) bytes.resize(static_cast<size_t>(total));
+        image = parsePnm(std::move(bytes), path);
+        return nullptr;
+    }
+    return std::make_unique<PnmBands>(std::move(in), std::move(bytes), rasterAt, image);
+}
+
 Image loadImage(const std::string& path) {
     InputFile in(path);
     // The header first, in pieces from 4 KiB that double (a header of long comments is parsed
@@ -115,6 +190,8 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
+}  // namespace
+
 // The extension of the last part of `path`, lower case, without its dot; empty for none (a
 // leading dot starts a hidden name, not an extension).
 std::string extensionOf(const std::string& path) {
@@ -124,8 +201,6 @@ std::string extensionOf(const std::string& path) {
     if (dot == std::string::npos || dot == 0) return "";
     return lowerCase(name.substr(dot + 1));
 }
-
-}  // namespace
 
 void requireOutputName(const std::string& path, OutputFormat format, int32_t channels) {
     if (path == "-") return;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/args.h"
 #include "image/image.h"
+#include "jpeg/jpeg_codec.h"
 
 namespace kelvor::tool {
 
@@ -37,8 +39,14 @@ inline constexpr size_t kMaxPnmHeaderBytes = size_t{1} << 20;
 // Reads a PGM/PPM file; errors name the file. Reads what the header promises and no more (data
 // after the image give a warning).
 Image loadImage(const std::string& path);
+// The same for a reader that takes an 8-bit Netpbm raster band by band: returns its rows and
+// sets `image` to the header (no samples); for other inputs (PNG, 16-bit) returns null and
+// sets `image` to the whole image. Errors in the raster come from the row source.
+std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image);
 // Throws UsageError when an output of width x height would be refused by the tool as input.
 void requireReadableOutput(int64_t width, int64_t height, const char* what);
+// The extension of the last part of `path`, lower case, without its dot; empty for none.
+std::string extensionOf(const std::string& path);
 // The formats of an output and the names they take.
 enum class OutputFormat { Netpbm, Jpeg };
 // Throws UsageError when `path` ends in an extension that the tool does not write in `format`:

@@ -1,14 +1,54 @@
 // kelvor jpeg-encode and jpeg-decode: the tool's baseline codec around the library's JPEG
 // table and block exports.
 #include <cstdio>
+#include <memory>
 
 #include "command_support.h"
 #include "common/file_io.h"
 #include "common/tool_error.h"
+#include "image/pnm.h"
 #include "jpeg/jpeg_codec.h"
 
 namespace kelvor::tool {
 namespace {
+
+// Decoded rows written to a Netpbm file as they come, so the image is never held whole. The
+// file is put in place only by commit(), after the decode: a file refused on the way leaves
+// the target as it was.
+class PnmRowWriter : public RowSink {
+public:
+    explicit PnmRowWriter(const std::string& path) : path_(path) {}
+    void start(int32_t width, int32_t height, int32_t channels) override {
+        requireOutputName(path_, OutputFormat::Netpbm, channels);
+        image_.width = width;
+        image_.height = height;
+        image_.channels = channels;
+        rowBytes_ = static_cast<size_t>(width) * static_cast<size_t>(channels);
+        file_ = std::make_unique<OutputFile>(path_);
+        const std::string header = pnmHeader(image_);
+        file_->write(header.data(), header.size());
+    }
+    void row(const uint8_t* samples) override {
+        // Rows gather into pieces of about 256 KiB before they are written.
+        pending_.insert(pending_.end(), samples, samples + rowBytes_);
+        if (pending_.size() >= (size_t{1} << 18)) writePending();
+    }
+    void commit() {
+        writePending();
+        if (file_) file_->commit();
+    }
+
+private:
+    void writePending() {
+        if (!pending_.empty()) file_->write(pending_.data(), pending_.size());
+        pending_.clear();
+    }
+    std::string path_;
+    Image image_;
+    size_t rowBytes_ = 0;
+    std::unique_ptr<OutputFile> file_;
+    std::vector<uint8_t> pending_;
+};
 
 const char kEncodeHelp[] =
     "usage: kelvor jpeg-encode IN OUT.jpg [--quality Q] [--restart N] [--sample S] [--subsample]\n"
@@ -114,15 +154,29 @@ int runEncode(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Jpeg);
-    Image in = loadImage(inPath);
+    // An 8-bit Netpbm file is read a band at a time as the encoder goes; other inputs whole.
+    Image in;
+    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     if (in.is16()) {
         if (!args.has("to-8-bit"))
             throw ToolError(inPath + ": JPEG files hold 8-bit samples and this image is 16-bit (maxval " +
                             std::to_string(in.maxval) + "); --to-8-bit scales it to 0..255");
         in = toEightBit(in);
     }
-    const std::vector<uint8_t> jpeg = encodeJpeg(in, options);
-    writeFile(outPath, jpeg);
+    // The file goes out as it is made; it takes its name only once complete (commit).
+    OutputFile file(outPath);
+    uint64_t fileBytes = 0;
+    const ByteSink sink = [&](const uint8_t* data, size_t size) {
+        file.write(data, size);
+        fileBytes += size;
+    };
+    if (rows) {
+        encodeJpeg(in, *rows, options, sink);
+    } else {
+        ImageRows whole(in);
+        encodeJpeg(in, whole, options, sink);
+    }
+    file.commit();
     std::string layout = "grayscale";
     if (in.channels == 3 && !options.grayscale) {
         const int32_t h = options.lumaH ? options.lumaH : (options.subsampleChroma ? 2 : 1);
@@ -134,10 +188,10 @@ int runEncode(const std::vector<std::string>& argv) {
     if (options.optimize && !options.progressive) layout += ", optimised tables";
     char rate[64];
     std::snprintf(rate, sizeof rate, "%.2f bits per pixel",
-                  8.0 * static_cast<double>(jpeg.size()) / (static_cast<double>(in.width) * in.height));
+                  8.0 * static_cast<double>(fileBytes) / (static_cast<double>(in.width) * in.height));
     report(args, outPath,
            "jpeg-encode: " + inPath + " " + describe(in) + " -> " + outPath + ", quality " +
-               std::to_string(options.quality) + ", " + layout + ", " + std::to_string(jpeg.size()) + " bytes (" +
+               std::to_string(options.quality) + ", " + layout + ", " + std::to_string(fileBytes) + " bytes (" +
                rate + ")");
     return 0;
 }
@@ -155,15 +209,22 @@ int runDecode(const std::vector<std::string>& argv) {
     InputFile in(inPath);
     ByteSource source([&in](uint8_t* to, size_t count) { return in.read(to, count); }, in.regularSize());
     DecodedJpeg decoded;
+    // Netpbm output takes the rows as they are decoded; PNG is written from the whole image.
+    const bool streamed = extensionOf(outPath) != "png";
+    PnmRowWriter writer(outPath);
     try {
-        decoded = decodeJpeg(source, limits);
+        decoded = decodeJpeg(source, limits, streamed ? &writer : nullptr);
     } catch (const UsageError&) {
         throw;
     } catch (const ToolError& e) {
         throw ToolError(inPath + ": " + e.what());
     }
     for (const std::string& w : decoded.warnings) warn(inPath + ": " + w);
-    saveImage(outPath, decoded.image);
+    if (streamed) {
+        writer.commit();
+    } else {
+        saveImage(outPath, decoded.image);
+    }
     std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
     if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);
     report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image) + (decoded.damaged ? ", damaged" : ""));

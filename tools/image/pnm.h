@@ -19,6 +19,12 @@ Image parsePnm(const uint8_t* data, size_t size, const std::string& source);
 // as soon as the bytes cannot start a supported image or declare one above the tool's limits.
 uint64_t pnmFileSize(const uint8_t* data, size_t size, const std::string& source);
 
+// The header alone (the image without samples) and where the raster starts, for readers that
+// take the raster in pieces; the same errors as parsePnm for the header.
+Image parsePnmHeader(const uint8_t* data, size_t size, const std::string& source, size_t& rasterAt);
+// Throws parsePnm's error for the first of `count` 8-bit samples above `maxval`.
+void checkPnmSamples8(const uint8_t* samples, size_t count, int32_t maxval, const std::string& source);
+
 // The same for a whole file that is no longer needed: 8-bit samples stay in the file's
 // buffer (the header moved out of the way) instead of being copied.
 Image parsePnm(std::vector<uint8_t>&& file, const std::string& source);

@@ -142,6 +142,22 @@ uint64_t pnmFileSize(const uint8_t* data, size_t size, const std::string& source
                     static_cast<uint64_t>(image.channels) * (image.is16() ? 2u : 1u);
 }
 
+Image parsePnmHeader(const uint8_t* data, size_t size, const std::string& source, size_t& rasterAt) {
+    try {
+        return parseHeader(data, size, source, rasterAt, true);
+    } catch (const NeedMoreBytes&) {
+        // The bytes end inside the header: the full parse says where.
+        return parseHeader(data, size, source, rasterAt, false);
+    }
+}
+
+void checkPnmSamples8(const uint8_t* samples, size_t count, int32_t maxval, const std::string& source) {
+    if (maxval >= 255) return;
+    for (size_t i = 0; i < count; ++i)
+        if (samples[i] > maxval)
+            throw ToolError(source + ": sample " + std::to_string(samples[i]) + " exceeds maxval " + std::to_string(maxval));
+}
+
 Image parsePnm(const uint8_t* data, size_t size, const std::string& source) {
     size_t at = 0;
     Image image = parseHeader(data, size, source, at, false);

@@ -7,6 +7,9 @@
 #include "chroma_upsample.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvor::tool {
 namespace {
@@ -33,7 +36,22 @@ void horizontal2(const uint16_t* m, int32_t srcWidth, uint8_t* out, int32_t widt
         if (2 * k + 1 < width) out[2 * k + 1] = static_cast<uint8_t>((3 * at(k) + at(k + 1) + 8) >> 4);
     };
     pair(0);
-    for (int32_t k = 1; k + 1 < srcWidth; ++k) {
+    int32_t k = 1;
+#if defined(__SSE2__)
+    // Eight source samples give sixteen outputs; the sums stay below 2^12 in 16 bits.
+    const __m128i eight = _mm_set1_epi16(8);
+    for (; k + 8 < srcWidth; k += 8) {
+        const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k - 1));
+        const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k + 1));
+        const __m128i cur3 = _mm_add_epi16(_mm_add_epi16(cur, cur), cur);
+        const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(prev, cur3), eight), 4);
+        const __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(next, cur3), eight), 4);
+        const __m128i bytes = _mm_packus_epi16(_mm_unpacklo_epi16(even, odd), _mm_unpackhi_epi16(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), bytes);
+    }
+#endif
+    for (; k + 1 < srcWidth; ++k) {
         out[2 * k] = static_cast<uint8_t>((m[k - 1] + 3 * m[k] + 8) >> 4);
         out[2 * k + 1] = static_cast<uint8_t>((3 * m[k] + m[k + 1] + 8) >> 4);
     }
@@ -47,10 +65,8 @@ CentredUpsampler::CentredUpsampler(int32_t srcWidth, int32_t srcHeight, int32_t 
     : srcWidth_(srcWidth), width_(width), rx_(rx), ry_(ry), cols_(taps(width, rx, srcWidth)),
       rows_(taps(height, ry, srcHeight)), mixed_(static_cast<size_t>(srcWidth)) {}
 
-void CentredUpsampler::row(const Plane8& src, int32_t y, uint8_t* out) {
+void CentredUpsampler::row(const uint8_t* a, const uint8_t* b, int32_t y, uint8_t* out) const {
     const Tap& ty = rows_[y];
-    const uint8_t* a = src.row(ty.i0);
-    const uint8_t* b = src.row(ty.i1);
     uint16_t* m = mixed_.data();
     const uint16_t w0 = static_cast<uint16_t>(ty.w0), w1 = static_cast<uint16_t>(ty.w1);
     for (int32_t x = 0; x < srcWidth_; ++x) m[x] = static_cast<uint16_t>(w0 * a[x] + w1 * b[x]);

@@ -95,8 +95,8 @@ void forward8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* y, 
     store8(cr, channel(pair(16384, -kCrG), pair(-kCrB, kHalf15), true));
 }
 
-// Pixels x .. x + 7 of the inverse conversion, into three planar results.
-void inverse8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* r, uint8_t* g, uint8_t* b) {
+// Pixels x .. x + 7 of the inverse conversion: R, G and B in the low eight bytes of three vectors.
+inline void inverse8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, __m128i& r, __m128i& g, __m128i& b) {
     const __m128i c128 = _mm_set1_epi16(128), one = _mm_set1_epi16(1);
     const __m128i Y = load8(y), Cb = _mm_sub_epi16(load8(cb), c128), Cr = _mm_sub_epi16(load8(cr), c128);
     const __m128i yLo = _mm_unpacklo_epi16(Y, _mm_setzero_si128()), yHi = _mm_unpackhi_epi16(Y, _mm_setzero_si128());
@@ -105,13 +105,30 @@ void inverse8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* r
         const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, bb), coefficients);
         return packBytes(_mm_add_epi32(yLo, _mm_srai_epi32(lo, 14)), _mm_add_epi32(yHi, _mm_srai_epi32(hi, 14)));
     };
-    store8(r, channel(Cr, one, pair(kRCr, kHalf14)));
+    r = channel(Cr, one, pair(kRCr, kHalf14));
     // G has two products and the rounding term: the pair (Cb, Cr) and then + half.
     const __m128i half = _mm_set1_epi32(kHalf14), cg = pair(-kGCb, -kGCr);
     const __m128i gLo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(Cb, Cr), cg), half);
     const __m128i gHi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(Cb, Cr), cg), half);
-    store8(g, packBytes(_mm_add_epi32(yLo, _mm_srai_epi32(gLo, 14)), _mm_add_epi32(yHi, _mm_srai_epi32(gHi, 14))));
-    store8(b, channel(Cb, one, pair(kBCb, kHalf14)));
+    g = packBytes(_mm_add_epi32(yLo, _mm_srai_epi32(gLo, 14)), _mm_add_epi32(yHi, _mm_srai_epi32(gHi, 14)));
+    b = channel(Cb, one, pair(kBCb, kHalf14));
+}
+
+// Sixteen pixels of planar R, G, B interleaved to 48 bytes at `out`, and one more byte written:
+// the pixels are widened to four bytes (R, G, B, 0) and stored four bytes at a time, each
+// store overwriting the spare byte of the one before. So the byte after the 48 must belong to
+// a later pixel of the row, which its own store then writes.
+inline void storeRgb16Over(uint8_t* out, __m128i r, __m128i g, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rgLo = _mm_unpacklo_epi8(r, g), rgHi = _mm_unpackhi_epi8(r, g);
+    const __m128i b0Lo = _mm_unpacklo_epi8(b, zero), b0Hi = _mm_unpackhi_epi8(b, zero);
+    const __m128i quads[4] = {_mm_unpacklo_epi16(rgLo, b0Lo), _mm_unpackhi_epi16(rgLo, b0Lo),
+                              _mm_unpacklo_epi16(rgHi, b0Hi), _mm_unpackhi_epi16(rgHi, b0Hi)};
+    for (int j = 0; j < 4; ++j) {
+        alignas(16) uint8_t px[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(px), quads[j]);
+        for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * (4 * j + i), px + 4 * i, 4);
+    }
 }
 #endif
 
@@ -129,9 +146,21 @@ void rgbToYcbcrRows(uint8_t* r, uint8_t* g, uint8_t* b, int32_t width) {
 void ycbcrToRgbRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int32_t width) {
     int32_t x = 0;
 #if defined(__SSE2__)
+    // Sixteen at a time while a later pixel takes the byte that the stores spill.
+    for (; x + 16 < width; x += 16) {
+        __m128i r0, g0, b0, r1, g1, b1;
+        inverse8(y + x, cb + x, cr + x, r0, g0, b0);
+        inverse8(y + x + 8, cb + x + 8, cr + x + 8, r1, g1, b1);
+        storeRgb16Over(rgb + 3 * static_cast<ptrdiff_t>(x), _mm_unpacklo_epi64(r0, r1), _mm_unpacklo_epi64(g0, g1),
+                       _mm_unpacklo_epi64(b0, b1));
+    }
     alignas(16) uint8_t r[8], g[8], b[8];
     for (; x + 8 <= width; x += 8) {
-        inverse8(y + x, cb + x, cr + x, r, g, b);
+        __m128i rv, gv, bv;
+        inverse8(y + x, cb + x, cr + x, rv, gv, bv);
+        store8(r, rv);
+        store8(g, gv);
+        store8(b, bv);
         uint8_t* out = rgb + 3 * static_cast<ptrdiff_t>(x);
         for (int i = 0; i < 8; ++i) {
             out[3 * i] = r[i];

@@ -1,8 +1,15 @@
 // Writing the entropy-coded segment of a JPEG scan: bits most significant first, every 0xFF
 // byte followed by a stuffed 0x00, the last byte padded with 1 bits.
+//
+// The bits gather in a 64-bit accumulator that goes out eight bytes at a time, into a buffer of
+// the writer's own that is appended to the output vector in large pieces: the vector sees one
+// insert per few kilobytes instead of a push_back per byte. Callers touch the vector themselves
+// (markers between scans and restart intervals) only after flush(), which empties both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kelvor::tool {
@@ -10,53 +17,72 @@ namespace kelvor::tool {
 class EntropyWriter {
 public:
     explicit EntropyWriter(std::vector<uint8_t>& out) : out_(out) {}
+    ~EntropyWriter() { drain(); }
+    EntropyWriter(const EntropyWriter&) = delete;
+    EntropyWriter& operator=(const EntropyWriter&) = delete;
 
     // Appends the low `length` bits of `bits` (length 0..32, higher bits of `bits` zero).
     void put(uint32_t bits, int length) {
-        // The accumulator holds fewer than 32 pending bits, so the shift keeps all of them.
-        acc_ = (acc_ << length) | bits;
-        pending_ += length;
-        if (pending_ >= 32) {
-            pending_ -= 32;
-            emitWord(static_cast<uint32_t>(acc_ >> pending_));
+        if (length <= free_) {
+            // length < 64 here, and a shift by 0 leaves the accumulator as it is.
+            acc_ = (acc_ << length) | bits;
+            free_ -= length;
+            return;
         }
+        // The top length - free_ bits of `bits` complete the accumulator; the rest start the
+        // next one. Bits of `bits` above those stay in the new accumulator but are shifted out
+        // of it before it is written (64 more bits come first).
+        const int rest = length - free_;
+        const uint64_t wide = bits;
+        const uint64_t full = free_ ? (acc_ << free_) | (wide >> rest) : acc_;
+        emitWord(full);
+        acc_ = wide;
+        free_ = 64 - rest;
     }
 
-    // Pads to a byte boundary with 1 bits and writes out everything pending.
+    // Pads to a byte boundary with 1 bits and writes out everything pending, to the vector too.
     void flush() {
-        const int pad = (8 - pending_ % 8) % 8;
+        const int used = 64 - free_;
+        const int pad = (8 - used % 8) % 8;
         put((1u << pad) - 1, pad);
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            emitByte(static_cast<uint8_t>(acc_ >> pending_));
-        }
+        for (int pending = 64 - free_; pending >= 8; pending -= 8)
+            emitByte(static_cast<uint8_t>(acc_ >> (pending - 8)));
+        acc_ = 0;
+        free_ = 64;
+        drain();
     }
 
 private:
+    static constexpr size_t kBufferBytes = 16384;
+
     void emitByte(uint8_t b) {
-        out_.push_back(b);
-        if (b == 0xFF) out_.push_back(0x00);
+        buffer_[count_++] = b;
+        if (b == 0xFF) buffer_[count_++] = 0x00;
     }
-    void emitWord(uint32_t w) {
-        // Most words hold no 0xFF byte and go out without stuffing checks per byte.
-        const uint32_t ff = ~w;
-        const bool hasFF = ((ff - 0x01010101u) & ~ff & 0x80808080u) != 0;  // a zero byte in ~w
+    void emitWord(uint64_t w) {
+        // Most words hold no 0xFF byte and go out whole, without stuffing checks per byte.
+        const uint64_t ff = ~w;
+        const bool hasFF = ((ff - 0x0101010101010101u) & ~ff & 0x8080808080808080u) != 0;  // a zero byte in ~w
         if (!hasFF) {
-            out_.push_back(static_cast<uint8_t>(w >> 24));
-            out_.push_back(static_cast<uint8_t>(w >> 16));
-            out_.push_back(static_cast<uint8_t>(w >> 8));
-            out_.push_back(static_cast<uint8_t>(w));
-            return;
+            const uint64_t bigEndian = __builtin_bswap64(w);
+            std::memcpy(buffer_ + count_, &bigEndian, 8);
+            count_ += 8;
+        } else {
+            for (int shift = 56; shift >= 0; shift -= 8) emitByte(static_cast<uint8_t>(w >> shift));
         }
-        emitByte(static_cast<uint8_t>(w >> 24));
-        emitByte(static_cast<uint8_t>(w >> 16));
-        emitByte(static_cast<uint8_t>(w >> 8));
-        emitByte(static_cast<uint8_t>(w));
+        if (count_ >= kBufferBytes) drain();
+    }
+    void drain() {
+        out_.insert(out_.end(), buffer_, buffer_ + count_);
+        count_ = 0;
     }
 
     std::vector<uint8_t>& out_;
     uint64_t acc_ = 0;
-    int pending_ = 0;
+    int free_ = 64;  // bits of the accumulator not yet holding data
+    size_t count_ = 0;
+    // Room for a full buffer plus one stuffed word (16 bytes) and a flush (another 16).
+    uint8_t buffer_[kBufferBytes + 32];
 };
 
 }  // namespace kelvor::tool

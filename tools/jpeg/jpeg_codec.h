@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,37 @@ struct EncodeOptions {
 // Throws ToolError for images that JPEG cannot hold (larger than 65535 in either direction).
 std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options);
 
+// The rows of an image handed to the encoder as it needs them: rows(y0, count) gives `count`
+// packed rows from row y0 on (width * channels 8-bit samples each), valid until the next call,
+// which asks for the rows after them. May throw ToolError (a short or bad input).
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual const uint8_t* rows(int32_t y0, int32_t count) = 0;
+};
+
+// An image in memory as a row source.
+class ImageRows : public RowSource {
+public:
+    explicit ImageRows(const Image& image) : image_(image) {}
+    const uint8_t* rows(int32_t y0, int32_t) override {
+        return image_.samples8.data() +
+               static_cast<size_t>(y0) * static_cast<size_t>(image_.width) * static_cast<size_t>(image_.channels);
+    }
+
+private:
+    const Image& image_;
+};
+
+// The same from rows read as they are needed (a band of MCU rows is held at a time, unless the
+// tables are optimised or the file progressive, which keep every coefficient); `image` gives
+// the size, channels and maxval, its samples are not read.
+// With a `sink`, the file's bytes go there as they are made (a sequential file in pieces of
+// about 1 MiB, a row of MCUs at a time) and the returned vector is empty.
+using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
+std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options,
+                                const ByteSink& sink = {});
+
 struct DecodeLimits {
     int64_t maxPixels = kMaxPixels;
     // Progressive files keep every coefficient (two bytes each, 64 per block of whole MCUs) until
@@ -56,12 +88,25 @@ struct DecodedJpeg {
     bool damaged = false;
 };
 
+// Where decoded rows go when the caller does not keep the image: start() once the size is
+// known (before the first row; it may throw to refuse the image), then row() for every row in
+// order, width * channels samples interleaved.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void start(int32_t width, int32_t height, int32_t channels) = 0;
+    virtual void row(const uint8_t* samples) = 0;
+};
+
 // Decodes a JPEG file as it is read from `source`, reading nothing after the end-of-image
 // marker but one byte to see whether anything follows. Throws ToolError for files that are
 // malformed before their first scan, for coding processes other than sequential or progressive
 // Huffman with 8-bit samples, and for files above `limits`; damage after the first scan header
 // gives the image decoded so far with `damaged` set. Never reads outside the source's window.
-DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits = {});
+// With a `sink`, the rows go there as soon as they are decoded (a single-scan sequential file
+// then needs a few rows of MCUs of memory, not the image) and the result's image has its size
+// but no samples.
+DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits = {}, RowSink* sink = nullptr);
 // The same for a file in memory.
 DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 

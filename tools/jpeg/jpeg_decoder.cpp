@@ -41,13 +41,26 @@ constexpr int64_t kBlocksAlwaysDecoded = int64_t{1} << 18;
 struct ComponentState {
     int32_t width = 0;   // samples that belong to the image
     int32_t height = 0;
-    Plane8 plane;        // whole MCUs of samples
+    Plane8 plane;        // whole MCUs of samples: all rows, or the last few (ringRows)
+    // Rows that `plane` holds when it is a ring of the last rows decoded (0: all of them). A
+    // scan that completes the frame hands its rows to the output as it goes, so its planes
+    // keep only the MCU row being decoded and those before it that output rows still read.
+    int32_t ringRows = 0;
+    int32_t planeRows = 0;  // rows of whole MCUs, whether kept or not
     bool decoded = false;
-    int32_t rowsReady = 0;  // rows of `plane` decoded so far
+    int32_t rowsReady = 0;  // rows decoded so far
     uint16_t invTable[64];
     int32_t dcPredictor = 0;
     CoefficientPlane coefficients;  // progressive frames: every block, until the last scan
+
+    uint8_t* row(int32_t y) { return plane.row(ringRows ? y % ringRows : y); }
+    const uint8_t* row(int32_t y) const { return plane.row(ringRows ? y % ringRows : y); }
 };
+
+// MCU rows a ring plane keeps. Output row y reads the source rows of its two vertical taps,
+// which lie at most one row behind the row at y's own position, so rows of the MCU row before
+// the one being decoded may still be read; the third MCU row is a margin for ratios up to 4.
+constexpr int32_t kRingMcuRows = 3;
 
 // One block: the DC difference, then run/size coded AC coefficients in zigzag order, then the
 // inverse transform into the plane.
@@ -200,6 +213,7 @@ struct Decoder {
                 std::fill_n(c.invTable, 64, uint16_t{1});
             }
             c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
+            c.planeRows = c.plane.height;
             for (int32_t by = 0; by < q.blocksHigh; ++by)
                 for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
                     const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(q.block(bx, by), c.plane.row(by * 8) + bx * 8,
@@ -207,7 +221,7 @@ struct Decoder {
                     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
                 }
             q.coefficients.reset();
-            c.rowsReady = c.plane.height;
+            c.rowsReady = c.planeRows;
         }
         startOutput();
         emitReadyRows();
@@ -235,14 +249,17 @@ struct Decoder {
         if (left >= 0 && blocks > kBlocksAlwaysDecoded && blocks > 4 * left + 8)
             corrupt("the scan data are too short for a " + std::to_string(frame.width) + "x" +
                     std::to_string(frame.height) + " image (truncated file?)");
+        for (const ScanComponent& sc : scan.components) components[sc.frameIndex].decoded = true;
+        const bool completesFrame = allDecoded();
         for (const ScanComponent& sc : scan.components) {
             const FrameComponent& fc = frame.components[sc.frameIndex];
             ComponentState& c = components[sc.frameIndex];
-            c.plane = makePlane<uint8_t>(mcusX * fc.h * 8, mcusY * fc.v * 8);
+            const int32_t rowsPerMcu = interleaved ? fc.v * 8 : 8;
+            c.planeRows = mcusY * fc.v * 8;
+            c.ringRows = completesFrame && c.planeRows > kRingMcuRows * rowsPerMcu ? kRingMcuRows * rowsPerMcu : 0;
+            c.plane = makePlane<uint8_t>(mcusX * fc.h * 8, c.ringRows ? c.ringRows : c.planeRows);
             c.dcPredictor = 0;
-            c.decoded = true;
         }
-        const bool completesFrame = allDecoded();
         if (completesFrame) startOutput();
         // After a row of MCUs (or of blocks): the rows now decoded, and the output rows that
         // can be made from them.
@@ -271,14 +288,14 @@ struct Decoder {
                         const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
                         for (int32_t v = 0; v < fc.v; ++v)
                             for (int32_t h = 0; h < fc.h; ++h)
-                                decodeBlock(in, dc, ac, c, c.plane.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
+                                decodeBlock(in, dc, ac, c, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
                     }
                 },
                 [&](int64_t mcu) {
                     const int32_t mx = static_cast<int32_t>(mcu % mcusX), my = static_cast<int32_t>(mcu / mcusX);
                     for (const ScanComponent& sc : scan.components) {
                         const FrameComponent& fc = frame.components[sc.frameIndex];
-                        fillBlocks(components[sc.frameIndex].plane, mx * fc.h * 8, my * fc.v * 8, fc.h * 8, fc.v * 8);
+                        fillBlocks(components[sc.frameIndex], mx * fc.h * 8, my * fc.v * 8, fc.h * 8, fc.v * 8);
                     }
                 },
                 rowDone, restart);
@@ -294,24 +311,26 @@ struct Decoder {
             in, bw, bh, restartInterval, log,
             [&](int64_t mcu) {
                 decodeBlock(in, dc, ac, c,
-                            c.plane.row(static_cast<int32_t>(mcu / bw) * 8) + static_cast<int32_t>(mcu % bw) * 8);
+                            c.row(static_cast<int32_t>(mcu / bw) * 8) + static_cast<int32_t>(mcu % bw) * 8);
             },
             [&](int64_t mcu) {
-                fillBlocks(c.plane, static_cast<int32_t>(mcu % bw) * 8, static_cast<int32_t>(mcu / bw) * 8, 8, 8);
+                fillBlocks(c, static_cast<int32_t>(mcu % bw) * 8, static_cast<int32_t>(mcu / bw) * 8, 8, 8);
             },
             rowDone, restart);
     }
 
     // Lost samples: mid gray, what a block without coefficients decodes to.
-    static void fillBlocks(Plane8& p, int32_t x, int32_t y, int32_t w, int32_t h) {
-        for (int32_t r = y; r < y + h; ++r) std::memset(p.row(r) + x, 128, static_cast<size_t>(w));
+    static void fillBlocks(ComponentState& c, int32_t x, int32_t y, int32_t w, int32_t h) {
+        for (int32_t r = y; r < y + h; ++r) std::memset(c.row(r) + x, 128, static_cast<size_t>(w));
     }
 
     // A sequential component whose scan was lost.
     void fillMissing(ComponentState& c, const FrameComponent& fc) {
         c.plane = makePlane<uint8_t>(ceilDiv(frame.width, 8 * frame.hMax) * fc.h * 8,
                                      ceilDiv(frame.height, 8 * frame.vMax) * fc.v * 8);
-        fillBlocks(c.plane, 0, 0, c.plane.width, c.plane.height);
+        c.planeRows = c.plane.height;
+        c.ringRows = 0;
+        fillBlocks(c, 0, 0, c.plane.width, c.plane.height);
         c.decoded = true;
     }
 
@@ -349,15 +368,24 @@ struct Decoder {
 
     // Output: the image, the rows made so far, and the up-samplers of sub-sampled components.
     Image image;
+    RowSink* sink = nullptr;      // where the rows go instead of `image`, when given
+    std::vector<uint8_t> outRow;  // the row handed to the sink
     int32_t rowsEmitted = 0;
     std::vector<CentredUpsampler> upsamplers;  // one per component (ratio 1:1 ones unused)
     std::vector<uint8_t> fullRows;             // up-sampled rows of one output row
 
+    bool outputStarted = false;
     void startOutput() {
+        outputStarted = true;
         image.width = frame.width;
         image.height = frame.height;
         image.channels = static_cast<int32_t>(components.size());
-        image.samples8.resize(image.sampleCount());
+        if (sink) {
+            outRow.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.channels));
+            sink->start(image.width, image.height, image.channels);
+        } else {
+            image.samples8.resize(image.sampleCount());
+        }
         for (size_t i = 0; i < components.size(); ++i) {
             const FrameComponent& fc = frame.components[i];
             upsamplers.emplace_back(components[i].width, components[i].height, frame.hMax / fc.h, frame.vMax / fc.v,
@@ -383,18 +411,26 @@ struct Decoder {
 
     void emitRow(int32_t y) {
         const size_t n = components.size();
-        uint8_t* out = image.samples8.data() + static_cast<size_t>(y) * frame.width * n;
+        uint8_t* out = sink ? outRow.data() : image.samples8.data() + static_cast<size_t>(y) * frame.width * n;
+        convertRow(y, out);
+        if (sink) sink->row(out);
+    }
+
+    void convertRow(int32_t y, uint8_t* out) {
+        const size_t n = components.size();
         if (n == 1) {
-            std::memcpy(out, components[0].plane.row(y), static_cast<size_t>(frame.width));
+            std::memcpy(out, components[0].row(y), static_cast<size_t>(frame.width));
             return;
         }
         const uint8_t* rows[3];
         for (size_t i = 0; i < 3; ++i) {
             if (fullRate(i)) {
-                rows[i] = components[i].plane.row(y);
+                rows[i] = components[i].row(y);
             } else {
                 uint8_t* buffer = fullRows.data() + i * static_cast<size_t>(frame.width);
-                upsamplers[i].row(components[i].plane, y, buffer);
+                const CentredUpsampler& up = upsamplers[i];
+                upsamplers[i].row(components[i].row(up.firstSourceRow(y)), components[i].row(up.lastSourceRow(y)), y,
+                                  buffer);
                 rows[i] = buffer;
             }
         }
@@ -412,7 +448,7 @@ bool isUnsupportedSof(uint8_t code) {
 
 }  // namespace
 
-DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits) {
+DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits, RowSink* sink) {
     size_t start = 0;
     if (!source.hasByteAt(start)) throw ToolError("the file is empty (not a JPEG file)");
     if (!source.ensure(start, 2) || source.data()[0] != 0xFF || source.data()[1] != kSoi)
@@ -420,6 +456,7 @@ DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits) {
     Decoder d;
     d.source = &source;
     d.limits = limits;
+    d.sink = sink;
     MarkerReader markers(source);
     markers.setPos(2);
     int64_t scans = 0;
@@ -486,9 +523,9 @@ DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits) {
     if (d.isProgressive()) {
         d.finishProgressive();
     } else {
-        if (d.image.samples8.empty()) d.startOutput();  // when a missing component completed the frame
+        if (!d.outputStarted) d.startOutput();  // when a missing component completed the frame
         // Every row is ready once the last component is decoded.
-        for (ComponentState& c : d.components) c.rowsReady = c.plane.height;
+        for (ComponentState& c : d.components) c.rowsReady = c.planeRows;
         d.emitReadyRows();
     }
     DecodedJpeg out;
@@ -502,7 +539,7 @@ DecodedJpeg decodeJpeg(ByteSource& source, const DecodeLimits& limits) {
 
 DecodedJpeg decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limits) {
     ByteSource source(data, size);
-    return decodeJpeg(source, limits);
+    return decodeJpeg(source, limits, nullptr);
 }
 
 }  // namespace kelvor::tool

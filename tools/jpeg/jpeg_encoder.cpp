@@ -155,8 +155,9 @@ void toFullRange(Plane8& p, int32_t rows, int32_t maxval) {
 // h x v group of samples).
 class StripMaker {
 public:
-    StripMaker(const Image& image, int32_t mcuW, int32_t mcuH, int32_t paddedW, int32_t h, int32_t v)
-        : image_(image), mcuW_(mcuW), mcuH_(mcuH), paddedW_(paddedW), h_(h), v_(v) {
+    StripMaker(const Image& image, RowSource& source, int32_t mcuW, int32_t mcuH, int32_t paddedW, int32_t h,
+               int32_t v)
+        : image_(image), source_(source), mcuW_(mcuW), mcuH_(mcuH), paddedW_(paddedW), h_(h), v_(v) {
         for (int32_t c = 0; c < image.channels; ++c) {
             raw_.push_back(makePlane<uint8_t>(image.width, mcuH));
             padded_.push_back(makePlane<uint8_t>(paddedW, mcuH));
@@ -170,7 +171,7 @@ public:
         const int32_t y0 = my * mcuH_;
         const int32_t rows = std::min(mcuH_, image_.height - y0);
         const int32_t srcStep = image_.width * image_.channels;
-        const uint8_t* src = image_.samples8.data() + static_cast<size_t>(y0) * static_cast<size_t>(srcStep);
+        const uint8_t* src = source_.rows(y0, rows);
         const ImageSize size{image_.width, rows};
         for (int32_t c = 0; c < image_.channels; ++c) {
             Plane8& p = raw_[c];
@@ -228,6 +229,7 @@ public:
 
 private:
     const Image& image_;
+    RowSource& source_;
     int32_t mcuW_, mcuH_;
     int32_t paddedW_;
     int32_t h_, v_;
@@ -499,6 +501,11 @@ void optimisedTables(std::vector<uint8_t>& out, const CountingSink& counts, Huff
 }  // namespace
 
 std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options) {
+    ImageRows rows(image);
+    return encodeJpeg(image, rows, options);
+}
+
+std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const EncodeOptions& options, const ByteSink& sink) {
     if (image.width > 65535 || image.height > 65535)
         throw ToolError("JPEG images are at most 65535 pixels wide and high; this one is " +
                         std::to_string(image.width) + "x" + std::to_string(image.height));
@@ -517,7 +524,13 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
     const bool stored = options.optimize || options.progressive;
 
     std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(image.width) * image.height * image.channels / 4 + 1024);
+    constexpr size_t kSinkPiece = size_t{1} << 20;
+    out.reserve(sink ? kSinkPiece + 65536 : static_cast<size_t>(image.width) * image.height * image.channels / 4 + 1024);
+    const auto handOver = [&] {
+        if (!sink) return;
+        sink(out.data(), out.size());
+        out.clear();
+    };
     out.push_back(0xFF);
     out.push_back(kSoi);
     // JFIF APP0: identifier, version 1.01, no units, square pixels (density 1:1), no thumbnail.
@@ -568,7 +581,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
         coders.push_back({nullptr, isLuma ? luma.forward : chroma.forward, isLuma ? &dc0 : &dc1,
                           isLuma ? &ac0 : &ac1, isLuma ? lumaH : 1, isLuma ? lumaV : 1});
     }
-    StripMaker strips(image, mcuW, mcuH, paddedW, lumaH, lumaV);
+    StripMaker strips(image, rows, mcuW, mcuH, paddedW, lumaH, lumaV);
     const ScanSpec sequentialScan{colour ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{0}, 0, 63, 0, 0};
 
     if (!stored) {
@@ -592,10 +605,13 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
                         for (int32_t h = 0; h < c.h; ++h)
                             encodeBlock(w, c, c.plane->row(v * 8) + (mx * c.h + h) * 8);
             }
+            // The writer appends to `out` as it goes, so what `out` holds is final.
+            if (out.size() >= kSinkPiece) handOver();
         }
         w.flush();
         out.push_back(0xFF);
         out.push_back(kEoi);
+        handOver();
         return out;
     }
 
@@ -648,6 +664,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, const EncodeOptions& options
     }
     out.push_back(0xFF);
     out.push_back(kEoi);
+    handOver();
     return out;
 }
 

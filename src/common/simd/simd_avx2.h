@@ -203,10 +203,41 @@ struct Avx2 {
     static D loadD(const double* p) { return _mm256_loadu_pd(p); }
     static D addD(D a, D b) { return _mm256_add_pd(a, b); }
     static D mulD(D a, D b) { return _mm256_mul_pd(a, b); }
-    static D lowToDoubles(I v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
-    static D highToDoubles(I v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
     static F toFloats(D low, D high) { return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low)); }
     // resize end
+
+    // filter (the operations as in simd_sse2.h)
+    static I maxZero32(I a) { return _mm256_max_epi32(a, _mm256_setzero_si256()); }
+    static I shiftRightU32(I a, Count n) { return _mm256_srl_epi32(a, n); }
+    static I abs32(I a) { return _mm256_abs_epi32(a); }
+    static I withSignOf32(I a, I b) { return _mm256_sign_epi32(a, b); }  // 0 where b is 0
+    static I saturate32To16(I a) {
+        return _mm256_max_epi32(_mm256_min_epi32(a, _mm256_set1_epi32(32767)), _mm256_set1_epi32(-32768));
+    }
+    static void storeD(double* p, D v) { _mm256_storeu_pd(p, v); }
+    static D broadcastD(const double* p) { return _mm256_broadcast_sd(p); }
+    static D mulAddD(D s, D a, D b) { return _mm256_add_pd(s, _mm256_mul_pd(a, b)); }
+    static D minD(D a, D b) { return _mm256_min_pd(a, b); }
+    static D maxD(D a, D b) { return _mm256_max_pd(a, b); }
+    static D andD(D a, D b) { return _mm256_and_pd(a, b); }
+    static D orD(D a, D b) { return _mm256_or_pd(a, b); }
+    static D lowHalf32ToD(I v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
+    static D highHalf32ToD(I v) { return _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)); }
+    static I truncate32D(D low, D high) {
+        return _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+    }
+    static int lessEqualBitsD(D a, D b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OQ)); }
+    // |a - floor(a) - 0.5|, exact.
+    static D halfDistanceD(D a) {
+        const D edge = _mm256_sub_pd(_mm256_sub_pd(a, _mm256_floor_pd(a)), _mm256_set1_pd(0.5));
+        return _mm256_andnot_pd(_mm256_set1_pd(-0.0), edge);
+    }
+    static void widen16sToD8(const void* src, double* dst) {
+        const I v = _mm256_cvtepi16_epi32(_mm_loadu_si128(static_cast<const __m128i*>(src)));
+        _mm256_storeu_pd(dst, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)));
+        _mm256_storeu_pd(dst + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+    }
+    // filter end
 };
 
 }  // namespace kelvor

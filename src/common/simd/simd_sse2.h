@@ -227,15 +227,68 @@ struct Sse2 {
     static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
     // The low 8 bytes of every 128-bit lane, stored one after the other (8 bytes here).
     static void storeLaneLows(void* p, I v) { _mm_storel_epi64(static_cast<I*>(p), v); }
-    // Double lanes: the 32-bit lanes of the low (high) half of v, converted exactly; both
-    // vectors rounded to floats in the current rounding mode, those of low first.
+    // Double lanes (the conversions from 32-bit lanes are the filter block's lowHalf32ToD and
+    // highHalf32ToD); two vectors of doubles rounded to floats in the current rounding mode, those
+    // of low first.
     static D loadD(const double* p) { return _mm_loadu_pd(p); }
     static D addD(D a, D b) { return _mm_add_pd(a, b); }
     static D mulD(D a, D b) { return _mm_mul_pd(a, b); }
-    static D lowToDoubles(I v) { return _mm_cvtepi32_pd(v); }
-    static D highToDoubles(I v) { return _mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)); }
     static F toFloats(D low, D high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
     // resize end
+
+    // filter
+    static I maxZero32(I a) { return _mm_andnot_si128(_mm_srai_epi32(a, 31), a); }  // max(a, 0), signed lanes
+    static I shiftRightU32(I a, Count n) { return _mm_srl_epi32(a, n); }              // logical, 32-bit lanes
+    static I abs32(I a) {  // |a| of the signed 32-bit lanes (-2^31 stays)
+        const I sign = _mm_srai_epi32(a, 31);
+        return _mm_sub_epi32(_mm_xor_si128(a, sign), sign);
+    }
+    // -a in the 32-bit lanes where b < 0, a where b > 0; where b is 0 this gives a and the AVX2
+    // op 0, so callers have a = 0 there.
+    static I withSignOf32(I a, I b) {
+        const I sign = _mm_srai_epi32(b, 31);
+        return _mm_sub_epi32(_mm_xor_si128(a, sign), sign);
+    }
+    static I saturate32To16(I a) {  // each signed 32-bit lane clamped to -32768..32767, in its lane
+        const I packed = _mm_packs_epi32(a, a);
+        return _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
+    }
+    // Double lanes: loads and stores at any address, and lane by lane +, *, min, max, and, or.
+    static void storeD(double* p, D v) { _mm_storeu_pd(p, v); }
+    static D broadcastD(const double* p) { return _mm_load1_pd(p); }  // *p in every lane
+    static D mulAddD(D s, D a, D b) { return _mm_add_pd(s, _mm_mul_pd(a, b)); }  // s + a * b, two roundings
+    static D minD(D a, D b) { return _mm_min_pd(a, b); }  // b where either is NaN
+    static D maxD(D a, D b) { return _mm_max_pd(a, b); }
+    static D andD(D a, D b) { return _mm_and_pd(a, b); }
+    static D orD(D a, D b) { return _mm_or_pd(a, b); }
+    // The first and the second half of the 32-bit lanes of v as doubles (exact).
+    static D lowHalf32ToD(I v) { return _mm_cvtepi32_pd(v); }
+    static D highHalf32ToD(I v) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)); }
+    // The way back: low and high truncated toward zero into the first and the second half of the
+    // 32-bit lanes (values within the 32-bit range).
+    static I truncate32D(D low, D high) {
+        return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    }
+    // Bit i set where a[i] <= b[i].
+    static int lessEqualBitsD(D a, D b) { return _mm_movemask_pd(_mm_cmple_pd(a, b)); }
+    // The distance of each lane to the nearest n + 1/2: 0.5 - |a - rint(a)|, rint(a) being
+    // (a + 1.5 * 2^52) - 1.5 * 2^52, exact for |a| < 2^51 under rounding to nearest.
+    static D halfDistanceD(D a) {
+        const D magic = _mm_set1_pd(0x1.8p52);
+        const D nearest = _mm_sub_pd(_mm_add_pd(a, magic), magic);
+        return _mm_sub_pd(_mm_set1_pd(0.5), _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(a, nearest)));
+    }
+    // The eight signed 16-bit values at src (any address) as eight doubles at dst.
+    static void widen16sToD8(const void* src, double* dst) {
+        const I v = load(src);
+        const I low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const I high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        _mm_storeu_pd(dst, _mm_cvtepi32_pd(low));
+        _mm_storeu_pd(dst + 2, _mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE)));
+        _mm_storeu_pd(dst + 4, _mm_cvtepi32_pd(high));
+        _mm_storeu_pd(dst + 6, _mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE)));
+    }
+    // filter end
 };
 
 }  // namespace kelvor

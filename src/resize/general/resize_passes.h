@@ -539,10 +539,10 @@ template <typename V, typename T> struct CubicRowForm {
             const typename V::I d1 = V::sub32(cc, a);
             const typename V::I d2 = V::sub32(V::sub32(ee, cc), d1);
             const typename V::I d3 = V::sub32(V::add32(V::sub32(cc, V::add32(ee, ee)), gg), d2);
-            const typename V::D lo = newtonSum<V>(V::lowToDoubles(a), V::lowToDoubles(d1), V::lowToDoubles(d2),
-                                                  V::lowToDoubles(d3), s + k, q + k, r + k);
-            const typename V::D hi = newtonSum<V>(V::highToDoubles(a), V::highToDoubles(d1), V::highToDoubles(d2),
-                                                  V::highToDoubles(d3), s + k + half, q + k + half, r + k + half);
+            const typename V::D lo = newtonSum<V>(V::lowHalf32ToD(a), V::lowHalf32ToD(d1), V::lowHalf32ToD(d2),
+                                                  V::lowHalf32ToD(d3), s + k, q + k, r + k);
+            const typename V::D hi = newtonSum<V>(V::highHalf32ToD(a), V::highHalf32ToD(d1), V::highHalf32ToD(d2),
+                                                  V::highHalf32ToD(d3), s + k + half, q + k + half, r + k + half);
             V::storeF(out + k, V::toFloats(lo, hi));
         }
     }

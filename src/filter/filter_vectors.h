@@ -1,0 +1,584 @@
+// The filter's row functions as vector code, written once over an instruction-set wrapper V
+// (simd_sse2.h, simd_avx2.h, and the AVX2+FMA wrapper of filter_rows_avx2fma.cpp) and
+// instantiated by filter_rows_baseline.cpp, filter_rows_avx2.cpp and filter_rows_avx2fma.cpp.
+// Every function gives the bytes of the shared walk (filter_window.h), which also does the rest
+// of each row past the last whole run: the one scalar tail of every version.
+//
+// Lane order. A run loads vectors of adjacent pixels and splits each into the low and high
+// halves of its unpacks (16-bit pairs to 32-bit lanes); on AVX2 these work inside each 128-bit
+// half, so a register holds pixels out of order. The passes keep the registers as unpacked and
+// only ever pack the two halves of one unpack together again, which restores the pixel order at
+// every width (simd_sse2.h); the double sums load each register from the pixels that its lanes
+// hold in such a pack (packedFirst). No permutes. Sums are integers (exact or modulo 2^32), or double
+// sums that each lane forms alone, so the lane a pixel sits in changes nothing.
+//
+// Templates only: the including file decides the instruction set they are compiled for, and each
+// file instantiates them with its own wrapper only.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "common/kernel_versions.h"
+#include "filter/filter_plans.h"
+#include "filter/filter_window.h"
+#include "kelvorfuncs.h"
+
+namespace kelvor::vec {
+
+// ---- 8-bit -------------------------------------------------------------------------------
+// The V::kBytes sums of adjacent pixels in four registers, two coefficients at a time. For
+// window columns c and c + 1 (the mirrored kernel row's entries kW - 1 - c and kW - 2 - c) the
+// bytes of columns c .. and c + 1 .. are interleaved and widened to 16 bits, so that each 32-bit
+// lane holds its pixel's pair (S(c + x), S(c + x + 1)); one multiply-add gives S(c + x) * K0 +
+// S(c + x + 1) * K1 exactly (a byte times a 16-bit coefficient, twice, stays within 2^24). An
+// odd last column pairs its bytes of two window rows (pairLanes). Every sum is exact modulo 2^32
+// like the walk's, and modular sums do not depend on the order of the additions. Needs every
+// coefficient within int16_t. Loads stay inside the window: columns 0 .. kBytes - 1 + kW - 1.
+template <class V>
+struct Sums8u {
+    typename V::I s[4];
+};
+
+template <class V>
+KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterWindow& w,
+                                      const int32_t* lanes) {
+    using I = typename V::I;
+    const I zero = V::zero();
+    // Local sums, not the returned object's: GCC keeps those in memory across the loops.
+    I s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    const auto add = [&](I a, I b, int32_t pair) {
+        const I coef = V::set32(pair);
+        const I lo = V::unpackLow8(a, b), hi = V::unpackHigh8(a, b);
+        s0 = V::add32(s0, V::mulAddPairs16(V::unpackLow8(lo, zero), coef));
+        s1 = V::add32(s1, V::mulAddPairs16(V::unpackHigh8(lo, zero), coef));
+        s2 = V::add32(s2, V::mulAddPairs16(V::unpackLow8(hi, zero), coef));
+        s3 = V::add32(s3, V::mulAddPairs16(V::unpackHigh8(hi, zero), coef));
+    };
+    const int64_t half = w.kW / 2;
+    for (int64_t i = 0; i < w.kH; ++i) {
+        const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
+        for (int64_t p = 0; p < half; ++p)
+            add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lanes[i * half + p]);
+    }
+    if (w.kW % 2 != 0) {
+        const ptrdiff_t last = ptrdiff_t(w.kW - 1);
+        for (int64_t t2 = 0; 2 * t2 < w.kH; ++t2) {
+            const unsigned char* row = window + ptrdiff_t(2 * t2) * w.srcStep + last;
+            add(V::load(row), 2 * t2 + 1 < w.kH ? V::load(row + w.srcStep) : zero, lanes[w.kH * half + t2]);
+        }
+    }
+    return {{s0, s1, s2, s3}};
+}
+
+// The divisor rules (filter_window.h) on the 32-bit sums, giving values that the signed 32 -> 16
+// and unsigned 16 -> 8 saturating packs then clamp to 0..255: for divisor 1 the packs are the
+// clamp. `Scalar` is the rule the tail applies.
+template <class V>
+struct Finish8uOne {
+    using Scalar = FinishOne;
+    explicit Finish8uOne(const FilterDivisorPlan&) {}
+    typename V::I operator()(typename V::I t) const { return t; }
+    Scalar scalar() const { return {}; }
+};
+
+// max(T, 0); T + 1 <= 2^31 and the logical shift are exact in 32 unsigned bits, and the result
+// (at most 2^30) packs as a positive value.
+template <class V>
+struct Finish8uShift {
+    using Scalar = FinishShift;
+    Scalar rule;
+    typename V::I roundAdd;
+    typename V::Count shift;
+    explicit Finish8uShift(const FilterDivisorPlan& p)
+        : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)), shift(V::count(p.shift)) {}
+    typename V::I operator()(typename V::I t) const {
+        return V::shiftRightU32(V::add32(V::maxZero32(t), roundAdd), shift);
+    }
+    Scalar scalar() const { return rule; }
+};
+
+// In double: the product, + 0.5, raised to 0.5 and capped at 255 by maximum and minimum (which
+// give exactly the scalar comparisons: no lane is NaN), truncated.
+template <class V>
+struct Finish8uReciprocal {
+    using D = typename V::D;
+    using Scalar = FinishReciprocal;
+    Scalar rule;
+    explicit Finish8uReciprocal(const FilterDivisorPlan& p) : rule{static_cast<double>(p.reciprocal)} {}
+    D part(D v) const {
+        const D half = V::setD(0.5);
+        const D r = V::addD(V::mulD(v, V::setD(rule.reciprocal)), half);
+        return V::minD(V::maxD(r, half), V::setD(255.0));
+    }
+    typename V::I operator()(typename V::I t) const {
+        return V::truncate32D(part(V::lowHalf32ToD(t)), part(V::highHalf32ToD(t)));
+    }
+    Scalar scalar() const { return rule; }
+};
+
+template <class V, class Finish>
+void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
+            int32_t width, const FilterDivisorPlan& plan) {
+    constexpr int32_t kRun = int32_t(V::kBytes);
+    const Finish finish(plan);
+    int32_t x = 0;
+    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];
+    if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
+        pairLanes(kernel, w.kW, w.kH, lanes);
+        for (; width - x >= kRun; x += kRun) {
+            const Sums8u<V> t = sums8u<V>(window + x, w, lanes);
+            // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the two
+            // 16-bit results the halves of the first unpack: the packs give the pixel order.
+            const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
+            const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
+            V::store(out + x, V::pack16To8U(lo, hi));
+        }
+    }
+    filterRowTail<Nuqi8u>(window, w, kernel, out, x, width, finish.scalar());
+}
+
+// ---- 16-bit: the integer sums of 32 pixels -------------------------------------------------
+// For the exact and the split forms (filter_plans.h): pairs of 16-bit pixels times pairs of
+// 16-bit integer coefficients, as for the 8-bit filter. Register 2j holds
+// the low unpack of the j-th vector of pixels, 2j + 1 the high one. For window columns 2p and
+// 2p + 1 each 32-bit lane holds its pixel's pair (S(2p + x), S(2p + x + 1)); an odd last column
+// pairs its pixels of two window rows (pairLanes). |T| < 2^31 and every pair's products, so no
+// lane overflows. Loads stay inside the window: columns 0 .. 31 + kW - 1, rows 0 .. kH - 1.
+constexpr int32_t kRun16s = 32;
+
+template <class V>
+struct Sums16 {
+    static constexpr int kLoads = int(2 * kRun16s / V::kBytes);  // vectors of pixels per run
+    typename V::I s[2 * kLoads];
+};
+
+// KW: the kernel width fixed at compile time for the common widths (0: any width).
+template <class V, int KW>
+KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterWindow& w,
+                                      const int32_t* lanes) {
+    using I = typename V::I;
+    constexpr int kLoads = Sums16<V>::kLoads;
+    const I zero = V::zero();
+    I s[2 * kLoads];  // local, not the returned object's: GCC keeps those in memory across the loops
+#pragma GCC unroll 8
+    for (int r = 0; r < 2 * kLoads; ++r) s[r] = zero;
+    const int64_t kW = KW ? KW : w.kW;
+    // The pixels from a paired with those from b (zeros when !pair).
+    const auto add = [&](const unsigned char* a, const unsigned char* b, bool pair, int64_t lane) {
+        const I ck = V::set32(lanes[lane]);
+#pragma GCC unroll 4
+        for (int j = 0; j < kLoads; ++j) {
+            const I aj = V::load(a + j * V::kBytes), bj = pair ? V::load(b + j * V::kBytes) : zero;
+            s[2 * j] = V::add32(s[2 * j], V::mulAddPairs16(V::unpackLow16(aj, bj), ck));
+            s[2 * j + 1] = V::add32(s[2 * j + 1], V::mulAddPairs16(V::unpackHigh16(aj, bj), ck));
+        }
+    };
+    const int64_t half = kW / 2;
+    for (int64_t i = 0; i < w.kH; ++i) {
+        const unsigned char* row = window + ptrdiff_t(i) * w.srcStep;
+        for (int64_t p = 0; p < half; ++p) add(row + 4 * p, row + 4 * p + 2, true, i * half + p);
+    }
+    if (kW % 2 != 0) {
+        const ptrdiff_t last = 2 * ptrdiff_t(kW - 1);
+        for (int64_t t2 = 0; 2 * t2 < w.kH; ++t2) {
+            const unsigned char* q = window + ptrdiff_t(2 * t2) * w.srcStep + last;
+            add(q, q + w.srcStep, 2 * t2 + 1 < w.kH, w.kH * half + t2);
+        }
+    }
+    Sums16<V> t;
+#pragma GCC unroll 8
+    for (int r = 0; r < 2 * kLoads; ++r) t.s[r] = s[r];
+    return t;
+}
+
+// Runs of 32 pixels of one row through run(fixedWidth, x), with the kernel width a compile-time
+// constant for the common widths 3, 5 and 7 (0: any other, read at run time); returns the first
+// pixel left for the tail. `run` is an ExactRun or a SplitRun (below).
+template <class Run>
+int32_t wholeRuns16s(int64_t kernelWidth, int32_t width, const Run& run) {
+    const auto runs = [&](auto fixedWidth) {
+        int32_t x = 0;
+        for (; width - x >= kRun16s; x += kRun16s) run(fixedWidth, x);
+        return x;
+    };
+    return kernelWidth == 3   ? runs(std::integral_constant<int, 3>{})
+           : kernelWidth == 5 ? runs(std::integral_constant<int, 5>{})
+           : kernelWidth == 7 ? runs(std::integral_constant<int, 7>{})
+                              : runs(std::integral_constant<int, 0>{});
+}
+
+// ---- 16-bit, exact coefficients ------------------------------------------------------------
+// The integer sums T, then the rounding in integers: for emin = -s < 0 half away from zero is
+// (|T| + 2^(s-1)) >> s with T's sign (0 for s >= 32; the quotient is 0 where T is); for emin >= 0
+// it is T * 2^emin with T first saturated to 16 bits and the shift capped at 16, so the final
+// pack still saturates. That is what the double rule gives: a + 0.5 (or a - 0.5) is exact
+// whenever |a| >= 1/4 and truncates to 0 otherwise.
+// The rule is read from the plan once per row, into values that stay in registers across the
+// stores (which may alias the plan).
+template <class V>
+struct FinishExact {
+    using I = typename V::I;
+    bool down, zero;  // emin < 0; emin <= -32
+    I half;           // 2^(s-1)
+    int32_t shift;    // s, or the left shift (emin capped at 16)
+    explicit FinishExact(const FilterExactPlan& plan)
+        : down(plan.exponent < 0),
+          zero(plan.exponent <= -32),
+          half(V::set32(down && !zero ? int32_t(uint32_t{1} << (-plan.exponent - 1)) : 0)),
+          shift(down                 ? -plan.exponent
+                : plan.exponent < 16 ? plan.exponent
+                                     : 16) {}
+};
+
+// 32 pixels from `window` on.
+template <class V, int KW>
+KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWindow& w, FinishExact<V> finish,
+                                   const int32_t* lanes, unsigned char* out) {
+    using I = typename V::I;
+    const Sums16<V> t = sums16<V, KW>(window, w, lanes);
+    const bool down = finish.down, zero = finish.zero;
+    const I half = finish.half;
+    const typename V::Count count = V::count(finish.shift);
+    const auto rule = [&](I s) {
+        if (!down) return V::shiftLeft32(V::saturate32To16(s), count);
+        if (zero) return V::zero();
+        return V::withSignOf32(V::shiftRightU32(V::add32(V::abs32(s), half), count), s);
+    };
+#pragma GCC unroll 4
+    for (int j = 0; j < Sums16<V>::kLoads; ++j)
+        V::store(out + j * V::kBytes, V::pack32To16(rule(t.s[2 * j]), rule(t.s[2 * j + 1])));
+}
+
+template <class V>
+struct ExactRun {
+    const unsigned char* window;
+    const FilterWindow& w;
+    FinishExact<V> finish;
+    const int32_t* lanes;
+    unsigned char* out;
+    template <class FixedWidth>
+    void operator()(FixedWidth, int32_t x) const {
+        exactRun<V, FixedWidth::value>(window + 2 * ptrdiff_t(x), w, finish, lanes, out + 2 * ptrdiff_t(x));
+    }
+};
+
+template <class V>
+void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                  const FilterExactPlan& exact, unsigned char* out, int32_t width) {
+    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
+    pairLanes(exact.coefficient, w.kW, w.kH, lanes);
+    const int32_t x = wholeRuns16s(w.kW, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
+    filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
+}
+
+// ---- 16-bit, double sums: the finish --------------------------------------------------------
+// Half away from zero and saturation (FinishRoundSat16s): copysign(0.5, a) is 0.5 with a's sign
+// bit; minimum and maximum are the scalar comparisons (no sum is NaN).
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::D roundSat16s(typename V::D a) {
+    const typename V::D half = V::orD(V::andD(a, V::setD(-0.0)), V::setD(0.5));
+    return V::maxD(V::minD(V::addD(a, half), V::setD(32767.0)), V::setD(-32768.0));
+}
+
+// Four registers of double sums as one vector of 16-bit results: lo0 and lo1 fill the first and
+// the second half of the lanes of a low unpack, hi0 and hi1 those of the high one (the way
+// lowHalf32ToD and highHalf32ToD took them apart), so that the pack gives the pixel order.
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::I finish16s(typename V::D lo0, typename V::D lo1, typename V::D hi0,
+                                             typename V::D hi1) {
+    return V::pack32To16(V::truncate32D(roundSat16s<V>(lo0), roundSat16s<V>(lo1)),
+                         V::truncate32D(roundSat16s<V>(hi0), roundSat16s<V>(hi1)));  // within 16 bits
+}
+
+// ---- 16-bit, integer kernel plus correction ----------------------------------------------
+// 32 pixels. First the kernel sums S1 alone (filter_plans.h) and a1 = S1 * R * 2^q in double
+// (exact). The correction S2 * 2^q is at most `bound` = 32768 * sum |E| * 2^q in magnitude: where
+// every a1 of the run lies farther than that from the nearest half-integer (the edges of the
+// rounding cells), the exact a = a1 + S2 * 2^q lies in the same cell and the double rule gives the
+// same pixel from a1 (a1 + 0.5 and a + 0.5 are exact too), so the correction sums are formed only
+// for the other runs (over 224, those with a pixel whose S1 is 112 modulo 224: about one run in
+// seven). The distance (V::halfDistanceD) is exact here: |a1| < 2^30, since 2^q <= 2^-23 (|r| <= 1)
+// and |S1 * R| < 2^53, and the exports run under the default environment (fp_env.h).
+// `corrections` false (every E is 0: boxes over their size) never needs them. a1 is kept in
+// register order: register r's lanes at a1 + r * kLanes.
+struct SplitTerms {
+    bool corrections;
+    double bound, unit;
+};
+
+template <class V>
+struct SplitRun {
+    const unsigned char* window;
+    const FilterWindow& w;
+    const FilterSplitPlan& plan;
+    const int32_t* kLanes;
+    const int32_t* eLanes;
+    SplitTerms terms;
+    unsigned char* out;
+    template <class FixedWidth>
+    KELVOR_ALWAYS_INLINE void operator()(FixedWidth, int32_t x) const {
+        using D = typename V::D;
+        constexpr int kRegs = 2 * Sums16<V>::kLoads;
+        constexpr ptrdiff_t kLanes32 = V::kBytes / 4, kHalf = kLanes32 / 2;
+        const unsigned char* win = window + 2 * ptrdiff_t(x);
+        const Sums16<V> t = sums16<V, FixedWidth::value>(win, w, kLanes);
+        const D scale = V::setD(plan.scale), unit = V::setD(terms.unit), near = V::setD(terms.bound);
+        alignas(V::kBytes) double a1[kRun16s];
+        int ambiguous = 0;
+#pragma GCC unroll 8
+        for (int r = 0; r < kRegs; ++r) {
+            const D lo = V::mulD(V::mulD(V::lowHalf32ToD(t.s[r]), scale), unit);
+            const D hi = V::mulD(V::mulD(V::highHalf32ToD(t.s[r]), scale), unit);
+            V::storeD(a1 + r * kLanes32, lo);
+            V::storeD(a1 + r * kLanes32 + kHalf, hi);
+            ambiguous |=
+                V::lessEqualBitsD(V::halfDistanceD(lo), near) | V::lessEqualBitsD(V::halfDistanceD(hi), near);
+        }
+        if (terms.corrections && ambiguous) {
+            const Sums16<V> c = sums16<V, FixedWidth::value>(win, w, eLanes);
+#pragma GCC unroll 8
+            for (int r = 0; r < kRegs; ++r) {
+                double* a = a1 + r * kLanes32;
+                V::storeD(a, V::addD(V::loadD(a), V::mulD(V::lowHalf32ToD(c.s[r]), unit)));
+                V::storeD(a + kHalf, V::addD(V::loadD(a + kHalf), V::mulD(V::highHalf32ToD(c.s[r]), unit)));
+            }
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < Sums16<V>::kLoads; ++j) {
+            const double* a = a1 + 2 * j * kLanes32;
+            V::store(out + 2 * ptrdiff_t(x) + j * V::kBytes,
+                     finish16s<V>(V::loadD(a), V::loadD(a + kHalf), V::loadD(a + kLanes32),
+                                  V::loadD(a + kLanes32 + kHalf)));
+        }
+    }
+};
+
+template <class V>
+void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                  const FilterSplitPlan& split, unsigned char* out, int32_t width) {
+    alignas(V::kBytes) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
+    pairLanes(split.integer, w.kW, w.kH, kLanes);
+    pairLanes(split.residue, w.kW, w.kH, eLanes);
+    int32_t corrections = 0;  // sum |E|: below 2^16 (see the plan), an int32_t, exact in double
+    for (int64_t i = 0; i < w.kW * w.kH; ++i)
+        corrections += split.residue[i] < 0 ? -int32_t{split.residue[i]} : int32_t{split.residue[i]};
+    const SplitTerms terms{
+        corrections != 0,
+        std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent),  // exact
+        std::ldexp(1.0, split.unitExponent)};                                        // 2^q
+    const int32_t x = wholeRuns16s(w.kW, width, SplitRun<V>{window, w, split, kLanes, eLanes, terms, out});
+    filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
+}
+
+// ---- 16-bit, double sums -------------------------------------------------------------------
+// A run's sums stay in eight registers of doubles (8 * kBytes / 8 pixels of one row, or half as
+// many of two rows), enough independent additions to keep the adders busy. Each window row's
+// source values of the run are converted to double once (exactly), the next row while the
+// current one is summed, so that no load waits for the stores just made. Then for every
+// coefficient, in the window order, each sum takes value x coefficient through V::mulAddD(sum,
+// value, coefficient), which rounds exactly as sum + value * coefficient with the product formed
+// first; the walk does the same per lane.
+//
+// Widest kernel whose window rows are converted (a local array of a run + kW - 1 doubles); wider
+// ones take the walk.
+constexpr int64_t kConvertedKernelWidth = 64;
+constexpr ptrdiff_t kValuesLength = kRun16s + kConvertedKernelWidth - 1 + 8;
+
+template <class V>
+KELVOR_ALWAYS_INLINE void convertRow16s(const unsigned char* s, ptrdiff_t count, double* values) {
+    ptrdiff_t c = 0;
+    for (; count - c >= 8; c += 8) V::widen16sToD8(s + 2 * c, values + c);
+    for (; c < count; ++c) values[c] = static_cast<double>(loadElem<Nuqi16s>(s, c));
+}
+
+// The coefficients in the window order, row(i)[c] multiplying window row i, column c: converted to
+// double once per call (Converted, up to kConvertedCoefficients of them), or read from the float
+// kernel, mirrored, and converted where they are used (larger kernels). Both give the same double.
+constexpr int64_t kConvertedCoefficients = 512;
+
+template <class V>
+struct ConvertedCoefficients {
+    const double* coefs;
+    int64_t kW;
+    struct Row {
+        const double* p;
+        typename V::D operator[](int64_t c) const { return V::broadcastD(p + c); }
+    };
+    Row row(int64_t i) const { return {coefs + ptrdiff_t(i) * ptrdiff_t(kW)}; }
+};
+template <class V>
+struct MirroredCoefficients {
+    const float* kernel;
+    int64_t kW, kH;
+    struct Row {
+        const float* last;  // the mirrored kernel row's last entry, window column 0
+        typename V::D operator[](int64_t c) const { return V::setD(static_cast<double>(last[-c])); }
+    };
+    Row row(int64_t i) const { return {kernel + ptrdiff_t(kH - 1 - i) * ptrdiff_t(kW) + ptrdiff_t(kW - 1)}; }
+};
+
+// Where the four registers of doubles behind one vector of 16-bit results start, in pixels:
+// finish16s puts registers 0 and 1 into the lanes of one 32-bit vector and 2 and 3 into another,
+// and the pack of the two takes four lanes of each per 16 bytes. So each register sums the run of
+// pixels that lands in its lanes (on 16-byte vectors simply 0, 2, 4, 6).
+template <class V>
+constexpr ptrdiff_t packedFirst(int k) {
+    constexpr ptrdiff_t n = V::kBytes / 8;  // doubles per register
+    const ptrdiff_t lane = (k % 2) * n;
+    return (lane / 4) * 8 + lane % 4 + (k / 2) * 4;
+}
+
+// One row, 8 * n pixels (n doubles per register), registers 4j .. 4j + 3 behind the j-th vector
+// of results. KW is the kernel width when it is one of the common ones (the loops over the
+// columns then have fixed bounds), else 0 and w.kW is used.
+template <class V, int KW, class Coefs>
+KELVOR_ALWAYS_INLINE void doubleRun(const unsigned char* window, const FilterWindow& w, const Coefs coefs,
+                                    unsigned char* out) {
+    using D = typename V::D;
+    constexpr ptrdiff_t kRun = V::kBytes;  // 8 registers of kBytes / 8 doubles
+    constexpr ptrdiff_t kHalfRun = kRun / 2;
+    const int64_t kW = KW ? KW : w.kW;
+    alignas(V::kBytes) double values[2][kValuesLength];
+    const ptrdiff_t count = ptrdiff_t(kRun + kW - 1);
+    D a[8];
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) a[r] = V::setD(0.0);
+    convertRow16s<V>(window, count, values[0]);
+    for (int64_t i = 0; i < w.kH; ++i) {
+        if (i + 1 < w.kH) convertRow16s<V>(window + ptrdiff_t(i + 1) * w.srcStep, count, values[(i + 1) & 1]);
+        const double* row = values[i & 1];
+        const auto k = coefs.row(i);
+        for (int64_t c = 0; c < kW; ++c) {
+            const D coef = k[c];
+#pragma GCC unroll 8
+            for (int r = 0; r < 8; ++r)
+                a[r] = V::mulAddD(a[r], V::loadD(row + c + (r / 4) * kHalfRun + packedFirst<V>(r % 4)), coef);
+        }
+    }
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j)
+        V::store(out + j * V::kBytes, finish16s<V>(a[4 * j], a[4 * j + 1], a[4 * j + 2], a[4 * j + 3]));
+}
+
+// Two destination rows at once, 4 * n pixels each, in eight registers: window rows 0 .. kH of the
+// pair are converted one after the other, and each converted value vector serves both rows
+// (window row r is row r of the upper destination row's window and row r - 1 of the lower one's),
+// so a coefficient costs half a load per multiply-add instead of one. Each sum still takes its
+// window's rows top to bottom and every row left to right.
+template <class V, int KW, class Coefs>
+KELVOR_ALWAYS_INLINE void doublePairRun(const unsigned char* window, const FilterWindow& w, const Coefs coefs,
+                                        unsigned char* out, ptrdiff_t outStep) {
+    using D = typename V::D;
+    constexpr ptrdiff_t kRun = V::kBytes / 2;
+    const int64_t kW = KW ? KW : w.kW;
+    alignas(V::kBytes) double values[2][kValuesLength];
+    const ptrdiff_t count = ptrdiff_t(kRun + kW - 1);
+    D u[4], l[4];
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) u[r] = l[r] = V::setD(0.0);
+    convertRow16s<V>(window, count, values[0]);
+    for (int64_t r = 0; r <= w.kH; ++r) {
+        if (r < w.kH) convertRow16s<V>(window + ptrdiff_t(r + 1) * w.srcStep, count, values[(r + 1) & 1]);
+        const double* row = values[r & 1];
+        // The upper row's first window row, or the lower row's last: one of the two.
+        const auto single = [&](D(&a)[4], const auto& k) {
+            for (int64_t c = 0; c < kW; ++c) {
+                const D coef = k[c];
+#pragma GCC unroll 4
+                for (int q = 0; q < 4; ++q)
+                    a[q] = V::mulAddD(a[q], V::loadD(row + c + packedFirst<V>(q)), coef);
+            }
+        };
+        if (r == 0) {
+            single(u, coefs.row(0));
+            continue;
+        }
+        if (r == w.kH) {
+            single(l, coefs.row(r - 1));
+            continue;
+        }
+        const auto upper = coefs.row(r), lower = coefs.row(r - 1);
+        for (int64_t c = 0; c < kW; ++c) {
+            const D cu = upper[c], cl = lower[c];
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const D v = V::loadD(row + c + packedFirst<V>(q));
+                u[q] = V::mulAddD(u[q], v, cu);
+                l[q] = V::mulAddD(l[q], v, cl);
+            }
+        }
+    }
+    V::store(out, finish16s<V>(u[0], u[1], u[2], u[3]));
+    V::store(out + outStep, finish16s<V>(l[0], l[1], l[2], l[3]));
+}
+
+// The rows of the call: pairs of rows in runs of kBytes / 2 pixels, a last single row in runs of
+// kBytes, the rest of each row through the tail. A step may be shorter than a row, so destination
+// rows may overlap; a pair of rows is then not written in the row order that decides which value
+// such a byte keeps, and every row goes alone.
+template <class V, int KW, class Coefs>
+void doubleRows(const unsigned char* window, const FilterWindow& w, const Coefs coefs, const float* kernel,
+                unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+    constexpr int32_t kPairRun = int32_t(V::kBytes / 2), kRun = int32_t(V::kBytes);
+    const bool rowsApart = outStep >= 2 * ptrdiff_t(width);
+    int32_t y = 0;
+    for (; rowsApart && height - y >= 2; y += 2) {
+        const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
+        unsigned char* o = out + ptrdiff_t(y) * outStep;
+        int32_t x = 0;
+        for (; width - x >= kPairRun; x += kPairRun)
+            doublePairRun<V, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x), outStep);
+        filterRowTail<Nuqi16s>(win, w, kernel, o, x, width, FinishRoundSat16s{});
+        filterRowTail<Nuqi16s>(win + w.srcStep, w, kernel, o + outStep, x, width, FinishRoundSat16s{});
+    }
+    for (; y < height; ++y) {
+        const unsigned char* win = window + ptrdiff_t(y) * w.srcStep;
+        unsigned char* o = out + ptrdiff_t(y) * outStep;
+        int32_t x = 0;
+        for (; width - x >= kRun; x += kRun)
+            doubleRun<V, KW>(win + 2 * ptrdiff_t(x), w, coefs, o + 2 * ptrdiff_t(x));
+        filterRowTail<Nuqi16s>(win, w, kernel, o, x, width, FinishRoundSat16s{});
+    }
+}
+
+template <class V, class Coefs>
+void doubleRowsFor(const unsigned char* window, const FilterWindow& w, const Coefs coefs, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+    switch (w.kW) {
+        case 3:
+            return doubleRows<V, 3>(window, w, coefs, kernel, out, outStep, width, height);
+        case 5:
+            return doubleRows<V, 5>(window, w, coefs, kernel, out, outStep, width, height);
+        case 7:
+            return doubleRows<V, 7>(window, w, coefs, kernel, out, outStep, width, height);
+        default:
+            return doubleRows<V, 0>(window, w, coefs, kernel, out, outStep, width, height);
+    }
+}
+
+template <class V>
+void rows16sDouble(const unsigned char* window, const FilterWindow& w, const float* kernel,
+                   unsigned char* out, ptrdiff_t outStep, int32_t width, int32_t height) {
+    if (w.kW > kConvertedKernelWidth) {
+        for (int32_t y = 0; y < height; ++y)
+            filterRowTail<Nuqi16s>(window + ptrdiff_t(y) * w.srcStep, w, kernel, out + ptrdiff_t(y) * outStep,
+                                   0, width, FinishRoundSat16s{});
+        return;
+    }
+    if (w.kW * w.kH > kConvertedCoefficients) {
+        doubleRows<V, 0>(window, w, MirroredCoefficients<V>{kernel, w.kW, w.kH}, kernel, out, outStep, width,
+                         height);
+        return;
+    }
+    // Each float coefficient as a double (exact), mirrored into the window order.
+    alignas(V::kBytes) double coefs[kConvertedCoefficients];
+    for (int64_t i = 0; i < w.kH; ++i)
+        for (int64_t c = 0; c < w.kW; ++c)
+            coefs[i * w.kW + c] = static_cast<double>(kernel[(w.kH - 1 - i) * w.kW + (w.kW - 1 - c)]);
+    doubleRowsFor<V>(window, w, ConvertedCoefficients<V>{coefs, w.kW}, kernel, out, outStep, width, height);
+}
+
+}  // namespace kelvor::vec
