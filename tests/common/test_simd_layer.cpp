@@ -247,8 +247,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     r.emplace_back("storeLaneLows", lows);
     const double factors[2] = {0.3, -1.0 / 7.0};
     const auto k = W::loadD(factors);
-    putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowToDoubles(a), k), W::highToDoubles(b)),
-                                 W::mulD(W::addD(W::highToDoubles(a), W::lowToDoubles(b)), k)));
+    putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
+                                 W::mulD(W::addD(W::highHalf32ToD(a), W::lowHalf32ToD(b)), k)));
     return r;
 }
 

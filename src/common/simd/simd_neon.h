@@ -236,8 +236,8 @@ struct Neon {
     static D loadD(const double* p) { return vld1q_f64(p); }
     static D addD(D a, D b) { return vaddq_f64(a, b); }
     static D mulD(D a, D b) { return vmulq_f64(a, b); }
-    static D lowToDoubles(I v) { return vcvtq_f64_s64(vmovl_s32(vget_low_s32(s32(v)))); }
-    static D highToDoubles(I v) { return vcvtq_f64_s64(vmovl_high_s32(s32(v))); }
+    static D lowHalf32ToD(I v) { return vcvtq_f64_s64(vmovl_s32(vget_low_s32(s32(v)))); }
+    static D highHalf32ToD(I v) { return vcvtq_f64_s64(vmovl_high_s32(s32(v))); }
     // fcvtn rounds in the current mode, as cvtpd2ps does.
     static F toFloats(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
     // resize end

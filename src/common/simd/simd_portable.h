@@ -358,11 +358,11 @@ struct Portable {
     static D loadD(const double* p) { return D{{p[0], p[1]}}; }
     static D addD(D a, D b) { return D{{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
     static D mulD(D a, D b) { return D{{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
-    static D lowToDoubles(I v) {
+    static D lowHalf32ToD(I v) {
         const Lanes<int32_t> l = lanes<int32_t>(v);
         return D{{double(l.v[0]), double(l.v[1])}};
     }
-    static D highToDoubles(I v) {
+    static D highHalf32ToD(I v) {
         const Lanes<int32_t> l = lanes<int32_t>(v);
         return D{{double(l.v[2]), double(l.v[3])}};
     }
