@@ -17,6 +17,9 @@ ConvertKernels convertKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
     if (isa.avx2) { KELVOR_CONVERT_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
+#if KELVOR_NEON_BUILT
+    if (isa.neon) { KELVOR_CONVERT_KERNELS(KELVOR_TAKE_NEON) }
+#endif
     (void)isa;
     return k;
 }

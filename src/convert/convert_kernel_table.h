@@ -26,13 +26,16 @@ struct ConvertKernels {
     KELVOR_CONVERT_KERNELS(KELVOR_KERNEL_FIELD)
 };
 
-// The versions: the baseline (16-byte SSE2 vectors on x86, the element rules elsewhere) and
-// AVX2 (x86 builds with the AVX2 versions), one template per kernel (convert_vectors.h)
-// instantiated for each.
+// The versions: the baseline (16-byte SSE2 vectors on x86, the element rules elsewhere), AVX2
+// (x86 builds with the AVX2 versions) and NEON (64-bit ARM builds), one template per kernel
+// (convert_vectors.h) instantiated for each.
 namespace baseline {
 KELVOR_CONVERT_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 namespace avx2 {
+KELVOR_CONVERT_KERNELS(KELVOR_KERNEL_DECLARE)
+}
+namespace neon {
 KELVOR_CONVERT_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 

@@ -1,6 +1,6 @@
 // The row kernels of the convert table (convert_rows.h) as vector code, written once over an
-// instruction-set wrapper V (simd_sse2.h, simd_avx2.h) and instantiated by
-// convert_rows_baseline.cpp and convert_rows_avx2.cpp. Each kernel runs whole vectors where
+// instruction-set wrapper V (simd_sse2.h, simd_avx2.h, simd_neon.h) and instantiated by
+// convert_rows_baseline.cpp, convert_rows_avx2.cpp and convert_rows_neon.cpp. Each kernel runs whole vectors where
 // blocksKeepElementOrder allows and leaves the elements after them, and rows it does not allow,
 // to the element rule (elementTail).
 //

@@ -22,6 +22,9 @@ MemoryKernels memoryKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
     if (isa.avx2) { KELVOR_MEMORY_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
+#if KELVOR_NEON_BUILT
+    if (isa.neon) { KELVOR_MEMORY_KERNELS(KELVOR_TAKE_NEON) }
+#endif
     (void)isa;
     return k;
 }

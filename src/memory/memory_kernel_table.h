@@ -23,8 +23,8 @@ struct MemoryKernels {
 };
 
 // The versions: the baseline (SSE2 on x86, plain C++ elsewhere), SSSE3 (the extraction by byte
-// shuffles; x86 builds) and AVX2 (x86 builds with the AVX2 versions). The vector kernels are
-// templates (movement_vectors.h) instantiated for each.
+// shuffles; x86 builds), AVX2 (x86 builds with the AVX2 versions) and NEON (64-bit ARM builds).
+// The vector kernels are templates (movement_vectors.h) instantiated for each.
 namespace baseline {
 KELVOR_MEMORY_KERNELS(KELVOR_KERNEL_DECLARE)
 }
@@ -33,6 +33,9 @@ ExtractRowFn extractRow;
 ExtractRowFn extractRowStreaming;
 }  // namespace ssse3
 namespace avx2 {
+KELVOR_MEMORY_KERNELS(KELVOR_KERNEL_DECLARE)
+}
+namespace neon {
 KELVOR_MEMORY_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 

@@ -1,7 +1,7 @@
 // The extraction and fill rows of the memory table (movement_rows.h) as vector code, written once
 // over an instruction-set wrapper V and instantiated by movement_rows_baseline.cpp (the fill
-// past the caches, SSE2), movement_rows_ssse3.cpp (the extraction) and movement_rows_avx2.cpp
-// (all four).
+// past the caches, SSE2), movement_rows_ssse3.cpp (the extraction), movement_rows_avx2.cpp and
+// movement_rows_neon.cpp (all four).
 //
 // Extraction: kBytes destination bytes come from 3 * kBytes source bytes, loaded so that each
 // 16-byte half of three vectors holds three consecutive 16-byte pieces (loadThirds). Three byte

@@ -6,6 +6,7 @@ kelvor_add_objects(kelvor_memory
   ${CMAKE_CURRENT_LIST_DIR}/movement_rows_baseline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movement_rows_ssse3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movement_rows_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/movement_rows_neon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replicate_border.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_kernel_table.cpp)
 

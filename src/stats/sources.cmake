@@ -8,4 +8,5 @@ kelvor_add_objects(kelvor_stats
   ${CMAKE_CURRENT_LIST_DIR}/histogram_range.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats_rows_baseline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats_rows_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stats_rows_neon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats_kernel_table.cpp)

@@ -16,6 +16,9 @@ StatsKernels statsKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
     if (isa.avx2) { KELVOR_STATS_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
+#if KELVOR_NEON_BUILT
+    if (isa.neon) { KELVOR_STATS_KERNELS(KELVOR_TAKE_NEON) }
+#endif
     (void)isa;
     return k;
 }

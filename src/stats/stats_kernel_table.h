@@ -22,12 +22,15 @@ struct StatsKernels {
 };
 
 // The versions: the baseline (16-byte SSE2 vectors on x86, the block loops of row_reduce.h
-// elsewhere) and AVX2 (x86 builds with the AVX2 versions), one template per reduction
-// (stats_vectors.h) instantiated for each.
+// elsewhere), AVX2 (x86 builds with the AVX2 versions) and NEON (64-bit ARM builds), one
+// template per reduction (stats_vectors.h) instantiated for each.
 namespace baseline {
 KELVOR_STATS_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 namespace avx2 {
+KELVOR_STATS_KERNELS(KELVOR_KERNEL_DECLARE)
+}
+namespace neon {
 KELVOR_STATS_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 

@@ -1,6 +1,6 @@
 // The row reductions of the stats table (stats_rows.h) as vector code, written once over an
-// instruction-set wrapper V (simd_sse2.h, simd_avx2.h) and instantiated by
-// stats_rows_baseline.cpp and stats_rows_avx2.cpp. Rows shorter than one vector go to the
+// instruction-set wrapper V (simd_sse2.h, simd_avx2.h, simd_neon.h) and instantiated by
+// stats_rows_baseline.cpp, stats_rows_avx2.cpp and stats_rows_neon.cpp. Rows shorter than one vector go to the
 // block loops of row_reduce.h.
 //
 // Each reduction keeps two accumulators per result and reads four vectors per step, so the

@@ -47,8 +47,13 @@ std::vector<Bytes> testVectors() {
         out.push_back(b);
     }
     // Floats: zeros, a NaN, infinities, denormals and ordinary values in every lane position.
+    // Then the edges of the conversions to 32-bit integers: +-2^31 and the floats beside them,
+    // halves (ties), and the 16-bit limits with halves.
     static const uint32_t kFloatBits[] = {0x00000000u, 0x80000000u, 0x7FC00000u, 0xFFC00001u, 0x7F800000u,
-                                          0xFF800000u, 0x00000001u, 0x807FFFFFu, 0x3F800000u, 0xC2F6E979u};
+                                          0xFF800000u, 0x00000001u, 0x807FFFFFu, 0x3F800000u, 0xC2F6E979u,
+                                          0x4F000000u, 0x4EFFFFFFu, 0xCF000000u, 0xCF000001u, 0x3F000000u,
+                                          0xBF000000u, 0x3FC00000u, 0x40200000u, 0xC0200000u, 0x46FFFF00u,
+                                          0xC7000080u, 0x46FFFE00u};
     for (size_t i = 0; i < std::size(kFloatBits); ++i) {
         Bytes b;
         for (int lane = 0; lane < 4; ++lane) std::memcpy(b.data() + 4 * lane, &kFloatBits[(i + lane) % std::size(kFloatBits)], 4);
@@ -144,6 +149,109 @@ template <class W> std::vector<std::pair<std::string, Bytes>> sse2Ops(const Byte
     return r;
 }
 
+// The operations the memory, convert, stats, super-sampling and resize passes add (the blocks of
+// each wrapper named after them).
+template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Bytes& x, const Bytes& y) {
+    std::vector<std::pair<std::string, Bytes>> r;
+    const auto a = in<W>(x), b = in<W>(y);
+    const auto put = [&](const char* name, typename W::I v) { r.emplace_back(name, out<W>(v)); };
+    const auto putScalar = [&](const char* name, uint32_t v) {
+        Bytes s{};
+        std::memcpy(s.data(), &v, 4);
+        r.emplace_back(name, s);
+    };
+
+    // memory
+    alignas(16) unsigned char three[48];
+    std::memcpy(three, x.data(), 16);
+    std::memcpy(three + 16, y.data(), 16);
+    for (int i = 0; i < 16; ++i) three[32 + i] = static_cast<unsigned char>(~x[i]);
+    put("loadRepeated16", W::loadRepeated16(x.data()));
+    put("loadLow16", W::loadLow16(y.data()));
+    typename W::I first, second, third;
+    W::loadThirds(three, first, second, third);
+    put("loadThirds first", first);
+    put("loadThirds second", second);
+    put("loadThirds third", third);
+    alignas(16) Bytes stored{};
+    W::storeLow16(stored.data(), a);
+    r.emplace_back("storeLow16", stored);
+    W::storeAligned(stored.data(), b);
+    r.emplace_back("storeAligned", stored);
+    W::storeStreaming(stored.data(), a);
+    W::fenceStores();
+    r.emplace_back("storeStreaming", stored);
+
+    // convert
+    put("set8", W::set8(int8_t(x[5])));
+    put("min8U", W::min8U(a, b));
+    put("max8U", W::max8U(a, b));
+    put("select8 equal", W::select8(W::equal8(a, b), a, b));
+    put("select8 greater", W::select8(W::greater8(a, b), b, a));
+    typename W::I low, high;
+    W::loadWiden8To16U(x.data(), low, high);
+    put("loadWiden8To16U low", low);
+    put("loadWiden8To16U high", high);
+    W::loadWiden16To32(y.data(), low, high);
+    put("loadWiden16To32 low", low);
+    put("loadWiden16To32 high", high);
+    put("pack16To8UInOrder", W::pack16To8UInOrder(a, b));
+    put("pack32To16InOrder", W::pack32To16InOrder(a, b));
+    const auto f = W::loadF(x.data()), g = W::loadF(y.data());
+    const auto putF = [&](const char* name, typename W::F v) { r.emplace_back(name, outF<W>(v)); };
+    putF("convert32ToF", W::convert32ToF(a));
+    putF("minF", W::minF(f, g));
+    putF("minF swapped", W::minF(g, f));
+    putF("minF with itself", W::minF(f, f));
+    put("roundToInt32", W::roundToInt32(f));
+    put("truncateToInt32", W::truncateToInt32(f));
+    // Values with fractions around every magnitude the lanes reach, halves (ties) among them.
+    for (float scale : {0.5f, 0.25f, 1.0f / 256.0f, 1.0f / 65536.0f, 3.0f}) {
+        const auto v = W::mulF(W::convert32ToF(a), W::setF(scale));
+        put("roundToInt32 scaled", W::roundToInt32(v));
+        put("truncateToInt32 scaled", W::truncateToInt32(v));
+    }
+
+    // stats
+    put("loadAligned", W::loadAligned(three + 16));
+    put("add8", W::add8(a, b));
+    put("sub8", W::sub8(a, b));
+    put("greater8", W::greater8(a, b));
+    put("add64", W::add64(a, b));
+    put("sumBytesTo64", W::sumBytesTo64(a));
+    putScalar("minAll8U", W::minAll8U(a));
+    putScalar("maxAll8U", W::maxAll8U(a));
+    putScalar("sumAll32", W::sumAll32(a));
+    putScalar("sumAll64Low32", W::sumAll64Low32(a));
+
+    // super-sampling: the rounding pack as the 16u means feed it, sums of four 16-bit values
+    put("addPairsU8To16", W::addPairsU8To16(a));
+    put("addPairsU16To32", W::addPairsU16To32(a));
+    const auto sumsA = W::add32(W::addPairsU16To32(a), W::addPairsU16To32(b));
+    const auto sumsB = W::add32(W::addPairsU16To32(b), W::addPairsU16To32(W::bitAndNot(a, b)));
+    put("roundShiftPack32To16UInOrder", W::template roundShiftPack32To16UInOrder<2>(sumsA, sumsB));
+
+    // resize: the unsigned pack on lanes from -2^30 to 2^30 (SSE2's takes them from
+    // -2^31 + 32768 up), the doubles from 32-bit lanes and back to floats after one multiply and
+    // one addition, as the cubic rows use them.
+    put("bitXor", W::bitXor(a, b));
+    for (int n : {0, 1, 6, 14, 15, 31}) {
+        put("shiftRightU32By", W::shiftRightU32By(a, n));
+        put("shiftRight16By", W::shiftRight16By(a, n));
+    }
+    const auto halfA = W::shiftRight32(a, W::count(1)), halfB = W::shiftRight32(b, W::count(1));
+    put("pack32To16U", W::pack32To16U(halfA, halfB));
+    put("pack32To16UInOrder", W::pack32To16UInOrder(halfA, halfB));
+    Bytes lows{};
+    W::storeLaneLows(lows.data(), b);
+    r.emplace_back("storeLaneLows", lows);
+    const double factors[2] = {0.3, -1.0 / 7.0};
+    const auto k = W::loadD(factors);
+    putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
+                                 W::mulD(W::addD(W::highHalf32ToD(a), W::lowHalf32ToD(b)), k)));
+    return r;
+}
+
 template <class Ops> void expectSameAsPortable(Ops wrapperOps, Ops portableOps) {
     const std::vector<Bytes> vectors = testVectors();
     for (size_t i = 0; i < vectors.size(); ++i) {
@@ -183,6 +291,8 @@ KELVOR_END_ISA
 
 TEST(VectorLayer, Sse2MatchesPortable) { expectSameAsPortable(sse2Ops<kelvor::Sse2>, sse2Ops<Portable>); }
 
+TEST(VectorLayer, Sse2PassOpsMatchPortable) { expectSameAsPortable(passOps<kelvor::Sse2>, passOps<Portable>); }
+
 TEST(VectorLayer, Ssse3MatchesPortable) {
     if (!kelvor::detectIsaSupport().ssse3) GTEST_SKIP() << "this processor has no SSSE3";
     expectSameAsPortable(ssse3Ops<kelvor::Ssse3>, ssse3Ops<Portable>);
@@ -194,4 +304,6 @@ TEST(VectorLayer, NeonMatchesPortable) {
     expectSameAsPortable(sse2Ops<kelvor::Neon>, sse2Ops<Portable>);
     expectSameAsPortable(ssse3Ops<kelvor::Neon>, ssse3Ops<Portable>);
 }
+
+TEST(VectorLayer, NeonPassOpsMatchPortable) { expectSameAsPortable(passOps<kelvor::Neon>, passOps<Portable>); }
 #endif

@@ -268,13 +268,19 @@ TEST(ResizeVersions, EveryEntryAgreesWithTheBaseline) {
 }
 
 // The table's choice follows the columns: row passes through lane plans from SSSE3 on, the
-// baseline's blends until AVX2.
+// baseline's blends until AVX2; on 64-bit ARM, NEON row passes and linear blends.
 TEST(ResizeVersions, ChoiceFollowsTheColumns) {
     EXPECT_EQ(kBaseline.linearRow8u, &kelvor::baseline::linearRow8u);
     kelvor::IsaSupport isa;
     isa.ssse3 = true;
     EXPECT_EQ(kelvor::resizeKernelsFor(isa).linearRow8u != kBaseline.linearRow8u, bool(KELVOR_X86));
     EXPECT_EQ(kelvor::resizeKernelsFor(isa).linearBlend8u, kBaseline.linearBlend8u);
+    // NEON: row passes and linear blends, the cubic blends of the baseline.
+    kelvor::IsaSupport neon;
+    neon.neon = true;
+    EXPECT_EQ(kelvor::resizeKernelsFor(neon).linearRow8u != kBaseline.linearRow8u, bool(KELVOR_NEON_BUILT));
+    EXPECT_EQ(kelvor::resizeKernelsFor(neon).linearBlend16u != kBaseline.linearBlend16u, bool(KELVOR_NEON_BUILT));
+    EXPECT_EQ(kelvor::resizeKernelsFor(neon).cubicBlend8u, kBaseline.cubicBlend8u);
 }
 
 TEST(SuperSampleVersions, HalvesRowsAgreeWithTheBaseline) {

@@ -13,6 +13,9 @@
 //     it is the widened product rounded and narrowed without saturation.
 //   - divF: an invalid quotient of two numbers is the NaN divps makes (0xFFC00000), not ARM's
 //     default NaN (0x7FC00000), as in simd_portable.h.
+//   - minF: fmin returns a NaN operand and orders -0 below +0; minps returns its second operand.
+//   - roundToInt32, truncateToInt32: fcvtzs saturates and makes 0 of a NaN; cvtps2dq and
+//     cvttps2dq give 0x80000000 for a NaN and for everything outside the 32-bit range.
 #pragma once
 
 #include <arm_neon.h>
@@ -149,6 +152,96 @@ struct Neon {
         const int64x2_t high = vcvtnq_s64_f64(vmulq_f64(vcvtq_f64_s64(vmovl_high_s32(s32(v))), s));
         return bytes(vcombine_s32(vmovn_s64(low), vmovn_s64(high)));
     }
+
+    // memory (see simd_sse2.h). Advanced SIMD has no store past the caches that the intrinsics
+    // reach: the streaming store is the plain one, in program order with every later store, so
+    // the fence has nothing to order.
+    static I loadRepeated16(const void* p) { return load(p); }
+    static I loadLow16(const void* p) { return load(p); }
+    static void storeLow16(void* p, I v) { store(p, v); }
+    static void loadThirds(const void* p, I& first, I& second, I& third) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        first = load(b);
+        second = load(b + 16);
+        third = load(b + 32);
+    }
+    static void storeAligned(void* p, I v) { store(p, v); }
+    static void storeStreaming(void* p, I v) { store(p, v); }
+    static void fenceStores() {}
+
+    // convert (see simd_sse2.h)
+    static I set8(int8_t v) { return vreinterpretq_u8_s8(vdupq_n_s8(v)); }
+    static I min8U(I a, I b) { return vminq_u8(a, b); }
+    static I max8U(I a, I b) { return vmaxq_u8(a, b); }
+    static I select8(I mask, I a, I b) { return vbslq_u8(mask, a, b); }
+    static void loadWiden8To16U(const void* p, I& low, I& high) {
+        const I x = load(p);
+        low = bytes(vmovl_u8(vget_low_u8(x)));
+        high = bytes(vmovl_high_u8(x));
+    }
+    static void loadWiden16To32(const void* p, I& low, I& high) {
+        const int16x8_t x = s16(load(p));
+        low = bytes(vmovl_s16(vget_low_s16(x)));
+        high = bytes(vmovl_high_s16(x));
+    }
+    // The packs keep the lanes in order at 16 bytes.
+    static I pack16To8UInOrder(I low, I high) { return pack16To8U(low, high); }
+    static I pack32To16InOrder(I low, I high) { return pack32To16(low, high); }
+    // scvtf rounds in the current mode, as cvtdq2ps does.
+    static F convert32ToF(I v) { return vcvtq_f32_s32(s32(v)); }
+    // a < b ? a : b, so b for a NaN in either and for zeros of both signs, as minps; fmin would
+    // give a NaN and -0.
+    static F minF(F a, F b) { return vbslq_f32(vcltq_f32(a, b), a, b); }
+    // fcvtzs saturates and gives 0 for a NaN; x86 gives 0x80000000 for both. Below -2^31 the two
+    // agree, so the lanes that are not below 2^31 (a NaN compares false) take the marker. frinti
+    // rounds in the current mode first, as cvtps2dq does, and keeps the value an integer.
+    static I roundToInt32(F v) { return truncateToInt32(vrndiq_f32(v)); }
+    static I truncateToInt32(F v) {
+        const uint32x4_t inRange = vcltq_f32(v, vdupq_n_f32(2147483648.0f));
+        return bytes(vbslq_s32(inRange, vcvtq_s32_f32(v), vdupq_n_s32(INT32_MIN)));
+    }
+
+    // stats (see simd_sse2.h)
+    static I loadAligned(const void* p) { return load(p); }
+    static I add8(I a, I b) { return vaddq_u8(a, b); }
+    static I sub8(I a, I b) { return vsubq_u8(a, b); }
+    static I greater8(I a, I b) { return vcgtq_s8(vreinterpretq_s8_u8(a), vreinterpretq_s8_u8(b)); }
+    static I add64(I a, I b) { return vreinterpretq_u8_u64(vaddq_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b))); }
+    static I sumBytesTo64(I a) { return vreinterpretq_u8_u64(vpaddlq_u32(vpaddlq_u16(vpaddlq_u8(a)))); }
+    static uint8_t minAll8U(I v) { return vminvq_u8(v); }
+    static uint8_t maxAll8U(I v) { return vmaxvq_u8(v); }
+    static uint32_t sumAll32(I v) { return vaddvq_u32(vreinterpretq_u32_u8(v)); }
+    // The low 32 bits of the 64-bit sum are the sum of the low 32 bits, modulo 2^32.
+    static uint32_t sumAll64Low32(I v) { return uint32_t(vaddvq_u64(vreinterpretq_u64_u8(v))); }
+
+    // super-sampling (see simd_sse2.h): pairwise widening additions, and the rounding narrowing
+    // shift, which gives (x + 2^(S-1)) >> S without an intermediate that could wrap.
+    static I addPairsU8To16(I a) { return bytes(vpaddlq_u8(a)); }
+    static I addPairsU16To32(I a) { return bytes(vpaddlq_u16(u16(a))); }
+    template <int S> static I roundShiftPack32To16UInOrder(I low, I high) {
+        static_assert(S >= 1 && S <= 14);
+        return bytes(vcombine_u16(vrshrn_n_u32(vreinterpretq_u32_u8(low), S), vrshrn_n_u32(vreinterpretq_u32_u8(high), S)));
+    }
+    // end super-sampling
+
+    // resize (see simd_sse2.h; the 16-byte forms: one lane group per register)
+    static I bitXor(I a, I b) { return veorq_u8(a, b); }
+    static I shiftRightU32By(I a, int n) {
+        return bytes(vshlq_u32(vreinterpretq_u32_u8(a), vdupq_n_s32(-std::min(n, 32))));
+    }
+    static I shiftRight16By(I a, int n) { return bytes(vshlq_s16(s16(a), vdupq_n_s16(int16_t(-std::min(n, 16))))); }
+    // The signed-to-unsigned saturating narrowing, for every 32-bit lane.
+    static I pack32To16U(I low, I high) { return bytes(vcombine_u16(vqmovun_s32(s32(low)), vqmovun_s32(s32(high)))); }
+    static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
+    static void storeLaneLows(void* p, I v) { vst1_u8(static_cast<uint8_t*>(p), vget_low_u8(v)); }
+    static D loadD(const double* p) { return vld1q_f64(p); }
+    static D addD(D a, D b) { return vaddq_f64(a, b); }
+    static D mulD(D a, D b) { return vmulq_f64(a, b); }
+    static D lowHalf32ToD(I v) { return vcvtq_f64_s64(vmovl_s32(vget_low_s32(s32(v)))); }
+    static D highHalf32ToD(I v) { return vcvtq_f64_s64(vmovl_high_s32(s32(v))); }
+    // fcvtn rounds in the current mode, as cvtpd2ps does.
+    static F toFloats(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
+    // resize end
 };
 
 }  // namespace kelvor

@@ -212,6 +212,100 @@ struct Portable {
         return each<int32_t>(v, v, [f = s.v[0]](int32_t x, int32_t) { return int32_t(std::nearbyint(double(x) * f)); });
     }
 
+    // memory (see simd_sse2.h; with no store past the caches, the streaming store is the plain
+    // one and the fence orders nothing)
+    static I loadRepeated16(const void* p) { return load(p); }
+    static I loadLow16(const void* p) { return load(p); }
+    static void storeLow16(void* p, I v) { store(p, v); }
+    static void loadThirds(const void* p, I& first, I& second, I& third) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        first = load(b);
+        second = load(b + 16);
+        third = load(b + 32);
+    }
+    static void storeAligned(void* p, I v) { store(p, v); }
+    static void storeStreaming(void* p, I v) { store(p, v); }
+    static void fenceStores() {}
+
+    // convert (see simd_sse2.h)
+    static I set8(int8_t v) {
+        I a;
+        std::memset(a.b, static_cast<unsigned char>(v), 16);
+        return a;
+    }
+    static I min8U(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return std::min(x, y); }); }
+    static I max8U(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return std::max(x, y); }); }
+    static I select8(I mask, I a, I b) { return bitOr(bitAnd(mask, a), bitAndNot(mask, b)); }
+    static void loadWiden8To16U(const void* p, I& low, I& high) {
+        const Lanes<uint8_t> x = lanes<uint8_t>(load(p));
+        Lanes<int16_t> l, h;
+        for (int i = 0; i < 8; ++i) {
+            l.v[i] = int16_t(x.v[i]);
+            h.v[i] = int16_t(x.v[i + 8]);
+        }
+        low = vector(l);
+        high = vector(h);
+    }
+    static void loadWiden16To32(const void* p, I& low, I& high) {
+        const Lanes<int16_t> x = lanes<int16_t>(load(p));
+        Lanes<int32_t> l, h;
+        for (int i = 0; i < 4; ++i) {
+            l.v[i] = x.v[i];
+            h.v[i] = x.v[i + 4];
+        }
+        low = vector(l);
+        high = vector(h);
+    }
+    // (pack16To8UInOrder is in the super-sampling block.)
+    static I pack32To16InOrder(I low, I high) { return pack32To16(low, high); }
+    // Rounded in the current mode, as the processor's conversion (only 24 significant bits).
+    static F convert32ToF(I v) {
+        return each<int32_t>(v, v, [](int32_t x, int32_t) { return std::bit_cast<int32_t>(float(x)); });
+    }
+    // Compared as floats, chosen as bit patterns, so a NaN comes through with every bit.
+    static F minF(F a, F b) {
+        return each<uint32_t>(a, b, [](uint32_t x, uint32_t y) {
+            return std::bit_cast<float>(x) < std::bit_cast<float>(y) ? x : y;
+        });
+    }
+    // 0x80000000 unless -2^31 <= v < 2^31, where the result fits (a NaN fails both comparisons).
+    static int32_t toInt32OrMarker(float v, bool nearest) {
+        if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+        return int32_t(nearest ? std::nearbyint(v) : v);
+    }
+    static I roundToInt32(F v) {
+        return each<uint32_t>(v, v, [](uint32_t x, uint32_t) {
+            return uint32_t(toInt32OrMarker(std::bit_cast<float>(x), true));
+        });
+    }
+    static I truncateToInt32(F v) {
+        return each<uint32_t>(v, v, [](uint32_t x, uint32_t) {
+            return uint32_t(toInt32OrMarker(std::bit_cast<float>(x), false));
+        });
+    }
+
+    // stats (see simd_sse2.h)
+    static I loadAligned(const void* p) { return load(p); }
+    static I add8(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x + y); }); }
+    static I sub8(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x - y); }); }
+    static I greater8(I a, I b) { return each<int8_t>(a, b, [](int8_t x, int8_t y) { return mask<int8_t>(x > y); }); }
+    static I add64(I a, I b) { return each<uint64_t>(a, b, [](uint64_t x, uint64_t y) { return x + y; }); }
+    static I sumBytesTo64(I a) {
+        Lanes<uint64_t> r{};
+        for (int i = 0; i < 16; ++i) r.v[i / 8] += a.b[i];
+        return vector(r);
+    }
+    static uint8_t minAll8U(I v) { return *std::min_element(v.b, v.b + 16); }
+    static uint8_t maxAll8U(I v) { return *std::max_element(v.b, v.b + 16); }
+    static uint32_t sumAll32(I v) {
+        const Lanes<uint32_t> l = lanes<uint32_t>(v);
+        return l.v[0] + l.v[1] + l.v[2] + l.v[3];
+    }
+    static uint32_t sumAll64Low32(I v) {
+        const Lanes<uint64_t> l = lanes<uint64_t>(v);
+        return uint32_t(l.v[0]) + uint32_t(l.v[1]);
+    }
+
     // super-sampling
     // 16-bit lane i: unsigned bytes 2i and 2i + 1 of a, summed.
     static I addPairsU8To16(I a) {
@@ -257,6 +351,27 @@ struct Portable {
             r.v[i + 4] = uint16_t(std::clamp(y.v[i], 0, 65535));
         }
         return vector(r);
+    }
+    // Those the NEON passes add (simd_neon.h), for the layer's test.
+    static I shiftRight16By(I a, int n) {
+        return each<int16_t>(a, a, [n](int16_t x, int16_t) { return int16_t(x >> std::min(n, 15)); });
+    }
+    static I pack32To16UInOrder(I low, I high) { return pack32To16U(low, high); }
+    static void storeLaneLows(void* p, I v) { std::memcpy(p, v.b, 8); }
+    static D loadD(const double* p) { return D{{p[0], p[1]}}; }
+    static D addD(D a, D b) { return D{{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
+    static D mulD(D a, D b) { return D{{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
+    static D lowHalf32ToD(I v) {
+        const Lanes<int32_t> l = lanes<int32_t>(v);
+        return D{{double(l.v[0]), double(l.v[1])}};
+    }
+    static D highHalf32ToD(I v) {
+        const Lanes<int32_t> l = lanes<int32_t>(v);
+        return D{{double(l.v[2]), double(l.v[3])}};
+    }
+    static F toFloats(D low, D high) {  // each rounded to float in the current mode
+        const Lanes<float> l{{float(low.v[0]), float(low.v[1]), float(high.v[0]), float(high.v[1])}};
+        return vector(l);
     }
     // resize end
 

@@ -31,6 +31,20 @@ ResizeKernels resizeKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
     if (isa.avx2) { KELVOR_RESIZE_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
+#if KELVOR_NEON_BUILT
+    if (isa.neon) {
+        KELVOR_TAKE(k, neon, nearestRow8u);
+        KELVOR_TAKE(k, neon, nearestRow16u);
+        KELVOR_TAKE(k, neon, linearRow8u);
+        KELVOR_TAKE(k, neon, linearRow16u);
+        KELVOR_TAKE(k, neon, linearPair8u);
+        KELVOR_TAKE(k, neon, linearPair16u);
+        KELVOR_TAKE(k, neon, linearBlend8u);
+        KELVOR_TAKE(k, neon, linearBlend16u);
+        KELVOR_TAKE(k, neon, cubicRow8u);
+        KELVOR_TAKE(k, neon, cubicRow16u);
+    }
+#endif
     (void)isa;
     return k;
 }

@@ -5,7 +5,8 @@
 // Columns: the baseline (scalar row passes, 16-byte blends: SSE2 on x86, the same vectors in
 // plain C++ elsewhere); SSSE3, whose byte shuffle fetches the samples of a lane group from one
 // window load (the row passes, through the call's lane plan); AVX2, two lane groups per register
-// and 32-byte blends.
+// and 32-byte blends; NEON (64-bit ARM), the SSSE3 column's row passes and the linear blends on
+// 16-byte vectors, the cubic blends staying the baseline's.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,21 @@ CubicRowFn<uint16_t> cubicRow16u;
 namespace avx2 {
 KELVOR_RESIZE_KERNELS(KELVOR_KERNEL_DECLARE)
 }
+
+// The row passes through lane plans and the linear blends on 16-byte NEON vectors, the byte
+// shuffle by table lookups (resize_passes_neon.cpp; 64-bit ARM only).
+namespace neon {
+NearestRowFn<uint8_t> nearestRow8u;
+NearestRowFn<uint16_t> nearestRow16u;
+LinearRowFn<uint8_t> linearRow8u;
+LinearRowFn<uint16_t> linearRow16u;
+LinearPairFn<uint8_t> linearPair8u;
+LinearPairFn<uint16_t> linearPair16u;
+LinearBlendFn<uint8_t> linearBlend8u;
+LinearBlendFn<uint16_t> linearBlend16u;
+CubicRowFn<uint8_t> cubicRow8u;
+CubicRowFn<uint16_t> cubicRow16u;
+}  // namespace neon
 
 // The versions `isa` allows, best first (pure: tests call it for every column).
 ResizeKernels resizeKernelsFor(const IsaSupport& isa);

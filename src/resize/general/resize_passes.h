@@ -1,6 +1,7 @@
 // The vector row passes of the general engine, written once over the vector layer
-// (common/simd/) and instantiated per instruction set by resize_passes_ssse3.cpp and
-// resize_passes_avx2.cpp (the lane-plan passes, which need the byte shuffle) and by
+// (common/simd/) and instantiated per instruction set by resize_passes_ssse3.cpp,
+// resize_passes_avx2.cpp and resize_passes_neon.cpp (the lane-plan passes, which need the byte
+// shuffle) and by
 // resize_linear.cpp (the baseline's linear blends). Every pass gives the scalar pass's bytes;
 // the proofs are next to the arithmetic below.
 //

@@ -7,6 +7,7 @@ set(KELVOR_RESIZE_GENERAL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resize_cubic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_passes_ssse3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_passes_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resize_passes_neon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_kernel_table.cpp)
 
 # The passes' loops start on 32-byte boundaries. A scalar gather is a loop of 20 bytes; on a

@@ -14,6 +14,9 @@ SuperSampleKernels superSampleKernelsFor(const IsaSupport& isa) {
 #if KELVOR_AVX2_BUILT
     if (isa.avx2) { KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_TAKE_AVX2) }
 #endif
+#if KELVOR_NEON_BUILT
+    if (isa.neon) { KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_TAKE_NEON) }
+#endif
     (void)isa;
     return k;
 }

@@ -22,12 +22,16 @@ struct SuperSampleKernels {
     KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_FIELD)
 };
 
-// The versions: the baseline (SSE2 on x86, the same vectors in plain C++ elsewhere) and AVX2
-// (x86 builds with the AVX2 versions), one template per row instantiated for each.
+// The versions: the baseline (SSE2 on x86, the same vectors in plain C++ elsewhere), AVX2 (x86
+// builds with the AVX2 versions) and NEON (64-bit ARM builds), one template per row
+// instantiated for each.
 namespace baseline {
 KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 namespace avx2 {
+KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_DECLARE)
+}
+namespace neon {
 KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 

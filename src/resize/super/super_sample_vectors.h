@@ -1,6 +1,7 @@
 // The rows of 2 x 2 means (SuperHalvesRowFn, super_sample_kernel_table.h) as vector code, written
 // once over an instruction-set wrapper V (common/simd/) and instantiated by
-// super_sample_halves.cpp (the baseline) and super_sample_halves_avx2.cpp. Each step reads two
+// super_sample_halves.cpp (the baseline), super_sample_halves_avx2.cpp and
+// super_sample_halves_neon.cpp. Each step reads two
 // vectors of each row and writes one vector of means; the columns after the last whole step go
 // through the scalar tail, superHalvesTail.
 //
