@@ -21,6 +21,9 @@ FilterKernels filterKernelsFor(const IsaSupport& isa) {
     // FMA flag alone does not let it run.
     if (isa.avx2 && isa.fma) KELVOR_TAKE(k, avx2fma, rows16sDouble);
 #endif
+#if KELVOR_NEON_BUILT
+    if (isa.neon) { KELVOR_FILTER_KERNELS(KELVOR_TAKE_NEON) }
+#endif
     (void)isa;
     return k;
 }

@@ -45,9 +45,10 @@ struct FilterKernels {
     KELVOR_FILTER_KERNELS(KELVOR_KERNEL_FIELD)
 };
 
-// The versions: the baseline (SSE2 on x86, the shared walk elsewhere) and AVX2 (x86 builds with
-// the AVX2 versions), one template per entry (filter_vectors.h) instantiated for each; AVX2+FMA
-// has only the double sums, the same template with fused multiply-adds.
+// The versions: the baseline (SSE2 on x86, the shared walk elsewhere), AVX2 (x86 builds with
+// the AVX2 versions) and NEON (64-bit ARM builds), one template per entry (filter_vectors.h)
+// instantiated for each; AVX2+FMA has only the double sums, the same template with fused
+// multiply-adds.
 namespace baseline {
 KELVOR_FILTER_KERNELS(KELVOR_KERNEL_DECLARE)
 }
@@ -56,6 +57,9 @@ KELVOR_FILTER_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 namespace avx2fma {
 Filter16sRowsFn rows16sDouble;
+}
+namespace neon {
+KELVOR_FILTER_KERNELS(KELVOR_KERNEL_DECLARE)
 }
 
 // The versions `isa` allows, best first (pure: tests call it for every column).

@@ -1,6 +1,6 @@
 // The baseline versions of the filter's row functions (filter_kernel_table.h). On x86 they are
 // the passes of filter_vectors.h over SSE2; elsewhere the shared walk (filter_window.h), which
-// the compiler vectorises, until a vector wrapper of that processor instantiates the passes.
+// the compiler vectorises (on 64-bit ARM the NEON column, filter_rows_neon.cpp, has the passes).
 #include "filter/filter_kernel_table.h"
 #include "filter/filter_window.h"
 

@@ -100,6 +100,9 @@ TableVersions memoryVersions(const kelvor::MemoryKernels& held) {
 #if KELVOR_AVX2_BUILT
     KELVOR_MEMORY_KERNELS(KELVOR_VERSION_AVX2)
 #endif
+#if KELVOR_NEON_BUILT
+    KELVOR_MEMORY_KERNELS(KELVOR_VERSION_NEON)
+#endif
     KELVOR_MEMORY_KERNELS(KELVOR_VERSION_HELD)
     return versions;
 }
@@ -110,6 +113,9 @@ TableVersions convertVersions(const kelvor::ConvertKernels& held) {
 #if KELVOR_AVX2_BUILT
     KELVOR_CONVERT_KERNELS(KELVOR_VERSION_AVX2)
 #endif
+#if KELVOR_NEON_BUILT
+    KELVOR_CONVERT_KERNELS(KELVOR_VERSION_NEON)
+#endif
     KELVOR_CONVERT_KERNELS(KELVOR_VERSION_HELD)
     return versions;
 }
@@ -119,6 +125,9 @@ TableVersions statsVersions(const kelvor::StatsKernels& held) {
     KELVOR_STATS_KERNELS(KELVOR_VERSION_BASELINE)
 #if KELVOR_AVX2_BUILT
     KELVOR_STATS_KERNELS(KELVOR_VERSION_AVX2)
+#endif
+#if KELVOR_NEON_BUILT
+    KELVOR_STATS_KERNELS(KELVOR_VERSION_NEON)
 #endif
     KELVOR_STATS_KERNELS(KELVOR_VERSION_HELD)
     return versions;
@@ -132,12 +141,16 @@ TableVersions filterVersions(const kelvor::FilterKernels& held) {
     KELVOR_FILTER_KERNELS(KELVOR_VERSION_AVX2)
     KELVOR_VERSION_AVX2FMA(, rows16sDouble)
 #endif
+#if KELVOR_NEON_BUILT
+    KELVOR_FILTER_KERNELS(KELVOR_VERSION_NEON)
+#endif
     KELVOR_FILTER_KERNELS(KELVOR_VERSION_HELD)
     return versions;
 }
 
 // The SSSE3 column has the row passes (a lane group's samples from one window load by byte
-// shuffles); the vertical blends start at AVX2.
+// shuffles); the vertical blends start at AVX2. The NEON column has the row passes and the
+// linear blends; the cubic blends keep the baseline.
 TableVersions resizeVersions(const kelvor::ResizeKernels& held) {
     TableVersions versions;
     KELVOR_RESIZE_KERNELS(KELVOR_VERSION_BASELINE)
@@ -154,6 +167,18 @@ TableVersions resizeVersions(const kelvor::ResizeKernels& held) {
 #if KELVOR_AVX2_BUILT
     KELVOR_RESIZE_KERNELS(KELVOR_VERSION_AVX2)
 #endif
+#if KELVOR_NEON_BUILT
+    KELVOR_VERSION_NEON(, nearestRow8u)
+    KELVOR_VERSION_NEON(, nearestRow16u)
+    KELVOR_VERSION_NEON(, linearRow8u)
+    KELVOR_VERSION_NEON(, linearRow16u)
+    KELVOR_VERSION_NEON(, linearPair8u)
+    KELVOR_VERSION_NEON(, linearPair16u)
+    KELVOR_VERSION_NEON(, linearBlend8u)
+    KELVOR_VERSION_NEON(, linearBlend16u)
+    KELVOR_VERSION_NEON(, cubicRow8u)
+    KELVOR_VERSION_NEON(, cubicRow16u)
+#endif
     KELVOR_RESIZE_KERNELS(KELVOR_VERSION_HELD)
     return versions;
 }
@@ -163,6 +188,9 @@ TableVersions superSampleVersions(const kelvor::SuperSampleKernels& held) {
     KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_BASELINE)
 #if KELVOR_AVX2_BUILT
     KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_AVX2)
+#endif
+#if KELVOR_NEON_BUILT
+    KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_NEON)
 #endif
     KELVOR_SUPER_SAMPLE_KERNELS(KELVOR_VERSION_HELD)
     return versions;

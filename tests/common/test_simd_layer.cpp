@@ -149,8 +149,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> sse2Ops(const Byte
     return r;
 }
 
-// The operations the memory, convert, stats, super-sampling and resize passes add (the blocks of
-// each wrapper named after them).
+// The operations the memory, convert, stats, super-sampling, resize and filter passes add (the
+// blocks of each wrapper named after them).
 template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Bytes& x, const Bytes& y) {
     std::vector<std::pair<std::string, Bytes>> r;
     const auto a = in<W>(x), b = in<W>(y);
@@ -249,6 +249,89 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     const auto k = W::loadD(factors);
     putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
                                  W::mulD(W::addD(W::highHalf32ToD(a), W::lowHalf32ToD(b)), k)));
+
+    // filter: the 32-bit finishes on the vectors and on 32-bit edges; the double lanes on the
+    // vectors' bit patterns (NaNs, infinities, denormals among them), on pairs from a table of
+    // edges and on sums as the passes form them (integers times powers of two).
+    static const int32_t kEdges32[] = {0,      1,      -1,     32767,     32768,     -32768,    -32769,
+                                       65535,  65536,  -65536, INT32_MAX, INT32_MIN, INT32_MAX - 1,
+                                       INT32_MIN + 1, 1 << 30, -(1 << 30)};
+    typename W::Count counts[] = {W::count(0), W::count(1), W::count(7), W::count(16),
+                                  W::count(31), W::count(32), W::count(33), W::count(200)};
+    int32_t edgeLanes[4];
+    for (int i = 0; i < 4; ++i) edgeLanes[i] = kEdges32[(x[i] ^ y[i]) % std::size(kEdges32)];
+    const auto e = W::load(edgeLanes);
+    for (const auto& v : {a, e}) {
+        put("maxZero32", W::maxZero32(v));
+        put("abs32", W::abs32(v));
+        put("saturate32To16", W::saturate32To16(v));
+        for (const auto& c : counts) put("shiftRightU32", W::shiftRightU32(v, c));
+    }
+    // Where b is 0 the SSE2 operation gives a (its caller has a = 0 there).
+    put("withSignOf32", W::withSignOf32(a, b));
+    put("withSignOf32 edges", W::withSignOf32(e, a));
+    put("withSignOf32 zero sign", W::withSignOf32(a, W::zero()));
+
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    // The two NaNs last: the sums take the entries before them.
+    static const double kEdgesD[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.5, -2.5, 0.49999999999999994,
+                                     255.0, 255.4999, 255.5, 256.0, 32766.5, 32767.0, 32767.5, -32768.0,
+                                     -32768.5, -32769.0, 2147483647.0, 2147483647.75, 2147483648.0,
+                                     -2147483648.0, -2147483648.75, -2147483649.0, -2147483649.5, 0x1p51 + 0.5,
+                                     0x1p52, 0x1.8p52, 1e300, -1e300, kInf, -kInf, 0x1p-1074, -1e-300, kNaN,
+                                     -kNaN};
+    constexpr size_t kNumbersD = std::size(kEdgesD) - 2;
+    const auto putD = [&](const char* name, typename W::D v) {
+        Bytes d;
+        alignas(16) double lanes[2];
+        W::storeD(lanes, v);
+        std::memcpy(d.data(), lanes, 16);
+        r.emplace_back(name, d);
+    };
+    const auto loadBytesD = [](const Bytes& bytes) {
+        double lanes[2];
+        std::memcpy(lanes, bytes.data(), 16);
+        return W::loadD(lanes);
+    };
+    const auto edgeD = [](size_t i, size_t j, size_t n) {
+        const double lanes[2] = {kEdgesD[i % n], kEdgesD[j % n]};
+        return W::loadD(lanes);
+    };
+    const auto dx = loadBytesD(x), dy = loadBytesD(y);
+    const auto ex = edgeD(x[2], x[3], std::size(kEdgesD)), ey = edgeD(y[2], y[3], std::size(kEdgesD));
+    const auto nx = edgeD(x[4], x[5], kNumbersD), ny = edgeD(y[4], y[5], kNumbersD);
+    // Sums of 32-bit lanes times powers of two: halves and quarters in every magnitude.
+    const auto sx = W::mulD(W::lowHalf32ToD(a), W::setD(0.25)), sy = W::mulD(W::highHalf32ToD(b), W::setD(0x1p-23));
+    const std::pair<typename W::D, typename W::D> pairs[] = {{dx, dy}, {ex, ey}, {ey, ex}, {ex, ex},
+                                                             {dx, ex}, {sx, ey}, {nx, ny}, {sx, sy}};
+    for (const auto& [p, q] : pairs) {
+        putD("minD", W::minD(p, q));
+        putD("maxD", W::maxD(p, q));
+        putD("andD", W::andD(p, q));
+        putD("orD", W::orD(p, q));
+        putScalar("lessEqualBitsD", uint32_t(W::lessEqualBitsD(p, q)));
+        put("truncate32D", W::truncate32D(p, q));
+        putD("halfDistanceD", W::halfDistanceD(p));
+    }
+    // No two NaNs meet in a sum (which one it keeps depends on the order the compiler gives the
+    // portable operands): every operand finite or infinite, a NaN only from inf * 0 or inf - inf.
+    const std::pair<typename W::D, typename W::D> numbers[] = {{nx, ny}, {sx, ny}, {nx, sy}, {sx, sy}};
+    for (const auto& [p, q] : numbers) {
+        putD("mulAddD", W::mulAddD(p, q, ny));
+        putD("mulAddD sums", W::mulAddD(sy, p, q));
+    }
+    const double one = kEdgesD[x[6] % std::size(kEdgesD)];
+    putD("broadcastD", W::broadcastD(&one));
+    double widened[9];
+    widened[8] = 7.0;
+    W::widen16sToD8(x.data(), widened);
+    for (int i = 0; i < 4; ++i) {
+        Bytes d;
+        std::memcpy(d.data(), widened + 2 * i, 16);
+        r.emplace_back("widen16sToD8", d);
+    }
+    putScalar("widen16sToD8 past the end", uint32_t(widened[8] == 7.0));
     return r;
 }
 

@@ -421,6 +421,9 @@ TEST(FilterVersions, EachColumnTakesTheDoubleSumsItMayRun) {
         {"avx2", &kelvor::avx2::rows16sDouble},
         {"avx2fma", &kelvor::avx2fma::rows16sDouble},
 #endif
+#if KELVOR_NEON_BUILT
+        {"neon", &kelvor::neon::rows16sDouble},
+#endif
     };
     for (const Expected& e : expected) {
         for (const kelvor::IsaColumn& c : kelvor::kIsaColumns) {

@@ -16,6 +16,10 @@
 //   - minF: fmin returns a NaN operand and orders -0 below +0; minps returns its second operand.
 //   - roundToInt32, truncateToInt32: fcvtzs saturates and makes 0 of a NaN; cvtps2dq and
 //     cvttps2dq give 0x80000000 for a NaN and for everything outside the 32-bit range.
+//   - truncate32D: the same for doubles (cvttpd2dq).
+//   - minD, maxD: fmin and fmax return a NaN operand and order -0 below +0; minpd and maxpd
+//     return their second operand.
+//   - abs32: the plain abs (sqabs would saturate -2^31, which pabsd and the SSE2 form keep).
 #pragma once
 
 #include <arm_neon.h>
@@ -242,6 +246,62 @@ struct Neon {
     // fcvtn rounds in the current mode, as cvtpd2ps does.
     static F toFloats(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
     // resize end
+
+    // filter (see simd_sse2.h)
+    static I maxZero32(I a) { return bytes(vmaxq_s32(s32(a), vdupq_n_s32(0))); }
+    static I shiftRightU32(I a, Count n) {
+        return bytes(vshlq_u32(vreinterpretq_u32_u8(a), vdupq_n_s32(-std::min(n, 32))));
+    }
+    static I abs32(I a) { return bytes(vabsq_s32(s32(a))); }  // abs, not sqabs: -2^31 stays
+    // (a ^ sign) - sign with the sign of b, as the SSE2 operation: a where b is 0.
+    static I withSignOf32(I a, I b) {
+        const int32x4_t sign = vshrq_n_s32(s32(b), 31);
+        return bytes(vsubq_s32(veorq_s32(s32(a), sign), sign));
+    }
+    static I saturate32To16(I a) { return bytes(vmovl_s16(vqmovn_s32(s32(a)))); }
+    static void storeD(double* p, D v) { vst1q_f64(p, v); }
+    static D broadcastD(const double* p) { return vld1q_dup_f64(p); }
+    // The product rounded, then the sum: the build turns off contraction, so no fmla.
+    static D mulAddD(D s, D a, D b) { return vaddq_f64(s, vmulq_f64(a, b)); }
+    // minpd and maxpd: a < b ? a : b and a > b ? a : b, so b for a NaN in either and for zeros of
+    // both signs; fmin and fmax would give a NaN and order -0 below +0.
+    static D minD(D a, D b) { return vbslq_f64(vcltq_f64(a, b), a, b); }
+    static D maxD(D a, D b) { return vbslq_f64(vcgtq_f64(a, b), a, b); }
+    static D andD(D a, D b) {
+        return vreinterpretq_f64_u64(vandq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
+    }
+    static D orD(D a, D b) {
+        return vreinterpretq_f64_u64(vorrq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
+    }
+    // fcvtzs saturates and gives 0 for a NaN; cvttpd2dq gives 0x80000000 for a NaN and for every
+    // value whose truncation leaves the 32-bit range, so those lanes (not above -2^31 - 1 or not
+    // below 2^31; a NaN compares false) take the marker.
+    static int32x2_t truncate32Pair(D v) {
+        const uint64x2_t inRange = vandq_u64(vcltq_f64(v, vdupq_n_f64(2147483648.0)),
+                                             vcgtq_f64(v, vdupq_n_f64(-2147483649.0)));
+        const int64x2_t t = vbslq_s64(inRange, vcvtq_s64_f64(v), vdupq_n_s64(INT32_MIN));
+        return vmovn_s64(t);
+    }
+    static I truncate32D(D low, D high) { return bytes(vcombine_s32(truncate32Pair(low), truncate32Pair(high))); }
+    static int lessEqualBitsD(D a, D b) {
+        const uint64x2_t m = vcleq_f64(a, b);
+        return int(vgetq_lane_u64(m, 0) & 1) | int(vgetq_lane_u64(m, 1) & 1) << 1;
+    }
+    // The same additions as simd_sse2.h; fabs clears the sign bit, as the andnot does.
+    static D halfDistanceD(D a) {
+        const D magic = vdupq_n_f64(0x1.8p52);
+        const D nearest = vsubq_f64(vaddq_f64(a, magic), magic);
+        return vsubq_f64(vdupq_n_f64(0.5), vabsq_f64(vsubq_f64(a, nearest)));
+    }
+    static void widen16sToD8(const void* src, double* dst) {
+        const int16x8_t v = s16(load(src));
+        const int32x4_t low = vmovl_s16(vget_low_s16(v)), high = vmovl_high_s16(v);
+        vst1q_f64(dst, vcvtq_f64_s64(vmovl_s32(vget_low_s32(low))));
+        vst1q_f64(dst + 2, vcvtq_f64_s64(vmovl_high_s32(low)));
+        vst1q_f64(dst + 4, vcvtq_f64_s64(vmovl_s32(vget_low_s32(high))));
+        vst1q_f64(dst + 6, vcvtq_f64_s64(vmovl_high_s32(high)));
+    }
+    // filter end
 };
 
 }  // namespace kelvor

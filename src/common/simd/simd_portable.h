@@ -375,6 +375,82 @@ struct Portable {
     }
     // resize end
 
+    // filter (as in simd_sse2.h)
+    static I maxZero32(I a) { return each<int32_t>(a, a, [](int32_t x, int32_t) { return std::max(x, 0); }); }
+    static I shiftRightU32(I a, Count n) {
+        return each<uint32_t>(a, a, [n](uint32_t x, uint32_t) { return n > 31 ? 0u : x >> n; });
+    }
+    // On the unsigned patterns, so that -2^31 stays.
+    static I abs32(I a) {
+        return each<uint32_t>(a, a, [](uint32_t x, uint32_t) { return int32_t(x) < 0 ? 0u - x : x; });
+    }
+    // -a where b < 0, else a (b = 0 included, as the SSE2 operation).
+    static I withSignOf32(I a, I b) {
+        return each<uint32_t>(a, b, [](uint32_t x, uint32_t y) { return int32_t(y) < 0 ? 0u - x : x; });
+    }
+    static I saturate32To16(I a) {
+        return each<int32_t>(a, a, [](int32_t x, int32_t) { return std::clamp(x, -32768, 32767); });
+    }
+    static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+    static double fromBits(uint64_t v) { return std::bit_cast<double>(v); }
+    static void storeD(double* p, D v) { std::memcpy(p, v.v, sizeof v.v); }
+    static D broadcastD(const double* p) { return D{{*p, *p}}; }
+    static D mulAddD(D s, D a, D b) {  // the product rounded, then the sum
+        D r;
+        for (int i = 0; i < 2; ++i) {
+            const double product = a.v[i] * b.v[i];
+            r.v[i] = s.v[i] + product;
+        }
+        return r;
+    }
+    // Compared as doubles, chosen as bit patterns: b where either is a NaN and for zeros of both
+    // signs.
+    static D minD(D a, D b) {
+        D r;
+        for (int i = 0; i < 2; ++i) r.v[i] = fromBits(a.v[i] < b.v[i] ? bits(a.v[i]) : bits(b.v[i]));
+        return r;
+    }
+    static D maxD(D a, D b) {
+        D r;
+        for (int i = 0; i < 2; ++i) r.v[i] = fromBits(a.v[i] > b.v[i] ? bits(a.v[i]) : bits(b.v[i]));
+        return r;
+    }
+    static D andD(D a, D b) {
+        return D{{fromBits(bits(a.v[0]) & bits(b.v[0])), fromBits(bits(a.v[1]) & bits(b.v[1]))}};
+    }
+    static D orD(D a, D b) {
+        return D{{fromBits(bits(a.v[0]) | bits(b.v[0])), fromBits(bits(a.v[1]) | bits(b.v[1]))}};
+    }
+    // Truncated toward zero; 0x80000000 unless -2^31 - 1 < v < 2^31, where the result fits (a NaN
+    // fails both comparisons).
+    static int32_t truncateDOrMarker(double v) {
+        if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+        return int32_t(v);
+    }
+    static I truncate32D(D low, D high) {
+        const Lanes<int32_t> r{{truncateDOrMarker(low.v[0]), truncateDOrMarker(low.v[1]),
+                                truncateDOrMarker(high.v[0]), truncateDOrMarker(high.v[1])}};
+        return vector(r);
+    }
+    static int lessEqualBitsD(D a, D b) { return (a.v[0] <= b.v[0] ? 1 : 0) | (a.v[1] <= b.v[1] ? 2 : 0); }
+    // 0.5 - |a - rint(a)| with rint(a) = (a + 1.5 * 2^52) - 1.5 * 2^52, the sign bit cleared as a
+    // bit pattern.
+    static D halfDistanceD(D a) {
+        D r;
+        for (int i = 0; i < 2; ++i) {
+            const double shifted = a.v[i] + 0x1.8p52;
+            const double nearest = shifted - 0x1.8p52;
+            const double distance = fromBits(bits(a.v[i] - nearest) & ~(uint64_t{1} << 63));
+            r.v[i] = 0.5 - distance;
+        }
+        return r;
+    }
+    static void widen16sToD8(const void* src, double* dst) {
+        const Lanes<int16_t> x = lanes<int16_t>(load(src));
+        for (int i = 0; i < 8; ++i) dst[i] = double(x.v[i]);
+    }
+    // filter end
+
 private:
     // Elements first, first + 1, ... of a and b, alternately.
     template <typename T> static I interleave(I a, I b, size_t first) {
