@@ -34,11 +34,21 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND KELVOR_AVX2)
   list(APPEND KELVOR_ISA_FLAGS -Wa,-muse-unaligned-vector-move)
 endif()
 
+# Every loop of the library starts on a 32-byte boundary of the code. The row kernels' loops are
+# a few instructions each, and on processors that run loops from 32- or 64-byte windows of
+# decoded instructions (the AMD EPYC machines of this project's benchmarks among them) a loop
+# that crosses one such boundary takes up to twice the cycles per vector: the same instructions
+# 16 bytes apart measured 82 against 42 us per 1920x1080 row (the baseline 8-bit clamp), 0.33
+# against 0.24 ms (nearest resize), 0.163 against 0.139 ms (fill 32f). Where the linker puts a
+# loop moves with every unrelated change, so no file is left to chance.
+set(KELVOR_LOOP_FLAGS $<$<CXX_COMPILER_ID:GNU>:-falign-loops=32>)
+
 # An object library of one subsystem folder.
 function(kelvor_add_objects name)
   add_library(${name} OBJECT ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${KELVOR_WARNINGS} ${KELVOR_FP_FLAGS} ${KELVOR_ISA_FLAGS} ${KELVOR_STACK_FLAGS})
+  target_compile_options(${name} PRIVATE ${KELVOR_WARNINGS} ${KELVOR_FP_FLAGS} ${KELVOR_ISA_FLAGS} ${KELVOR_STACK_FLAGS}
+      ${KELVOR_LOOP_FLAGS})
   target_compile_definitions(${name} PRIVATE KELVORFUNCS_BUILDING KELVOR_AVX2=$<BOOL:${KELVOR_AVX2}>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

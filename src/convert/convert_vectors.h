@@ -152,14 +152,14 @@ void lower16s(const unsigned char* in, unsigned char* out, ptrdiff_t n, int16_t 
     thresholdRow<V, int16_t, false>(in, out, n, threshold, value);
 }
 
-// |x| saturated: max(x, 0 - x) with the saturating subtraction, which gives 32767 for -32768.
+// |x| saturated (32767 for -32768), in the wrapper's form for its instruction set.
 template <class V> void abs16s(const unsigned char* in, unsigned char* out, ptrdiff_t n) {
     constexpr ptrdiff_t kLanes = V::kBytes / 2;
     ptrdiff_t i = 0;
     if (blocksKeepElementOrder(in, 2, out, 2, n)) {
         for (; n - i >= kLanes; i += kLanes) {
             const typename V::I x = V::load(in + 2 * i);
-            V::store(out + 2 * i, V::max16(x, V::subSat16(V::zero(), x)));
+            V::store(out + 2 * i, V::absSat16(x));
         }
     }
     elementTail<int16_t, int16_t>(in, out, i, n, rule::abs16s);

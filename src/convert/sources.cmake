@@ -11,14 +11,7 @@ kelvor_add_objects(kelvor_convert
 
 # The element loops of the baseline rows (the whole rows on processors other than x86) have
 # run-time trip counts: the dynamic cost model lets the vectoriser take them (-O2's default
-# model refuses them). The vector loops are a few instructions each, and one that crosses a
-# 32-byte boundary of the code takes twice the cycles per vector on the development machine
-# (AMD EPYC: the baseline 8-bit clamp loop measured 82 against 42 us per 1920x1080 row, the same
-# instructions 16 bytes apart); where the linker puts them is not in the source's hands, so
-# their start is aligned to 32 bytes.
+# model refuses them). (Every loop's start is aligned to 32 bytes: cmake/KelvorTargets.cmake.)
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/convert_rows_baseline.cpp
-  PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-fvect-cost-model=dynamic;-falign-loops=32>")
-set_source_files_properties(
-  ${CMAKE_CURRENT_LIST_DIR}/convert_rows_avx2.cpp
-  PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-falign-loops=32>")
+  PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-fvect-cost-model=dynamic>")

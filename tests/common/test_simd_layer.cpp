@@ -102,6 +102,7 @@ template <class W> std::vector<std::pair<std::string, Bytes>> sse2Ops(const Byte
     put("addSat16", W::addSat16(a, b));
     put("subSat16", W::subSat16(a, b));
     put("subSatU16", W::subSatU16(a, b));
+    put("absSat16", W::absSat16(a));
     put("mulLow16", W::mulLow16(a, b));
     put("mulHigh16", W::mulHigh16(a, b));
     put("greater16", W::greater16(a, b));

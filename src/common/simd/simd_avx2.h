@@ -41,6 +41,8 @@ struct Avx2 {
     static I addSat16(I a, I b) { return _mm256_adds_epi16(a, b); }
     static I subSat16(I a, I b) { return _mm256_subs_epi16(a, b); }
     static I subSatU16(I a, I b) { return _mm256_subs_epu16(a, b); }
+    // The absolute value of the lanes raised to -32767 first (AVX2 has the abs that SSE2 lacks).
+    static I absSat16(I a) { return _mm256_abs_epi16(_mm256_max_epi16(a, _mm256_set1_epi16(-32767))); }
     static I mulLow16(I a, I b) { return _mm256_mullo_epi16(a, b); }
     static I mulHigh16(I a, I b) { return _mm256_mulhi_epi16(a, b); }
     static I greater16(I a, I b) { return _mm256_cmpgt_epi16(a, b); }

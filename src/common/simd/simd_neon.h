@@ -61,6 +61,7 @@ struct Neon {
     static I addSat16(I a, I b) { return bytes(vqaddq_s16(s16(a), s16(b))); }
     static I subSat16(I a, I b) { return bytes(vqsubq_s16(s16(a), s16(b))); }
     static I subSatU16(I a, I b) { return bytes(vqsubq_u16(u16(a), u16(b))); }
+    static I absSat16(I a) { return bytes(vqabsq_s16(s16(a))); }
     static I mulLow16(I a, I b) { return bytes(vmulq_s16(s16(a), s16(b))); }
     // The high halves of the 32-bit products: the odd 16-bit elements of the widened products.
     static I mulHigh16(I a, I b) {

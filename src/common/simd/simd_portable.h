@@ -81,6 +81,9 @@ struct Portable {
     static I subSatU16(I a, I b) {
         return each<uint16_t>(a, b, [](uint16_t x, uint16_t y) { return uint16_t(x > y ? x - y : 0); });
     }
+    static I absSat16(I a) {
+        return each<int16_t>(a, a, [](int16_t x, int16_t) { return saturate16(x < 0 ? -int32_t(x) : x); });
+    }
     static I mulLow16(I a, I b) {
         return each<int16_t>(a, b, [](int16_t x, int16_t y) { return wrap16(int32_t(x) * int32_t(y)); });
     }

@@ -49,6 +49,9 @@ struct Sse2 {
     static I addSat16(I a, I b) { return _mm_adds_epi16(a, b); }
     static I subSat16(I a, I b) { return _mm_subs_epi16(a, b); }
     static I subSatU16(I a, I b) { return _mm_subs_epu16(a, b); }
+    // |a| of the signed 16-bit lanes, saturated (-32768 gives 32767): SSE2 has no abs, so it is
+    // the larger of a and 0 - a, the difference saturated.
+    static I absSat16(I a) { return _mm_max_epi16(a, _mm_subs_epi16(_mm_setzero_si128(), a)); }
     static I mulLow16(I a, I b) { return _mm_mullo_epi16(a, b); }
     static I mulHigh16(I a, I b) { return _mm_mulhi_epi16(a, b); }
     static I greater16(I a, I b) { return _mm_cmpgt_epi16(a, b); }
