@@ -144,8 +144,9 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     c.predictor = dcValue;
     // The AC coefficients are visited only where nonzero, in zigzag order: the run before
     // each is the distance from the previous one.
-    uint64_t nonzero = 0;
-    for (int row = 0; row < 8; ++row) nonzero |= zigzag.bits[row][(natural >> (8 * row)) & 0xFF];
+    const auto rowBits = [&](int row) { return zigzag.bits[row][(natural >> (8 * row)) & 0xFF]; };
+    uint64_t nonzero = ((rowBits(0) | rowBits(1)) | (rowBits(2) | rowBits(3))) |
+                       ((rowBits(4) | rowBits(5)) | (rowBits(6) | rowBits(7)));
     nonzero &= ~uint64_t{1};  // the DC coefficient is coded above
     const uint32_t* const ac = c.ac->codeAndLength;
     int32_t last = 0;
