@@ -1,4 +1,5 @@
-// kelvor threshold: the library's in-place thresholds, channel by channel. The 16-bit one is
+// kelvor threshold: the library's in-place thresholds. 8-bit images go a band of rows at a time
+// (sample_bands.h), every channel at once since all take the same levels. The 16-bit one is
 // signed and less-than only; unsigned samples reach it in two exact forms: offset, v - 32768
 // (0..65535 to -32768..32767, order kept) for --lt, and mirrored, 32767 - v (order reversed,
 // so "above V" becomes "below 32767 - V") for --gt.
