@@ -580,6 +580,11 @@ const DamageCase kDamageCases[] = {
     {"resize - @keep.pgm --scale 0.5 <@short.pgm", 1, "truncated: the 2x2 raster needs 4 bytes, the file has 2"},
     {"resize @long-short.pgm @keep.pgm --scale 0.5", 1, "the 3000x3000 raster needs 9000000 bytes, the file has 8999"},
     {"cat @long-short.pgm | KELVOR resize - @keep.pgm --scale 0.5", 1, "needs 9000000 bytes, the file has 8999"},
+    // Cut after two bands of rows: threshold has written them to the output, which must not
+    // take the target's name.
+    {"threshold @cut-bands.pgm @keep.pgm --lt 3", 1, "the 2048x2048 raster needs 4194304 bytes, the file has 2457600"},
+    {"cat @cut-bands.pgm | KELVOR threshold - @keep.pgm --gt 100", 1, "needs 4194304 bytes, the file has 2457600"},
+    {"stats @cut-bands.pgm", 1, "needs 4194304 bytes, the file has 2457600"},
     // Wrong markers are refused as soon as they are read, not after reading the input.
     {"(printf '\\377\\330'; cat /dev/zero) | KELVOR jpeg-decode - @keep.pgm", 1,
      "-: corrupt JPEG: expected a marker at byte 2"},
@@ -611,6 +616,8 @@ TEST(CliDamage, BadInputsAndFailedWritesLeaveNothingBehind) {
     tooltest::writeBytes(file("short.pgm"), tooltest::bytesOf("P5\n2 2\n255\nab"));
     // Longer than the first piece the reader takes, shorter than its header promises.
     tooltest::writeBytes(file("long-short.pgm"), tooltest::bytesOf("P5\n3000 3000\n255\n" + std::string(8999, 'x')));
+    tooltest::writeBytes(file("cut-bands.pgm"),
+                         tooltest::bytesOf("P5\n2048 2048\n255\n" + std::string(2048 * 1200, 'x')));
     tooltest::writeBytes(file("gray.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(13, 11, 1, 1)));
     tooltest::writeBytes(file("big.pgm"), kelvor::tool::encodePnm(tooltest::randomImage(512, 512, 1, 2)));
     Image over = tooltest::randomImage(9, 7, 1, 4, 30000);

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "command_support.h"
+#include "sample_bands.h"
 #include "common/tool_error.h"
 #include "image/planes.h"
 #include "kelvorfuncs.h"
@@ -38,13 +39,6 @@ std::vector<int32_t> histogram(const Plane<int16_t>& p, const std::vector<int32_
                                            static_cast<int32_t>(levels.size())),
                 "nuqiHistogramRange_16s_C1R");
     return counts;
-}
-
-Plane<int16_t> widen(const Plane8& p) {
-    Plane<int16_t> w = makePlane<int16_t>(p.width, p.height);
-    checkStatus(nuqiConvert_8u16s_C1R(p.data(), p.step, w.data(), w.step, {p.width, p.height}),
-                "nuqiConvert_8u16s_C1R");
-    return w;
 }
 
 // 16-bit samples offset by 32768: v - 32768 has the bits of v with the top one flipped.
@@ -87,7 +81,9 @@ int run(const std::vector<std::string>& argv) {
         return 0;
     if (args.has("levels") && args.has("bins")) throw UsageError("give --levels or --bins, not both");
     const std::string& inPath = args.positional[0];
-    const Image in = loadImage(inPath);
+    // An 8-bit Netpbm file is read a band of rows at a time; other inputs come whole.
+    Image in;
+    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     const int32_t top = in.maxval;
 
     std::vector<int32_t> levels;
@@ -114,46 +110,38 @@ int run(const std::vector<std::string>& argv) {
         countHi = r[1];
     }
 
+    std::vector<ChannelStats> stats;
+    if (in.is16()) {
+        ChannelStats s;
+        const Plane<int16_t> wide = offsetPlane(in);
+        std::tie(s.lo, s.hi) = extremesByHistogram(wide, top);
+        if (countLo >= 0) s.inRange = histogram(wide, {offsetLevel(countLo), offsetLevel(countHi + 1)})[0];
+        for (int32_t n : histogram(wide, offsetLevels(levels))) s.counts.push_back(n);
+        stats.push_back(std::move(s));
+    } else {
+        ImageRows whole(in);
+        stats = statsBands(in, rows ? *rows : static_cast<RowSource&>(whole),
+                           bandRowsFor(static_cast<size_t>(in.width) * static_cast<size_t>(in.channels)), levels,
+                           countLo, countHi);
+    }
+
     std::printf("%s: %s\n", inPath.c_str(), describe(in).c_str());
     static const char* const kChannelNames[3] = {"red", "green", "blue"};
     const double total = static_cast<double>(in.width) * in.height;
     for (int32_t c = 0; c < in.channels; ++c) {
+        const ChannelStats& s = stats[static_cast<size_t>(c)];
         const std::string indent = in.channels == 1 ? "  " : "    ";
         if (in.channels == 3) std::printf("  %s:\n", kChannelNames[c]);
-        Plane<int16_t> wide;
-        int32_t lo, hi;
-        int64_t inRange = -1;
-        std::vector<int32_t> binLevels = levels;
-        if (in.is16()) {
-            wide = offsetPlane(in);
-            std::tie(lo, hi) = extremesByHistogram(wide, top);
-            if (countLo >= 0) inRange = histogram(wide, {offsetLevel(countLo), offsetLevel(countHi + 1)})[0];
-            binLevels = offsetLevels(levels);
-        } else {
-            const Plane8 p = extractChannel(in, c);
-            uint8_t mn = 0, mx = 0;
-            checkStatus(nuqiMinMax_8u_C1R(p.data(), p.step, {p.width, p.height}, &mn, &mx), "nuqiMinMax_8u_C1R");
-            lo = mn;
-            hi = mx;
-            if (countLo >= 0) {
-                int32_t n = 0;
-                checkStatus(nuqiCountInRange_8u_C1R(p.data(), p.step, {p.width, p.height}, &n,
-                                                    static_cast<uint8_t>(countLo), static_cast<uint8_t>(countHi)),
-                            "nuqiCountInRange_8u_C1R");
-                inRange = n;
-            }
-            wide = widen(p);
-        }
-        std::printf("%smin %d, max %d\n", indent.c_str(), lo, hi);
-        const std::vector<int32_t> counts = histogram(wide, binLevels);
+        std::printf("%smin %d, max %d\n", indent.c_str(), s.lo, s.hi);
         std::printf("%shistogram in %zu bin%s:\n", indent.c_str(), levels.size() - 1, levels.size() == 2 ? "" : "s");
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const std::string bin = "[" + std::to_string(levels[k]) + ", " + std::to_string(levels[k + 1]) + ")";
-            std::printf("%s  %-16s %10d  %6.2f%%\n", indent.c_str(), bin.c_str(), counts[k], 100.0 * counts[k] / total);
+            std::printf("%s  %-16s %10" PRId64 "  %6.2f%%\n", indent.c_str(), bin.c_str(), s.counts[k],
+                        100.0 * static_cast<double>(s.counts[k]) / total);
         }
-        if (inRange >= 0)
+        if (s.inRange >= 0)
             std::printf("%ssamples in [%" PRId64 ", %" PRId64 "]: %" PRId64 "\n", indent.c_str(), countLo, countHi,
-                        inRange);
+                        s.inRange);
     }
     return 0;
 }

@@ -1,10 +1,14 @@
-// kelvor threshold: the library's in-place thresholds, channel by channel. The 16-bit one is
+// kelvor threshold: the library's in-place thresholds. 8-bit images go a band of rows at a time
+// (sample_bands.h), every channel at once since all take the same levels. The 16-bit one is
 // signed and less-than only; unsigned samples reach it in two exact forms: offset, v - 32768
 // (0..65535 to -32768..32767, order kept) for --lt, and mirrored, 32767 - v (order reversed,
 // so "above V" becomes "below 32767 - V") for --gt.
 #include <algorithm>
 
 #include "command_support.h"
+#include "common/file_io.h"
+#include "image/pnm.h"
+#include "sample_bands.h"
 #include "common/tool_error.h"
 #include "image/planes.h"
 #include "kelvorfuncs.h"
@@ -45,6 +49,10 @@ void thresholdBelow(Plane16& p, int32_t level) {
                 "nuqiThreshold_LT_16s_C1IR");
 }
 
+size_t rowBytesOf(const Image& image) {
+    return static_cast<size_t>(image.width) * static_cast<size_t>(image.channels);
+}
+
 int run(const std::vector<std::string>& argv) {
     ParsedArgs args;
     if (!parseCommandArgs(thresholdCommand(), argv, {{"lt", true}, {"gt", true}}, 2, args)) return 0;
@@ -52,15 +60,15 @@ int run(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Netpbm);
-    const Image in = loadImage(inPath);
+    // An 8-bit Netpbm file is read a band of rows at a time; other inputs come whole.
+    Image in;
+    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     const int32_t top = in.maxval;
     const int64_t lt = args.has("lt") ? parseInteger(*args.value("lt"), "--lt", 0, top) : -1;
     const int64_t gt = args.has("gt") ? parseInteger(*args.value("gt"), "--gt", 0, top) : -1;
     if (lt >= 0 && gt >= 0 && lt > gt)
         throw UsageError("--lt " + std::to_string(lt) + " is above --gt " + std::to_string(gt) +
                          ", which would make every sample " + std::to_string(gt) + " (--lt must not exceed --gt)");
-    const ImageSize size{in.width, in.height};
-    Image out;
     if (in.is16()) {
         Plane16 p = plane16(in);
         if (lt >= 0) {
@@ -73,22 +81,31 @@ int run(const std::vector<std::string>& argv) {
             thresholdBelow(p, 32767 - static_cast<int32_t>(gt));
             remap(p, true);
         }
-        out = imageFromPlane16(p, in.maxval);
+        Image out = imageFromPlane16(p, in.maxval);
+        saveImage(outPath, out);
+    } else if (extensionOf(outPath) == "png") {
+        // PNG is written from the whole image.
+        ImageRows whole(in);
+        Image out = in;
+        out.samples8.clear();
+        out.samples8.reserve(in.sampleCount());
+        thresholdBands(in, rows ? *rows : static_cast<RowSource&>(whole), bandRowsFor(rowBytesOf(in)), lt, gt,
+                       [&out](const uint8_t* samples, size_t size) {
+                           out.samples8.insert(out.samples8.end(), samples, samples + size);
+                       });
+        saveImage(outPath, out);
     } else {
-        std::vector<Plane8> planes;
-        for (int32_t c = 0; c < in.channels; ++c) {
-            Plane8 p = extractChannel(in, c);
-            if (lt >= 0)
-                checkStatus(nuqiThreshold_LT_8u_C1IR(p.data(), p.step, size, static_cast<uint8_t>(lt)),
-                            "nuqiThreshold_LT_8u_C1IR");
-            if (gt >= 0)
-                checkStatus(nuqiThreshold_GT_8u_C1IR(p.data(), p.step, size, static_cast<uint8_t>(gt)),
-                            "nuqiThreshold_GT_8u_C1IR");
-            planes.push_back(std::move(p));
-        }
-        out = interleavePlanes(planes, in.maxval);
+        // Band by band into the output, which takes its name only once complete: an input
+        // refused on the way (a short raster) leaves the target as it was.
+        requireOutputName(outPath, OutputFormat::Netpbm, in.channels);
+        ImageRows whole(in);
+        OutputFile file(outPath);
+        const std::string header = pnmHeader(in);
+        file.write(header.data(), header.size());
+        thresholdBands(in, rows ? *rows : static_cast<RowSource&>(whole), bandRowsFor(rowBytesOf(in)), lt, gt,
+                       [&file](const uint8_t* samples, size_t size) { file.write(samples, size); });
+        file.commit();
     }
-    saveImage(outPath, out);
     std::string what;
     if (lt >= 0) what += ", samples below " + std::to_string(lt) + " raised to it";
     if (gt >= 0) what += ", samples above " + std::to_string(gt) + " lowered to it";

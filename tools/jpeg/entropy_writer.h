@@ -40,6 +40,38 @@ public:
         free_ = 64 - rest;
     }
 
+    // The accumulator in local variables for a run of puts (one block): stores of output bytes
+    // may alias anything, so members would be reloaded after each; locals stay in registers.
+    // Nothing else may use the writer while one exists; its destructor hands the bits back.
+    class Local {
+    public:
+        explicit Local(EntropyWriter& w) : w_(w), acc_(w.acc_), free_(w.free_) {}
+        ~Local() {
+            w_.acc_ = acc_;
+            w_.free_ = free_;
+        }
+        Local(const Local&) = delete;
+        Local& operator=(const Local&) = delete;
+        // As EntropyWriter::put.
+        void put(uint32_t bits, int length) {
+            if (length <= free_) {
+                acc_ = (acc_ << length) | bits;
+                free_ -= length;
+                return;
+            }
+            const int rest = length - free_;
+            const uint64_t wide = bits;
+            w_.emitWord(free_ ? (acc_ << free_) | (wide >> rest) : acc_);
+            acc_ = wide;
+            free_ = 64 - rest;
+        }
+
+    private:
+        EntropyWriter& w_;
+        uint64_t acc_;
+        int free_;
+    };
+
     // Pads to a byte boundary with 1 bits and writes out everything pending, to the vector too.
     void flush() {
         const int used = 64 - free_;

@@ -32,6 +32,7 @@ HuffmanEncoder makeHuffmanEncoder(const HuffmanTable& table) {
         }
         code <<= 1;
     }
+    for (int s = 0; s < 256; ++s) e.codeAndLength[s] = static_cast<uint32_t>(e.code[s]) << 8 | e.length[s];
     return e;
 }
 

@@ -13,6 +13,9 @@ namespace kelvor::tool {
 struct HuffmanEncoder {
     uint16_t code[256];   // right-aligned code of each symbol
     uint8_t length[256];  // its length in bits; 0 for a symbol the table does not have
+    // Both in one word, code << 8 | length, so the block coder finds a symbol's bits with one
+    // load (a (run, size) symbol of the AC tables is one lookup).
+    uint32_t codeAndLength[256];
 };
 
 struct HuffmanDecoder {

@@ -65,19 +65,9 @@ struct ComponentCoder {
     int32_t predictor = 0;
 };
 
-// Size category of a value: the bit length of its magnitude; the extra bits are the value
-// itself when positive, else value - 1 in that many bits (one's complement of the magnitude).
-inline void putValue(EntropyWriter& w, const HuffmanEncoder& t, int32_t symbolHigh, int32_t value) {
-    const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-    const int size = std::bit_width(magnitude);
-    const uint32_t extra = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-    const int32_t symbol = symbolHigh | size;
-    w.put(static_cast<uint32_t>(t.code[symbol]) << size | extra, t.length[symbol] + size);
-}
-
 // Bit k set for each nonzero coefficient at zigzag position k, from the block in natural
-// order: first a mask in natural order (bit n for coefficient n; SSE2 compares eight at a
-// time where available), then its eight bytes mapped to zigzag positions through tables
+// order: first a mask in natural order (bit n for coefficient n, from prepareCoefficients),
+// then its eight bytes mapped to zigzag positions through tables
 // built once, kZigzagBits[row][byte] holding the zigzag bits of the byte's coefficients.
 struct ZigzagBits {
     uint64_t bits[8][256];
@@ -94,52 +84,88 @@ struct ZigzagBits {
     }
 };
 
-inline uint64_t naturalNonzeroMask(const int16_t* coef) {
+// The AC coefficients prepared for coding, in natural order: each clamped to the range of
+// category 10 (AC coefficients of 8-bit samples stay below 1024 in magnitude; the clamp only
+// guards the tables' range), its magnitude, and its extra bits before they are cut to its size
+// (the value when positive, value - 1 when negative: the one's complement of the magnitude
+// once cut). Returns the natural-order mask of nonzero coefficients (bit n for coefficient n).
+// SSE2 does eight at a time where available; the plain loop computes the same.
+inline uint64_t prepareCoefficients(const int16_t* coef, uint16_t* magnitude, uint16_t* extra) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(1023), bottom = _mm_set1_epi16(-1023);
     uint64_t zeros = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 16 * i));
-        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 16 * i + 8));
+    for (int i = 0; i < 8; i += 2) {
+        __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * i));
+        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * i + 8));
+        a = _mm_max_epi16(_mm_min_epi16(a, top), bottom);
+        b = _mm_max_epi16(_mm_min_epi16(b, top), bottom);
+        const __m128i signA = _mm_srai_epi16(a, 15), signB = _mm_srai_epi16(b, 15);
+        _mm_store_si128(reinterpret_cast<__m128i*>(magnitude + 8 * i), _mm_sub_epi16(_mm_xor_si128(a, signA), signA));
+        _mm_store_si128(reinterpret_cast<__m128i*>(magnitude + 8 * i + 8),
+                        _mm_sub_epi16(_mm_xor_si128(b, signB), signB));
+        _mm_store_si128(reinterpret_cast<__m128i*>(extra + 8 * i), _mm_add_epi16(a, signA));
+        _mm_store_si128(reinterpret_cast<__m128i*>(extra + 8 * i + 8), _mm_add_epi16(b, signB));
         // Equal-to-zero lanes are all ones; packing keeps them -1, so one mask bit per lane.
         const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(eq))) << (16 * i);
+        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(eq))) << (8 * i);
     }
     return ~zeros;
 #else
     uint64_t m = 0;
-    for (int n = 0; n < 64; ++n) m |= static_cast<uint64_t>(coef[n] != 0) << n;
+    for (int n = 0; n < 64; ++n) {
+        const int32_t v = std::clamp<int32_t>(coef[n], -1023, 1023);
+        magnitude[n] = static_cast<uint16_t>(v < 0 ? -v : v);
+        extra[n] = static_cast<uint16_t>(v < 0 ? v - 1 : v);
+        m |= static_cast<uint64_t>(v != 0) << n;
+    }
     return m;
 #endif
 }
 
-void encodeBlock(EntropyWriter& w, ComponentCoder& c, const uint8_t* src) {
+void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     static const ZigzagBits zigzag;
     alignas(32) int16_t coef[64];
+    alignas(16) uint16_t magnitude[64];
+    alignas(16) uint16_t extra[64];
     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(src, c.plane->step, coef, c.forward);
     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
+    const uint64_t natural = prepareCoefficients(coef, magnitude, extra);
+    EntropyWriter::Local w(writer);
     // DC values of 8-bit samples lie in -1024 .. 1016, so differences need at most 11 bits
     // (category 11, the largest of the DC tables); the clamps only guard the tables' range.
     const int32_t dcValue = std::clamp<int32_t>(coef[0], -1024, 1023);
-    putValue(w, *c.dc, 0, std::clamp(dcValue - c.predictor, -2047, 2047));
+    {
+        const int32_t diff = std::clamp(dcValue - c.predictor, -2047, 2047);
+        const int size = std::bit_width(static_cast<uint32_t>(diff < 0 ? -diff : diff));
+        const uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
+        const uint32_t entry = c.dc->codeAndLength[size];
+        w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
+    }
     c.predictor = dcValue;
     // The AC coefficients are visited only where nonzero, in zigzag order: the run before
     // each is the distance from the previous one.
-    const uint64_t natural = naturalNonzeroMask(coef);
-    uint64_t nonzero = 0;
-    for (int row = 0; row < 8; ++row) nonzero |= zigzag.bits[row][(natural >> (8 * row)) & 0xFF];
+    const auto rowBits = [&](int row) { return zigzag.bits[row][(natural >> (8 * row)) & 0xFF]; };
+    uint64_t nonzero = ((rowBits(0) | rowBits(1)) | (rowBits(2) | rowBits(3))) |
+                       ((rowBits(4) | rowBits(5)) | (rowBits(6) | rowBits(7)));
     nonzero &= ~uint64_t{1};  // the DC coefficient is coded above
+    const uint32_t* const ac = c.ac->codeAndLength;
     int32_t last = 0;
     while (nonzero) {
         const int32_t k = std::countr_zero(nonzero);
         nonzero &= nonzero - 1;
         int32_t run = k - last - 1;
-        for (; run >= 16; run -= 16) w.put(c.ac->code[0xF0], c.ac->length[0xF0]);
-        // AC coefficients of 8-bit samples stay below 1024 in magnitude (category 10).
-        putValue(w, *c.ac, run << 4, std::clamp<int32_t>(coef[kZigzagToNatural[k]], -1023, 1023));
         last = k;
+        if (run >= 16) {
+            const uint32_t zrl = ac[0xF0];
+            for (; run >= 16; run -= 16) w.put(zrl >> 8, static_cast<int>(zrl & 0xFF));
+        }
+        const int32_t n = kZigzagToNatural[k];
+        const int size = std::bit_width(static_cast<uint32_t>(magnitude[n]));
+        const uint32_t bits = extra[n] & ((1u << size) - 1);
+        const uint32_t entry = ac[run << 4 | size];
+        w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
     }
-    if (last != 63) w.put(c.ac->code[0x00], c.ac->length[0x00]);
+    if (last != 63) w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
 }
 
 // Samples rescaled to 0..255 (JPEG has no maxval), rounded to nearest.
