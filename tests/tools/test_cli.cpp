@@ -1029,7 +1029,10 @@ TEST(CliDamage, TheFolderIsSyncedAfterTheOutputIsNamed) {
             if (existed) tooltest::writeBytes(target, tooltest::bytesOf("old"));
             const std::string inject =
                 refuseUnnamed ? " -P " + tooltest::quote(dir) + " -e inject=openat:error=EOPNOTSUPP:when=1" : "";
-            const RunResult r = tooltest::run(logs, "strace -f -o " + log + " -e trace=openat,linkat,rename,fsync" +
+            // LeakSanitizer cannot run under ptrace: the sanitizer build's leak check is left
+            // to the other tests of the tool.
+            const RunResult r = tooltest::run(logs, "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                                    "strace -f -o " + log + " -e trace=openat,linkat,rename,fsync" +
                                                         inject + " " + KELVOR_TOOL + " testchart " +
                                                         tooltest::quote(target) + " --size 5");
             const std::string what = std::string(refuseUnnamed ? "named" : "unnamed") + (existed ? ", replacing" : "");

@@ -139,7 +139,7 @@ int runEncode(const std::vector<std::string>& argv) {
             int32_t h, v;
         };
         static const Sampling kSamplings[] = {{"444", 1, 1}, {"422", 2, 1}, {"440", 1, 2}, {"420", 2, 2}, {"411", 4, 1}};
-        const std::string& name = *args.value("sample");
+        const std::string name = *args.value("sample");  // a copy: value() returns a temporary
         const Sampling* chosen = nullptr;
         for (const Sampling& s : kSamplings)
             if (name == s.name) chosen = &s;
