@@ -41,6 +41,7 @@ if(NOT WIN32)
   # Debian packages are stripped.
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/frame/export_entries.cpp APPEND PROPERTY COMPILE_OPTIONS -g)
 endif()
+kelvor_forwarding_sources(${PROJECT_SOURCE_DIR}/src/frame/export_entries.cpp)
 
 set(_objects "")
 foreach(_sub IN LISTS KELVOR_SUBSYSTEMS ITEMS kelvor_heap kelvor_exports)

@@ -13,7 +13,21 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86")
   # promises, and what code from other compilers gives): every function that keeps 16- or 32-byte
   # vectors on the stack realigns its own frame instead of trusting the caller.
   set(KELVOR_STACK_FLAGS -mincoming-stack-boundary=2)
+  # A function that calls another realigns its own frame to 16 bytes first, so an entry that only
+  # checks its arguments and passes them on cannot end in a jump: it builds a frame and copies
+  # the arguments, once per call, at every level (the export, its checks, the kernel). Such files
+  # drop the 16-byte goal (KELVOR_FORWARDING_SOURCES); what they call is this library's own code,
+  # built for a 4-byte-aligned entry, and they call nothing else.
+  set(KELVOR_FORWARDING_FLAGS -mpreferred-stack-boundary=2)
 endif()
+
+# Files of plain forwarding entries (see KELVOR_FORWARDING_FLAGS): they call only functions of
+# this library, each compiled with KELVOR_STACK_FLAGS.
+function(kelvor_forwarding_sources)
+  if(KELVOR_FORWARDING_FLAGS)
+    set_property(SOURCE ${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS ${KELVOR_FORWARDING_FLAGS})
+  endif()
+endfunction()
 
 # Kernel versions for wider instruction sets (AVX2, and SSSE3/SSE4.1/AVX2+FMA where a kernel
 # needs them) are compiled into every x86 build; the library's own kernel tables choose among them

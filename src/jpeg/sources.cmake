@@ -7,3 +7,5 @@ kelvor_add_objects(kelvor_jpeg
   ${CMAKE_CURRENT_LIST_DIR}/dct_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_kernel_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dct_quant.cpp)
+
+kelvor_forwarding_sources(${CMAKE_CURRENT_LIST_DIR}/dct_quant.cpp)
