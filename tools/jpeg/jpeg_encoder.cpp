@@ -181,9 +181,8 @@ void toFullRange(Plane8& p, int32_t rows, int32_t maxval) {
 // h x v group of samples).
 class StripMaker {
 public:
-    StripMaker(const Image& image, RowSource& source, int32_t mcuW, int32_t mcuH, int32_t paddedW, int32_t h,
-               int32_t v)
-        : image_(image), source_(source), mcuW_(mcuW), mcuH_(mcuH), paddedW_(paddedW), h_(h), v_(v) {
+    StripMaker(const Image& image, RowSource& source, int32_t mcuH, int32_t paddedW, int32_t h, int32_t v)
+        : image_(image), source_(source), mcuH_(mcuH), paddedW_(paddedW), h_(h), v_(v) {
         for (int32_t c = 0; c < image.channels; ++c) {
             raw_.push_back(makePlane<uint8_t>(image.width, mcuH));
             padded_.push_back(makePlane<uint8_t>(paddedW, mcuH));
@@ -256,7 +255,7 @@ public:
 private:
     const Image& image_;
     RowSource& source_;
-    int32_t mcuW_, mcuH_;
+    int32_t mcuH_;
     int32_t paddedW_;
     int32_t h_, v_;
     std::vector<Plane8> raw_;     // the strip's rows as extracted and converted
@@ -607,7 +606,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
         coders.push_back({nullptr, isLuma ? luma.forward : chroma.forward, isLuma ? &dc0 : &dc1,
                           isLuma ? &ac0 : &ac1, isLuma ? lumaH : 1, isLuma ? lumaV : 1});
     }
-    StripMaker strips(image, rows, mcuW, mcuH, paddedW, lumaH, lumaV);
+    StripMaker strips(image, rows, mcuH, paddedW, lumaH, lumaV);
     const ScanSpec sequentialScan{colour ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{0}, 0, 63, 0, 0};
 
     if (!stored) {
