@@ -15,17 +15,23 @@ else
   [ -x build/tools/kelvor ] || { cmake -S . -B build >/dev/null && cmake --build build -j8 --target kelvor >/dev/null; }
   kelvor="$PWD/build/tools/kelvor"
 fi
+# The files live in memory (/dev/shm where there is one): kelvor syncs its outputs to the disk
+# and djpeg/cjpeg do not, so on a disk the comparison would time the disk's sync, not the codecs.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then TMPDIR=/dev/shm; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvor-codec.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$kelvor" testchart chart.ppm --size 6000x4000 --colour -q
 
-# One run: wall milliseconds and peak RSS in KiB, "ms kib".
+# One run: wall milliseconds and peak RSS in KiB, "ms kib". GNU time gives the memory; its wall
+# time counts only hundredths of a second, so the milliseconds come from the clock around it.
 once() {
-  /usr/bin/time -f '%e %M' -o t.txt "$@" >/dev/null 2>&1
-  awk '{ printf "%d %d\n", $1 * 1000, $2 }' t.txt
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o t.txt "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) '{ printf "%.1f %d\n", ns / 1e6, $1 }' t.txt
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 compare() {  # label, kelvor command, peer command
   : >k.txt; : >p.txt
@@ -38,7 +44,7 @@ compare() {  # label, kelvor command, peer command
   km=$(cut -d' ' -f1 k.txt | median); pm=$(cut -d' ' -f1 p.txt | median)
   kr=$(cut -d' ' -f2 k.txt | sort -n | tail -1); pr=$(cut -d' ' -f2 p.txt | sort -n | tail -1)
   awk -v l="$1" -v km="$km" -v pm="$pm" -v kr="$kr" -v pr="$pr" 'BEGIN {
-    printf "| %-24s | %6d ms %7.1f MB | %6d ms %7.1f MB | %5.2fx |\n", l, km, kr / 1024, pm, pr / 1024, pm / (km > 0 ? km : 1) }'
+    printf "| %-24s | %6.1f ms %7.1f MB | %6.1f ms %7.1f MB | %5.2fx |\n", l, km, kr / 1024, pm, pr / 1024, pm / (km > 0 ? km : 1) }'
 }
 
 echo "6000x4000 colour chart, quality 85, median of $runs runs (speed: peer time / kelvor time)"
