@@ -1,0 +1,40 @@
+// The encoder's scans over coefficients kept for the whole image: progressive files (bands of
+// zigzag positions and bits in several scans) and sequential files with Huffman tables made for
+// the image, which need every block's symbols before the first is written.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "progressive_scan.h"
+
+namespace kelvor::tool {
+
+// Every block of every component, quantized, for encoders that visit them more than once.
+struct StoredComponent {
+    CoefficientPlane plane;
+    int32_t h, v;        // blocks per MCU
+    int32_t slot;        // 0 luma, 2 chroma (DC slot; AC is slot + 1)
+    int32_t predictor = 0;
+};
+
+// A scan over stored coefficients; `progressive` scans code bands and bits, a sequential one
+// everything of its blocks.
+struct ScanSpec {
+    std::vector<int32_t> components;
+    int32_t ss, se, ah, al;
+};
+
+// The scan script of progressive files for `count` components (1 or 3).
+std::vector<ScanSpec> progressiveScript(int32_t count);
+
+// The SOS segment of `scan`; chroma components use tables 1 of both classes.
+void putScanHeader(std::vector<uint8_t>& out, const ScanSpec& scan, bool colour);
+
+// Each scan of `scans` with its optimised Huffman tables (a DHT segment before its SOS), the
+// MCU grid mcusX x mcusY and restart markers every `restartInterval` MCUs (0 for none).
+void encodeStoredScans(std::vector<uint8_t>& out, std::vector<StoredComponent>& comps,
+                       const std::vector<ScanSpec>& scans, bool colour, int32_t mcusX, int32_t mcusY,
+                       int32_t restartInterval);
+
+}  // namespace kelvor::tool
