@@ -406,10 +406,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
                     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(strip[i]->row(by * 8) + bx * 8, strip[i]->step,
                                                                          block, coders[i].forward);
                     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
-                    // The ranges of 8-bit samples, as in the sequential coder.
-                    block[0] = static_cast<int16_t>(std::clamp<int32_t>(block[0], -1024, 1023));
-                    for (int k = 1; k < 64; ++k) block[k] = static_cast<int16_t>(std::clamp<int32_t>(block[k], -1023, 1023));
-                    std::memcpy(coef, block, sizeof block);
+                    storeBlock(coef, block);
                 }
         }
     }

@@ -1,9 +1,19 @@
-// Scans over stored coefficients: each is walked twice, once counting its symbols for the
-// optimised Huffman tables, once writing them.
+// Scans over stored coefficients. Each scan is walked once: its symbols, with the bits that
+// follow them, go into a compact list while they are counted; the optimised tables are made
+// from the counts and the list is then written with them, without a second walk over the
+// coefficients.
+//
+// The blocks are visited only where they hold something: a block's band gives bit masks (bit
+// k for zigzag position k) of its coefficients that are non-zero after the point transform, of
+// those that become non-zero in a refinement scan and of their correction bits, and the coder
+// steps from one set bit to the next, the run of zeros before each being the distance.
 #include "progressive_encode.h"
 
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "entropy_writer.h"
 #include "huffman_code.h"
@@ -31,51 +41,180 @@ void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const Huff
     out.insert(out.end(), table.symbols, table.symbols + table.symbolCount);
 }
 
-// Where the symbols of a scan go: counted (for optimised tables) or written. Slots 0..3 are
-// luma DC, luma AC, chroma DC, chroma AC.
-struct CountingSink {
-    uint32_t frequency[4][256] = {};
-    void symbol(int slot, int s) { ++frequency[slot][s]; }
-    void bits(uint32_t, int) {}
-};
+inline uint32_t lowBits(int n) { return (1u << n) - 1; }
 
-struct WritingSink {
-    EntropyWriter& w;
-    const HuffmanEncoder* tables[4];
-    void symbol(int slot, int s) { w.put(tables[slot]->code[s], tables[slot]->length[s]); }
-    void bits(uint32_t v, int n) {
-        if (n) w.put(v & ((1u << n) - 1), n);
-    }
-};
-
-// The extra bits of a value of size category `size`: the value itself when positive, else
-// value - 1 in that many bits.
-inline uint32_t extraBits(int32_t value) { return static_cast<uint32_t>(value < 0 ? value - 1 : value); }
+// The extra bits of a value of magnitude `m` (m < 2^16): the value itself when positive, else
+// value - 1 (the one's complement of the magnitude), cut to the magnitude's size.
+inline uint32_t extraBits(int32_t value, int size) {
+    return static_cast<uint32_t>(value < 0 ? value - 1 : value) & lowBits(size);
+}
 inline int sizeOf(int32_t value) { return std::bit_width(static_cast<uint32_t>(value < 0 ? -value : value)); }
 
-// The band ss..se of one block, coefficients shifted down by al (magnitudes, sign kept).
-inline int32_t pointTransform(int32_t v, int32_t al) { return v < 0 ? -((-v) >> al) : v >> al; }
-
-template <class Sink>
-class ScanEncoder {
+// A scan's symbols and bits in the order they are written, one 32-bit item each:
+//   bits 21..31  0 for bits alone, else 1 + slot * 256 + symbol (slots 0..3: luma DC, luma AC,
+//                chroma DC, chroma AC);
+//   bits 16..20  how many bits follow the symbol's code (0..16), or kMarker for a restart marker;
+//   bits  0..15  those bits, right-aligned (the marker's number for a marker).
+// Bits appended after an item join it while they fit, so correction bits and DC refinement
+// bits take few items.
+class SymbolList {
 public:
-    ScanEncoder(Sink& sink, std::vector<StoredComponent>& comps, const ScanSpec& scan, int32_t mcusX, int32_t mcusY,
-                int32_t restartInterval, std::vector<uint8_t>* out, EntropyWriter* w)
-        : sink_(sink), comps_(comps), scan_(scan), mcusX_(mcusX), mcusY_(mcusY), restart_(restartInterval), out_(out),
-          w_(w) {}
+    static constexpr uint32_t kMarker = 31;
+    static constexpr int kSymbols = 1 + 4 * 256;
+
+    void clear() {
+        items_.clear();
+        std::fill_n(frequency_, kSymbols, 0u);
+    }
+
+    // Symbol `s` of table slot `slot`, followed by the `n` (<= 16) bits `bits`.
+    void symbol(int slot, int s, uint32_t bits, int n) {
+        const uint32_t index = 1 + static_cast<uint32_t>(slot << 8 | s);
+        ++frequency_[index];
+        items_.push_back(index << 21 | static_cast<uint32_t>(n) << 16 | bits);
+    }
+    // `n` (<= 16) bits.
+    void bits(uint32_t bits, int n) { append(items_, bits, n); }
+    // `n` (<= 64) bits, the first one the highest.
+    void longBits(uint64_t bits, int n) { appendLong(items_, bits, n); }
+    void marker(int number) { items_.push_back(kMarker << 16 | static_cast<uint32_t>(number)); }
+    // Bits gathered elsewhere, as items of bits alone.
+    void take(const std::vector<uint32_t>& items) { items_.insert(items_.end(), items.begin(), items.end()); }
+
+    const uint32_t* frequency(int slot) const { return frequency_ + 1 + 256 * slot; }
+    const std::vector<uint32_t>& items() const { return items_; }
+
+    static void append(std::vector<uint32_t>& items, uint32_t bits, int n) {
+        if (!items.empty()) {
+            uint32_t& last = items.back();
+            const int held = static_cast<int>(last >> 16 & 31);
+            if (held + n <= 16) {  // never for a marker (31)
+                last = (last & 0xFFE00000u) | static_cast<uint32_t>(held + n) << 16 | (last & 0xFFFFu) << n | bits;
+                return;
+            }
+        }
+        items.push_back(static_cast<uint32_t>(n) << 16 | bits);
+    }
+    static void appendLong(std::vector<uint32_t>& items, uint64_t bits, int n) {
+        for (; n > 16; n -= 16) append(items, static_cast<uint32_t>(bits >> (n - 16)) & 0xFFFFu, 16);
+        if (n > 0) append(items, static_cast<uint32_t>(bits) & lowBits(n), n);
+    }
+
+private:
+    std::vector<uint32_t> items_;
+    uint32_t frequency_[kSymbols] = {};
+};
+
+// Writes `list` with the codes `table` (code << 8 | length per item index, 0 for index 0),
+// restart markers between flushed intervals.
+void writeList(const SymbolList& list, const uint32_t* table, EntropyWriter& w, std::vector<uint8_t>& out) {
+    const uint32_t* item = list.items().data();
+    const uint32_t* const end = item + list.items().size();
+    while (item != end) {
+        {
+            EntropyWriter::Local bits(w);
+            for (; item != end; ++item) {
+                const uint32_t x = *item;
+                const uint32_t n = x >> 16 & 31;
+                if (n == SymbolList::kMarker) [[unlikely]]
+                    break;
+                const uint32_t code = table[x >> 21];
+                // A code of at most 16 bits and at most 16 more: 32 bits at most.
+                bits.put((code >> 8) << n | (x & 0xFFFFu), static_cast<int>((code & 0xFF) + n));
+            }
+        }
+        if (item == end) break;
+        w.flush();
+        out.push_back(0xFF);
+        out.push_back(static_cast<uint8_t>(kRst0 + (*item & 7)));
+        ++item;
+    }
+}
+
+// Bit k of each mask is zigzag position k of a block, from the magnitudes shifted down by al:
+// non-zero, exactly 1 (new in a refinement scan) and odd (the correction bit of the others).
+struct BlockMasks {
+    uint64_t nonzero, one, odd;
+};
+
+template <bool kRefine>
+inline BlockMasks blockMasks(const int16_t* z, int al) {
+#if defined(__SSE2__)
+    const __m128i shift = _mm_cvtsi32_si128(al), zero = _mm_setzero_si128(), unit = _mm_set1_epi16(1);
+    uint64_t zeros = 0, one = 0, odd = 0;
+    for (int i = 0; i < 64; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i + 8));
+        const __m128i signA = _mm_srai_epi16(a, 15), signB = _mm_srai_epi16(b, 15);
+        // Magnitudes stay below 2^15: the stored coefficients are clamped to 1024.
+        a = _mm_srl_epi16(_mm_sub_epi16(_mm_xor_si128(a, signA), signA), shift);
+        b = _mm_srl_epi16(_mm_sub_epi16(_mm_xor_si128(b, signB), signB), shift);
+        // Equal lanes are all ones; packing keeps them -1, so one mask bit per lane.
+        const auto mask = [](__m128i x, __m128i y) {
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(x, y))));
+        };
+        zeros |= mask(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)) << i;
+        if constexpr (kRefine) {
+            one |= mask(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(b, unit)) << i;
+            odd |= mask(_mm_cmpeq_epi16(_mm_and_si128(a, unit), unit), _mm_cmpeq_epi16(_mm_and_si128(b, unit), unit))
+                   << i;
+        }
+    }
+    return {~zeros, one, odd};
+#else
+    BlockMasks m{0, 0, 0};
+    for (int k = 0; k < 64; ++k) {
+        const int32_t v = z[k];
+        const int32_t a = (v < 0 ? -v : v) >> al;
+        m.nonzero |= static_cast<uint64_t>(a != 0) << k;
+        if constexpr (kRefine) {
+            m.one |= static_cast<uint64_t>(a == 1) << k;
+            m.odd |= static_cast<uint64_t>(a & 1) << k;
+        }
+    }
+    return m;
+#endif
+}
+
+// Bits lo..hi (0 <= lo <= hi <= 63).
+inline uint64_t bitRange(int lo, int hi) { return (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo); }
+
+class ScanCoder {
+public:
+    ScanCoder(SymbolList& list, std::vector<StoredComponent>& comps, const ScanSpec& scan, int32_t mcusX,
+              int32_t mcusY, int32_t restartInterval)
+        : list_(list), comps_(comps), scan_(scan), mcusX_(mcusX), mcusY_(mcusY), restart_(restartInterval),
+          band_(bitRange(scan.ss, scan.se)) {}
 
     void run() {
+        if (scan_.ss == 0 && scan_.se == 63) {
+            walk([this](StoredComponent& c, const int16_t* z) { sequential(c, z); });
+        } else if (scan_.ss == 0) {
+            if (scan_.ah == 0) {
+                walk([this](StoredComponent& c, const int16_t* z) { dcFirst(c, z); });
+            } else {
+                const int al = scan_.al;
+                walk([this, al](StoredComponent&, const int16_t* z) {
+                    list_.bits(static_cast<uint32_t>(z[0] >> al) & 1, 1);
+                });
+            }
+        } else if (scan_.ah == 0) {
+            walk([this](StoredComponent& c, const int16_t* z) { acFirst(c.slot + 1, z); });
+        } else {
+            walk([this](StoredComponent& c, const int16_t* z) { acRefine(c.slot + 1, z); });
+        }
+    }
+
+private:
+    template <class Block>
+    void walk(Block&& block) {
         for (int32_t c : scan_.components) comps_[c].predictor = 0;
         int64_t mcu = 0;
         int32_t restarts = 0;
         auto restartIfDue = [&] {
             if (restart_ == 0 || mcu == 0 || mcu % restart_ != 0) return;
             flushEob();
-            if (w_) {
-                w_->flush();
-                out_->push_back(0xFF);
-                out_->push_back(static_cast<uint8_t>(kRst0 + (restarts & 7)));
-            }
+            list_.marker(restarts & 7);
             ++restarts;
             for (int32_t c : scan_.components) comps_[c].predictor = 0;
         };
@@ -91,143 +230,134 @@ public:
                 }
         } else {
             StoredComponent& c = comps_[scan_.components.front()];
-            for (int32_t by = 0; by < c.plane.scanBlocksHigh; ++by)
-                for (int32_t bx = 0; bx < c.plane.scanBlocksWide; ++bx, ++mcu) {
-                    restartIfDue();
-                    block(c, c.plane.block(bx, by));
+            for (int32_t by = 0; by < c.plane.scanBlocksHigh; ++by) {
+                const int16_t* z = c.plane.block(0, by);
+                for (int32_t bx = 0; bx < c.plane.scanBlocksWide; ++bx, ++mcu, z += 64) {
+                    if (restart_) restartIfDue();
+                    block(c, z);
                 }
+            }
         }
         flushEob();
     }
 
-private:
-    void block(StoredComponent& c, const int16_t* coef) {
-        if (scan_.ss == 0 && scan_.se == 63) {
-            sequential(c, coef);
-        } else if (scan_.ss == 0) {
-            if (scan_.ah == 0) {
-                const int32_t value = coef[0] >> scan_.al;  // arithmetic shift, as decoders undo it
-                const int32_t diff = value - c.predictor;
-                c.predictor = value;
-                const int size = sizeOf(diff);
-                sink_.symbol(c.slot, size);
-                sink_.bits(extraBits(diff), size);
-            } else {
-                sink_.bits(static_cast<uint32_t>(coef[0] >> scan_.al) & 1, 1);
-            }
-        } else if (scan_.ah == 0) {
-            acFirst(c.slot + 1, coef);
-        } else {
-            acRefine(c.slot + 1, coef);
-        }
+    void sequential(StoredComponent& c, const int16_t* z) {
+        const int32_t diff = std::clamp(z[0] - c.predictor, -2047, 2047);
+        c.predictor = z[0];
+        const int size = sizeOf(diff);
+        list_.symbol(c.slot, size, extraBits(diff, size), size);
+        const int last = acCoefficients(c.slot + 1, z, blockMasks<false>(z, 0).nonzero & ~uint64_t{1}, 1, 0);
+        if (last != 63) list_.symbol(c.slot + 1, 0x00, 0, 0);  // end of block
     }
 
-    void sequential(StoredComponent& c, const int16_t* coef) {
-        const int32_t diff = std::clamp(coef[0] - c.predictor, -2047, 2047);
-        c.predictor = coef[0];
-        int size = sizeOf(diff);
-        sink_.symbol(c.slot, size);
-        sink_.bits(extraBits(diff), size);
-        int32_t run = 0;
-        for (int k = 1; k < 64; ++k) {
-            const int32_t v = coef[kZigzagToNatural[k]];
-            if (v == 0) {
-                ++run;
-                continue;
-            }
-            for (; run >= 16; run -= 16) sink_.symbol(c.slot + 1, 0xF0);
-            size = sizeOf(v);
-            sink_.symbol(c.slot + 1, run << 4 | size);
-            sink_.bits(extraBits(v), size);
-            run = 0;
-        }
-        if (run) sink_.symbol(c.slot + 1, 0x00);
+    void dcFirst(StoredComponent& c, const int16_t* z) {
+        const int32_t value = z[0] >> scan_.al;  // arithmetic shift, as decoders undo it
+        const int32_t diff = value - c.predictor;
+        c.predictor = value;
+        const int size = sizeOf(diff);
+        list_.symbol(c.slot, size, extraBits(diff, size), size);
     }
 
-    // End-of-band runs: r/0 codes 2^r + (r extra bits) blocks whose band is done.
+    // The coefficients of `nonzero` (positions from `first` on) as run/size codes of their
+    // values shifted down by al; returns the position of the last.
+    int acCoefficients(int slot, const int16_t* z, uint64_t nonzero, int first, int al) {
+        int last = first - 1;
+        while (nonzero) {
+            const int k = std::countr_zero(nonzero);
+            nonzero &= nonzero - 1;
+            int run = k - last - 1;
+            last = k;
+            for (; run >= 16; run -= 16) list_.symbol(slot, 0xF0, 0, 0);
+            const int32_t v = z[k];
+            const int32_t m = (v < 0 ? -v : v) >> al;
+            const int size = std::bit_width(static_cast<uint32_t>(m));
+            list_.symbol(slot, run << 4 | size, extraBits(v < 0 ? -m : m, size), size);
+        }
+        return last;
+    }
+
+    // End-of-band runs: r/0 codes 2^r + (r extra bits) blocks whose band is done; the correction
+    // bits of those blocks follow.
     void flushEob() {
         if (eobRun_ == 0) return;
         const int r = std::bit_width(static_cast<uint32_t>(eobRun_)) - 1;
-        sink_.symbol(eobSlot_, r << 4);
-        sink_.bits(static_cast<uint32_t>(eobRun_), r);
+        list_.symbol(eobSlot_, r << 4, static_cast<uint32_t>(eobRun_) & lowBits(r), r);
         eobRun_ = 0;
-        for (uint8_t b : pendingCorrections_) sink_.bits(b, 1);
+        list_.take(pendingCorrections_);
         pendingCorrections_.clear();
     }
 
-    void acFirst(int slot, const int16_t* coef) {
+    void acFirst(int slot, const int16_t* z) {
         eobSlot_ = slot;
-        int32_t run = 0;
-        for (int k = scan_.ss; k <= scan_.se; ++k) {
-            const int32_t v = pointTransform(coef[kZigzagToNatural[k]], scan_.al);
-            if (v == 0) {
-                ++run;
-                continue;
-            }
+        const uint64_t nonzero = blockMasks<false>(z, scan_.al).nonzero & band_;
+        if (nonzero) {
             flushEob();
-            for (; run >= 16; run -= 16) sink_.symbol(slot, 0xF0);
-            const int size = sizeOf(v);
-            sink_.symbol(slot, run << 4 | size);
-            sink_.bits(extraBits(v), size);
-            run = 0;
+            if (acCoefficients(slot, z, nonzero, scan_.ss, scan_.al) == scan_.se) return;
         }
-        if (run > 0 && ++eobRun_ == 0x7FFF) flushEob();
+        if (++eobRun_ == 0x7FFF) flushEob();
     }
 
     // A refinement scan: coefficients new at bit al are +-1 codes (run/1 and a sign bit); those
     // already non-zero get one correction bit each, sent after the next code that passes them.
-    void acRefine(int slot, const int16_t* coef) {
+    // Runs of sixteen zeros are coded only before the last new coefficient; after it, zeros and
+    // corrections belong to the end of band.
+    void acRefine(int slot, const int16_t* z) {
         eobSlot_ = slot;
-        int32_t magnitude[64];
-        int lastNew = -1;  // the last coefficient that becomes non-zero in this scan
-        for (int k = scan_.ss; k <= scan_.se; ++k) {
-            const int32_t v = coef[kZigzagToNatural[k]];
-            magnitude[k] = (v < 0 ? -v : v) >> scan_.al;
-            if (magnitude[k] == 1) lastNew = k;
-        }
-        int32_t run = 0;
-        corrections_.clear();
-        for (int k = scan_.ss; k <= scan_.se; ++k) {
-            const int32_t m = magnitude[k];
-            if (m == 0) {
-                ++run;
-                continue;
+        const BlockMasks m = blockMasks<true>(z, scan_.al);
+        const uint64_t nonzero = m.nonzero & band_, one = m.one & band_;
+        uint64_t corrections = 0;  // of this block, not yet sent; the first one highest
+        int count = 0;
+        int lastNew = -1;
+        if (one) {
+            lastNew = 63 - std::countl_zero(one);
+            uint64_t passed = nonzero & bitRange(0, lastNew);
+            int last = scan_.ss - 1, run = 0;
+            while (passed) {
+                const int k = std::countr_zero(passed);
+                passed &= passed - 1;
+                run += k - last - 1;
+                last = k;
+                if (run > 15) {
+                    flushEob();
+                    for (; run > 15; run -= 16) {
+                        list_.symbol(slot, 0xF0, 0, 0);
+                        list_.longBits(corrections, count);
+                        corrections = 0;
+                        count = 0;
+                    }
+                }
+                if (one >> k & 1) {
+                    flushEob();
+                    list_.symbol(slot, run << 4 | 1, z[k] < 0 ? 0 : 1, 1);
+                    list_.longBits(corrections, count);
+                    corrections = 0;
+                    count = 0;
+                    run = 0;
+                } else {
+                    corrections = corrections << 1 | (m.odd >> k & 1);
+                    ++count;
+                }
             }
-            while (run > 15 && k <= lastNew) {
-                flushEob();
-                sink_.symbol(slot, 0xF0);
-                run -= 16;
-                for (uint8_t b : corrections_) sink_.bits(b, 1);
-                corrections_.clear();
-            }
-            if (m > 1) {
-                corrections_.push_back(static_cast<uint8_t>(m & 1));
-                continue;
-            }
-            flushEob();
-            sink_.symbol(slot, run << 4 | 1);
-            sink_.bits(coef[kZigzagToNatural[k]] < 0 ? 0 : 1, 1);
-            for (uint8_t b : corrections_) sink_.bits(b, 1);
-            corrections_.clear();
-            run = 0;
+            if (lastNew == scan_.se) return;
         }
-        if (run > 0 || !corrections_.empty()) {
-            ++eobRun_;
-            pendingCorrections_.insert(pendingCorrections_.end(), corrections_.begin(), corrections_.end());
-            if (eobRun_ == 0x7FFF) flushEob();
+        // The rest of the band holds only zeros and corrections.
+        for (uint64_t rest = lastNew >= 0 ? nonzero & ~bitRange(0, lastNew) : nonzero; rest; rest &= rest - 1) {
+            corrections = corrections << 1 | (m.odd >> std::countr_zero(rest) & 1);
+            ++count;
         }
+        ++eobRun_;
+        SymbolList::appendLong(pendingCorrections_, corrections, count);
+        if (eobRun_ == 0x7FFF) flushEob();
     }
 
-    Sink& sink_;
+    SymbolList& list_;
     std::vector<StoredComponent>& comps_;
     const ScanSpec& scan_;
     int32_t mcusX_, mcusY_, restart_;
-    std::vector<uint8_t>* out_;
-    EntropyWriter* w_;
+    uint64_t band_;
     int32_t eobRun_ = 0;
     int eobSlot_ = 1;
-    std::vector<uint8_t> corrections_;         // of the current block, not yet sent
-    std::vector<uint8_t> pendingCorrections_;  // of the blocks of the pending end-of-band run
+    std::vector<uint32_t> pendingCorrections_;  // of the blocks of the pending end-of-band run
 };
 
 void putTables(std::vector<uint8_t>& out, const std::vector<std::pair<int32_t, OwnedHuffmanTable>>& tables) {
@@ -238,21 +368,30 @@ void putTables(std::vector<uint8_t>& out, const std::vector<std::pair<int32_t, O
 }
 
 // Optimised tables for the slots a scan uses, from its symbol counts: written as a DHT segment
-// and returned as encoders.
-void optimisedTables(std::vector<uint8_t>& out, const CountingSink& counts, HuffmanEncoder encoders[4]) {
+// and returned as the writer's table (code << 8 | length by item index).
+void optimisedTables(std::vector<uint8_t>& out, const SymbolList& list, uint32_t table[SymbolList::kSymbols]) {
     std::vector<std::pair<int32_t, OwnedHuffmanTable>> tables;
+    std::fill_n(table, SymbolList::kSymbols, 0u);
     for (int slot = 0; slot < 4; ++slot) {
-        bool used = false;
-        for (uint32_t f : counts.frequency[slot]) used |= f != 0;
-        if (!used) continue;
-        const OwnedHuffmanTable t = optimalHuffmanTable(counts.frequency[slot]);
-        encoders[slot] = makeHuffmanEncoder(t.view());
+        const uint32_t* frequency = list.frequency(slot);
+        if (std::all_of(frequency, frequency + 256, [](uint32_t f) { return f == 0; })) continue;
+        const OwnedHuffmanTable t = optimalHuffmanTable(frequency);
+        const HuffmanEncoder encoder = makeHuffmanEncoder(t.view());
+        std::copy_n(encoder.codeAndLength, 256, table + 1 + 256 * slot);
         tables.emplace_back((slot & 1) << 4 | slot >> 1, t);
     }
     if (!tables.empty()) putTables(out, tables);
 }
 
 }  // namespace
+
+void storeBlock(int16_t* zigzag, const int16_t natural[64]) {
+    // DC values of 8-bit samples lie in -1024 .. 1016 and AC values below 1024 in magnitude, as
+    // in the sequential coder; the clamps only guard the code tables' range.
+    zigzag[0] = static_cast<int16_t>(std::clamp<int32_t>(natural[0], -1024, 1023));
+    for (int k = 1; k < 64; ++k)
+        zigzag[k] = static_cast<int16_t>(std::clamp<int32_t>(natural[kZigzagToNatural[k]], -1023, 1023));
+}
 
 // The scan script of progressive files: DC first (its lowest bit later), luma's lowest
 // frequencies early, each band's two lowest bits in refinement scans.
@@ -281,15 +420,15 @@ void putScanHeader(std::vector<uint8_t>& out, const ScanSpec& scan, bool colour)
 void encodeStoredScans(std::vector<uint8_t>& out, std::vector<StoredComponent>& comps,
                        const std::vector<ScanSpec>& scans, bool colour, int32_t mcusX, int32_t mcusY,
                        int32_t restartInterval) {
+    SymbolList list;  // its room is kept from scan to scan
     for (const ScanSpec& scan : scans) {
-        CountingSink counts;
-        ScanEncoder<CountingSink>(counts, comps, scan, mcusX, mcusY, restartInterval, nullptr, nullptr).run();
-        HuffmanEncoder encoders[4];
-        optimisedTables(out, counts, encoders);
+        list.clear();
+        ScanCoder(list, comps, scan, mcusX, mcusY, restartInterval).run();
+        uint32_t table[SymbolList::kSymbols];
+        optimisedTables(out, list, table);
         putScanHeader(out, scan, colour);
         EntropyWriter w(out);
-        WritingSink sink{w, {&encoders[0], &encoders[1], &encoders[2], &encoders[3]}};
-        ScanEncoder<WritingSink>(sink, comps, scan, mcusX, mcusY, restartInterval, &out, &w).run();
+        writeList(list, table, w, out);
         w.flush();
     }
 }

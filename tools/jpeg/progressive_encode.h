@@ -3,16 +3,35 @@
 // the image, which need every block's symbols before the first is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
-
-#include "progressive_scan.h"
 
 namespace kelvor::tool {
 
+// One component's quantized coefficients: 64 per block in zigzag order, so that a scan's band
+// of positions is one run of memory; blocks of whole MCUs in raster order.
+struct StoredPlane {
+    int32_t blocksWide = 0;      // blocks per row, whole MCUs
+    int32_t blocksHigh = 0;
+    int32_t scanBlocksWide = 0;  // the blocks a scan of this component alone covers:
+    int32_t scanBlocksHigh = 0;  // those holding samples of the image
+    std::unique_ptr<int16_t[]> coefficients;
+
+    int16_t* block(int32_t bx, int32_t by) {
+        return coefficients.get() + (static_cast<size_t>(by) * static_cast<size_t>(blocksWide) +
+                                     static_cast<size_t>(bx)) * 64;
+    }
+};
+
+// Stores the forward transform's block `natural` (natural order) at `zigzag`, clamped to the
+// ranges of 8-bit samples as the sequential coder clamps them.
+void storeBlock(int16_t* zigzag, const int16_t natural[64]);
+
 // Every block of every component, quantized, for encoders that visit them more than once.
 struct StoredComponent {
-    CoefficientPlane plane;
+    StoredPlane plane;
     int32_t h, v;        // blocks per MCU
     int32_t slot;        // 0 luma, 2 chroma (DC slot; AC is slot + 1)
     int32_t predictor = 0;
