@@ -392,8 +392,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
         const int32_t w = (image.width * c.h + lumaH - 1) / lumaH, h = (image.height * c.v + lumaV - 1) / lumaV;
         c.plane.scanBlocksWide = (w + 7) / 8;
         c.plane.scanBlocksHigh = (h + 7) / 8;
-        c.plane.coefficients = std::make_unique<int16_t[]>(static_cast<size_t>(c.plane.blocksWide) *
-                                                           static_cast<size_t>(c.plane.blocksHigh) * 64);
+        c.plane.allocate();
     }
     for (int32_t my = 0; my < mcusY; ++my) {
         const std::vector<const Plane8*> strip = strips.strip(my);
@@ -401,12 +400,11 @@ std::vector<uint8_t> encodeJpeg(const Image& image, RowSource& rows, const Encod
             StoredComponent& c = comps[i];
             for (int32_t by = 0; by < c.v; ++by)
                 for (int32_t bx = 0; bx < c.plane.blocksWide; ++bx) {
-                    int16_t* coef = c.plane.block(bx, my * c.v + by);
                     alignas(32) int16_t block[64];
                     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(strip[i]->row(by * 8) + bx * 8, strip[i]->step,
                                                                          block, coders[i].forward);
                     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
-                    storeBlock(coef, block);
+                    storeBlock(c.plane, bx, my * c.v + by, block);
                 }
         }
     }

@@ -4,9 +4,9 @@
 // coefficients.
 //
 // The blocks are visited only where they hold something: a block's band gives bit masks (bit
-// k for zigzag position k) of its coefficients that are non-zero after the point transform, of
-// those that become non-zero in a refinement scan and of their correction bits, and the coder
-// steps from one set bit to the next, the run of zeros before each being the distance.
+// k for zigzag position k) of its coefficients that are non-zero after the point transform and
+// of those that become non-zero in a refinement scan (non-zero at al, zero at al + 1), and the
+// coder steps from one set bit to the next, the run of zeros before each being the distance.
 #include "progressive_encode.h"
 
 #include <algorithm>
@@ -131,50 +131,20 @@ void writeList(const SymbolList& list, const uint32_t* table, EntropyWriter& w, 
     }
 }
 
-// Bit k of each mask is zigzag position k of a block, from the magnitudes shifted down by al:
-// non-zero, exactly 1 (new in a refinement scan) and odd (the correction bit of the others).
-struct BlockMasks {
-    uint64_t nonzero, one, odd;
-};
-
-template <bool kRefine>
-inline BlockMasks blockMasks(const int16_t* z, int al) {
-#if defined(__SSE2__)
-    const __m128i shift = _mm_cvtsi32_si128(al), zero = _mm_setzero_si128(), unit = _mm_set1_epi16(1);
-    uint64_t zeros = 0, one = 0, odd = 0;
-    for (int i = 0; i < 64; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i + 8));
-        const __m128i signA = _mm_srai_epi16(a, 15), signB = _mm_srai_epi16(b, 15);
-        // Magnitudes stay below 2^15: the stored coefficients are clamped to 1024.
-        a = _mm_srl_epi16(_mm_sub_epi16(_mm_xor_si128(a, signA), signA), shift);
-        b = _mm_srl_epi16(_mm_sub_epi16(_mm_xor_si128(b, signB), signB), shift);
-        // Equal lanes are all ones; packing keeps them -1, so one mask bit per lane.
-        const auto mask = [](__m128i x, __m128i y) {
-            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(x, y))));
-        };
-        zeros |= mask(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)) << i;
-        if constexpr (kRefine) {
-            one |= mask(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(b, unit)) << i;
-            odd |= mask(_mm_cmpeq_epi16(_mm_and_si128(a, unit), unit), _mm_cmpeq_epi16(_mm_and_si128(b, unit), unit))
-                   << i;
-        }
-    }
-    return {~zeros, one, odd};
-#else
-    BlockMasks m{0, 0, 0};
-    for (int k = 0; k < 64; ++k) {
-        const int32_t v = z[k];
-        const int32_t a = (v < 0 ? -v : v) >> al;
-        m.nonzero |= static_cast<uint64_t>(a != 0) << k;
-        if constexpr (kRefine) {
-            m.one |= static_cast<uint64_t>(a == 1) << k;
-            m.odd |= static_cast<uint64_t>(a & 1) << k;
-        }
-    }
+// Bit k set where zigzag position k of block `z` is non-zero after the point transform al, for
+// the shifts that have no stored mask.
+uint64_t nonzeroMask(const int16_t* z, int al) {
+    uint64_t m = 0;
+    for (int k = 0; k < 64; ++k) m |= static_cast<uint64_t>((z[k] < 0 ? -z[k] : z[k]) >> al != 0) << k;
     return m;
-#endif
 }
+
+inline uint64_t nonzeroMask(const StoredPlane& p, size_t i, int al) {
+    return al < StoredPlane::kMasks ? p.masks[i * StoredPlane::kMasks + static_cast<size_t>(al)]
+                                    : nonzeroMask(p.block(i), al);
+}
+
+inline int32_t magnitude(int16_t v) { return v < 0 ? -v : v; }
 
 // Bits lo..hi (0 <= lo <= hi <= 63).
 inline uint64_t bitRange(int lo, int hi) { return (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo); }
@@ -188,24 +158,25 @@ public:
 
     void run() {
         if (scan_.ss == 0 && scan_.se == 63) {
-            walk([this](StoredComponent& c, const int16_t* z) { sequential(c, z); });
+            walk([this](StoredComponent& c, size_t i) { sequential(c, i); });
         } else if (scan_.ss == 0) {
+            const int al = scan_.al;
             if (scan_.ah == 0) {
-                walk([this](StoredComponent& c, const int16_t* z) { dcFirst(c, z); });
+                walk([this](StoredComponent& c, size_t i) { dcFirst(c, i); });
             } else {
-                const int al = scan_.al;
-                walk([this, al](StoredComponent&, const int16_t* z) {
-                    list_.bits(static_cast<uint32_t>(z[0] >> al) & 1, 1);
+                walk([this, al](StoredComponent& c, size_t i) {
+                    list_.bits(static_cast<uint32_t>(c.plane.dc[i] >> al) & 1, 1);
                 });
             }
         } else if (scan_.ah == 0) {
-            walk([this](StoredComponent& c, const int16_t* z) { acFirst(c.slot + 1, z); });
+            walk([this](StoredComponent& c, size_t i) { acFirst(c, i); });
         } else {
-            walk([this](StoredComponent& c, const int16_t* z) { acRefine(c.slot + 1, z); });
+            walk([this](StoredComponent& c, size_t i) { acRefine(c, i); });
         }
     }
 
 private:
+    // Calls block(component, block index) for the scan's blocks in order, with restart markers.
     template <class Block>
     void walk(Block&& block) {
         for (int32_t c : scan_.components) comps_[c].predictor = 0;
@@ -225,33 +196,35 @@ private:
                     for (int32_t ci : scan_.components) {
                         StoredComponent& c = comps_[ci];
                         for (int32_t v = 0; v < c.v; ++v)
-                            for (int32_t h = 0; h < c.h; ++h) block(c, c.plane.block(mx * c.h + h, my * c.v + v));
+                            for (int32_t h = 0; h < c.h; ++h) block(c, c.plane.index(mx * c.h + h, my * c.v + v));
                     }
                 }
         } else {
             StoredComponent& c = comps_[scan_.components.front()];
             for (int32_t by = 0; by < c.plane.scanBlocksHigh; ++by) {
-                const int16_t* z = c.plane.block(0, by);
-                for (int32_t bx = 0; bx < c.plane.scanBlocksWide; ++bx, ++mcu, z += 64) {
+                const size_t row = c.plane.index(0, by);
+                for (int32_t bx = 0; bx < c.plane.scanBlocksWide; ++bx, ++mcu) {
                     if (restart_) restartIfDue();
-                    block(c, z);
+                    block(c, row + static_cast<size_t>(bx));
                 }
             }
         }
         flushEob();
     }
 
-    void sequential(StoredComponent& c, const int16_t* z) {
+    void sequential(StoredComponent& c, size_t i) {
+        const int16_t* z = c.plane.block(i);
         const int32_t diff = std::clamp(z[0] - c.predictor, -2047, 2047);
         c.predictor = z[0];
         const int size = sizeOf(diff);
         list_.symbol(c.slot, size, extraBits(diff, size), size);
-        const int last = acCoefficients(c.slot + 1, z, blockMasks<false>(z, 0).nonzero & ~uint64_t{1}, 1, 0);
+        const uint64_t nonzero = nonzeroMask(c.plane, i, 0) & ~uint64_t{1};
+        const int last = nonzero ? acCoefficients(c.slot + 1, z, nonzero, 1, 0) : 0;
         if (last != 63) list_.symbol(c.slot + 1, 0x00, 0, 0);  // end of block
     }
 
-    void dcFirst(StoredComponent& c, const int16_t* z) {
-        const int32_t value = z[0] >> scan_.al;  // arithmetic shift, as decoders undo it
+    void dcFirst(StoredComponent& c, size_t i) {
+        const int32_t value = c.plane.dc[i] >> scan_.al;  // arithmetic shift, as decoders undo it
         const int32_t diff = value - c.predictor;
         c.predictor = value;
         const int size = sizeOf(diff);
@@ -268,10 +241,9 @@ private:
             int run = k - last - 1;
             last = k;
             for (; run >= 16; run -= 16) list_.symbol(slot, 0xF0, 0, 0);
-            const int32_t v = z[k];
-            const int32_t m = (v < 0 ? -v : v) >> al;
+            const int32_t m = magnitude(z[k]) >> al;
             const int size = std::bit_width(static_cast<uint32_t>(m));
-            list_.symbol(slot, run << 4 | size, extraBits(v < 0 ? -m : m, size), size);
+            list_.symbol(slot, run << 4 | size, extraBits(z[k] < 0 ? -m : m, size), size);
         }
         return last;
     }
@@ -287,24 +259,33 @@ private:
         pendingCorrections_.clear();
     }
 
-    void acFirst(int slot, const int16_t* z) {
+    void acFirst(StoredComponent& c, size_t i) {
+        const int slot = c.slot + 1;
         eobSlot_ = slot;
-        const uint64_t nonzero = blockMasks<false>(z, scan_.al).nonzero & band_;
+        const uint64_t nonzero = nonzeroMask(c.plane, i, scan_.al) & band_;
         if (nonzero) {
             flushEob();
-            if (acCoefficients(slot, z, nonzero, scan_.ss, scan_.al) == scan_.se) return;
+            if (acCoefficients(slot, c.plane.block(i), nonzero, scan_.ss, scan_.al) == scan_.se) return;
         }
         if (++eobRun_ == 0x7FFF) flushEob();
     }
 
-    // A refinement scan: coefficients new at bit al are +-1 codes (run/1 and a sign bit); those
-    // already non-zero get one correction bit each, sent after the next code that passes them.
-    // Runs of sixteen zeros are coded only before the last new coefficient; after it, zeros and
-    // corrections belong to the end of band.
-    void acRefine(int slot, const int16_t* z) {
+    // A refinement scan: coefficients new at bit al (magnitude 1 after the shift) are +-1 codes
+    // (run/1 and a sign bit); those already non-zero get one correction bit each (bit al of
+    // their magnitude), sent after the next code that passes them. Runs of sixteen zeros are
+    // coded only before the last new coefficient; after it, zeros and corrections belong to the
+    // end of band.
+    void acRefine(StoredComponent& c, size_t i) {
+        const int slot = c.slot + 1;
         eobSlot_ = slot;
-        const BlockMasks m = blockMasks<true>(z, scan_.al);
-        const uint64_t nonzero = m.nonzero & band_, one = m.one & band_;
+        const int al = scan_.al;
+        const uint64_t nonzero = nonzeroMask(c.plane, i, al) & band_;
+        if (nonzero == 0) {
+            if (++eobRun_ == 0x7FFF) flushEob();
+            return;
+        }
+        const uint64_t one = nonzero & ~nonzeroMask(c.plane, i, al + 1);
+        const int16_t* z = c.plane.block(i);
         uint64_t corrections = 0;  // of this block, not yet sent; the first one highest
         int count = 0;
         int lastNew = -1;
@@ -334,7 +315,7 @@ private:
                     count = 0;
                     run = 0;
                 } else {
-                    corrections = corrections << 1 | (m.odd >> k & 1);
+                    corrections = corrections << 1 | static_cast<uint64_t>(magnitude(z[k]) >> al & 1);
                     ++count;
                 }
             }
@@ -342,7 +323,7 @@ private:
         }
         // The rest of the band holds only zeros and corrections.
         for (uint64_t rest = lastNew >= 0 ? nonzero & ~bitRange(0, lastNew) : nonzero; rest; rest &= rest - 1) {
-            corrections = corrections << 1 | (m.odd >> std::countr_zero(rest) & 1);
+            corrections = corrections << 1 | static_cast<uint64_t>(magnitude(z[std::countr_zero(rest)]) >> al & 1);
             ++count;
         }
         ++eobRun_;
@@ -385,12 +366,44 @@ void optimisedTables(std::vector<uint8_t>& out, const SymbolList& list, uint32_t
 
 }  // namespace
 
-void storeBlock(int16_t* zigzag, const int16_t natural[64]) {
+void StoredPlane::allocate() {
+    const size_t blocks = static_cast<size_t>(blocksWide) * static_cast<size_t>(blocksHigh);
+    coefficients = std::make_unique_for_overwrite<int16_t[]>(blocks * 64);
+    dc = std::make_unique_for_overwrite<int16_t[]>(blocks);
+    masks = std::make_unique_for_overwrite<uint64_t[]>(blocks * kMasks);
+}
+
+void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64]) {
     // DC values of 8-bit samples lie in -1024 .. 1016 and AC values below 1024 in magnitude, as
     // in the sequential coder; the clamps only guard the code tables' range.
-    zigzag[0] = static_cast<int16_t>(std::clamp<int32_t>(natural[0], -1024, 1023));
-    for (int k = 1; k < 64; ++k)
-        zigzag[k] = static_cast<int16_t>(std::clamp<int32_t>(natural[kZigzagToNatural[k]], -1023, 1023));
+    alignas(16) int16_t clamped[64];
+    for (int n = 0; n < 64; ++n) clamped[n] = static_cast<int16_t>(std::clamp<int32_t>(natural[n], -1023, 1023));
+    clamped[0] = static_cast<int16_t>(std::clamp<int32_t>(natural[0], -1024, 1023));
+    const size_t i = p.index(bx, by);
+    int16_t* z = p.coefficients.get() + i * 64;
+    for (int k = 0; k < 64; ++k) z[k] = clamped[kZigzagToNatural[k]];
+    p.dc[i] = z[0];
+    uint64_t* masks = p.masks.get() + i * StoredPlane::kMasks;
+#if defined(__SSE2__)
+    // |v| >> al is non-zero where |v| > 2^al - 1.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limits[StoredPlane::kMasks] = {zero, _mm_set1_epi16(1), _mm_set1_epi16(3)};
+    uint64_t m[StoredPlane::kMasks] = {};
+    for (int k = 0; k < 64; k += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + k));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + k + 8));
+        a = _mm_max_epi16(a, _mm_sub_epi16(zero, a));
+        b = _mm_max_epi16(b, _mm_sub_epi16(zero, b));
+        // Greater lanes are all ones; packing keeps them -1, so one mask bit per lane.
+        for (int al = 0; al < StoredPlane::kMasks; ++al)
+            m[al] |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(
+                         _mm_packs_epi16(_mm_cmpgt_epi16(a, limits[al]), _mm_cmpgt_epi16(b, limits[al])))))
+                     << k;
+    }
+    for (int al = 0; al < StoredPlane::kMasks; ++al) masks[al] = m[al];
+#else
+    for (int al = 0; al < StoredPlane::kMasks; ++al) masks[al] = nonzeroMask(z, al);
+#endif
 }
 
 // The scan script of progressive files: DC first (its lowest bit later), luma's lowest

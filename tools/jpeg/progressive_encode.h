@@ -11,23 +11,33 @@
 namespace kelvor::tool {
 
 // One component's quantized coefficients: 64 per block in zigzag order, so that a scan's band
-// of positions is one run of memory; blocks of whole MCUs in raster order.
+// of positions is one run of memory; blocks of whole MCUs in raster order. Beside them, what
+// the scans ask of every block: its DC coefficient again (a DC scan then reads two bytes per
+// block, not a cache line) and masks of its non-zero coefficients after the point transforms
+// the scan script uses (bit k of mask al set where |coefficient k| >> al is non-zero), so a scan
+// touches the coefficients only where it has something to code.
 struct StoredPlane {
+    static constexpr int kMasks = 3;  // for al = 0, 1, 2
+
     int32_t blocksWide = 0;      // blocks per row, whole MCUs
     int32_t blocksHigh = 0;
     int32_t scanBlocksWide = 0;  // the blocks a scan of this component alone covers:
     int32_t scanBlocksHigh = 0;  // those holding samples of the image
     std::unique_ptr<int16_t[]> coefficients;
+    std::unique_ptr<int16_t[]> dc;
+    std::unique_ptr<uint64_t[]> masks;  // kMasks per block
 
-    int16_t* block(int32_t bx, int32_t by) {
-        return coefficients.get() + (static_cast<size_t>(by) * static_cast<size_t>(blocksWide) +
-                                     static_cast<size_t>(bx)) * 64;
+    // Room for blocksWide x blocksHigh blocks, not cleared: storeBlock sets every one.
+    void allocate();
+    size_t index(int32_t bx, int32_t by) const {
+        return static_cast<size_t>(by) * static_cast<size_t>(blocksWide) + static_cast<size_t>(bx);
     }
+    const int16_t* block(size_t index) const { return coefficients.get() + index * 64; }
 };
 
-// Stores the forward transform's block `natural` (natural order) at `zigzag`, clamped to the
-// ranges of 8-bit samples as the sequential coder clamps them.
-void storeBlock(int16_t* zigzag, const int16_t natural[64]);
+// Stores block (bx, by) of `p` from the forward transform's block `natural` (natural order),
+// clamped to the ranges of 8-bit samples as the sequential coder clamps them.
+void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64]);
 
 // Every block of every component, quantized, for encoders that visit them more than once.
 struct StoredComponent {
