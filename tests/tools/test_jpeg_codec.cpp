@@ -417,6 +417,79 @@ TEST(EncoderControls, EveryCombinationCodesTheBaselineCoefficients) {
     EXPECT_EQ(encodeJpeg(im, {75, 0, true}), encodeJpeg(im, o420));
 }
 
+// Blocks made of a few cosines of random frequency and amplitude each: sparse blocks whose
+// coefficients sit anywhere in the zigzag order, so the progressive scans code runs of sixteen
+// zeros before new coefficients with correction bits on the way, refinements of blocks that get
+// no new coefficient, and every magnitude from 1 to the largest. Plus a gray image of one
+// repeated block with one large coefficient, more than 32767 blocks (the longest end-of-band
+// run) whose higher band is empty and whose refinement scans send only correction bits. The
+// progressive and optimised files hold the baseline file's coefficients, so they decode to it.
+TEST(EncoderControls, SparseBlocksAndLongEndOfBandRunsCodeTheBaselineCoefficients) {
+    const auto cosines = [](int32_t width, int32_t height, int32_t channels, uint32_t seed) {
+        Image im;
+        im.width = width;
+        im.height = height;
+        im.channels = channels;
+        im.samples8.resize(im.sampleCount());
+        std::mt19937 rng(seed);
+        const int32_t blocksWide = (width + 7) / 8, blocksHigh = (height + 7) / 8;
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t by = 0; by < blocksHigh; ++by)
+                for (int32_t bx = 0; bx < blocksWide; ++bx) {
+                    double block[64] = {};
+                    for (int term = static_cast<int>(rng() % 4); term > 0; --term) {
+                        const int u = static_cast<int>(rng() % 8), v = static_cast<int>(rng() % 8);
+                        const double amplitude = (static_cast<int>(rng() % 121) - 60) * (rng() % 3 ? 0.2 : 1.0);
+                        for (int y = 0; y < 8; ++y)
+                            for (int x = 0; x < 8; ++x)
+                                block[8 * y + x] += amplitude * std::cos((2 * x + 1) * u * M_PI / 16) *
+                                                    std::cos((2 * y + 1) * v * M_PI / 16);
+                    }
+                    for (int y = 0; y < 8 && by * 8 + y < height; ++y)
+                        for (int x = 0; x < 8 && bx * 8 + x < width; ++x)
+                            im.samples8[(size_t(by * 8 + y) * width + size_t(bx * 8 + x)) * channels + c] =
+                                static_cast<uint8_t>(std::clamp<long>(std::lround(128 + block[8 * y + x]), 0, 255));
+                }
+        return im;
+    };
+    Image repeated;
+    repeated.width = 1472;  // 184 x 180 blocks
+    repeated.height = 1440;
+    repeated.channels = 1;
+    for (int32_t y = 0; y < repeated.height; ++y)
+        for (int32_t x = 0; x < repeated.width; ++x)
+            repeated.samples8.push_back(static_cast<uint8_t>(std::lround(128 + 40 * std::cos((2 * (x % 8) + 1) * M_PI / 16))));
+    struct Case {
+        Image image;
+        int32_t quality, h, v;
+    };
+    const Case cases[] = {{cosines(203, 97, 3, 7), 100, 1, 1}, {cosines(203, 97, 3, 8), 90, 2, 2},
+                          {cosines(125, 61, 3, 9), 60, 2, 1}, {cosines(99, 131, 1, 10), 95, 1, 1},
+                          {repeated, 50, 1, 1},               {repeated, 95, 1, 1}};
+    for (const Case& c : cases) {
+        EncodeOptions base;
+        base.quality = c.quality;
+        base.lumaH = c.h;
+        base.lumaV = c.v;
+        const DecodedJpeg reference = roundTrip(c.image, base);
+        ASSERT_EQ(reference.image.width, c.image.width);
+        for (const int32_t restart : {0, 7}) {
+            for (const bool progressive : {false, true}) {
+                EncodeOptions o = base;
+                o.restartInterval = restart;
+                o.progressive = progressive;
+                o.optimize = !progressive;
+                const DecodedJpeg d = roundTrip(c.image, o);
+                const std::string what = std::to_string(c.image.width) + "x" + std::to_string(c.image.height) +
+                                         " quality " + std::to_string(c.quality) + (progressive ? " progressive" : " optimize") +
+                                         " restart " + std::to_string(restart);
+                EXPECT_TRUE(d.warnings.empty()) << what;
+                EXPECT_EQ(d.image.samples8, reference.image.samples8) << what;
+            }
+        }
+    }
+}
+
 // A file of one sequential scan is decoded through planes that keep only the last few rows of
 // MCUs, its output rows made as the rows they read arrive. Images many MCU rows high in every
 // sampling, clean, with restart intervals and truncated: what reaches a row sink, and what the
