@@ -11,8 +11,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 #include "entropy_writer.h"
@@ -366,11 +372,45 @@ void optimisedTables(std::vector<uint8_t>& out, const SymbolList& list, uint32_t
 
 }  // namespace
 
+void StoredMemoryRelease::operator()(void* p) const {
+#if defined(__linux__)
+    if (mappedBytes) {
+        munmap(p, mappedBytes);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
+namespace {
+
+// Room for `count` elements, not cleared. The planes of a large image are tens of megabytes,
+// each page first touched by storing a block: the kernel's fault, one per 4 KiB page, then
+// costs more than a scan. Where the system allows, large arrays are mapped with all their pages
+// at once instead, in one call.
+template <class T>
+StoredPlane::Array<T> uninitialisedArray(uint64_t count) {
+    // A 32-bit system cannot hold the largest images' planes (2^32 coefficients of 2 bytes).
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(count), 1) * sizeof(T);
+#if defined(__linux__) && defined(MAP_POPULATE)
+    if (bytes >= (size_t{8} << 20)) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p != MAP_FAILED) return StoredPlane::Array<T>(static_cast<T*>(p), StoredMemoryRelease{bytes});
+    }
+#endif
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return StoredPlane::Array<T>(static_cast<T*>(p));
+}
+
+}  // namespace
+
 void StoredPlane::allocate() {
-    const size_t blocks = static_cast<size_t>(blocksWide) * static_cast<size_t>(blocksHigh);
-    coefficients = std::make_unique_for_overwrite<int16_t[]>(blocks * 64);
-    dc = std::make_unique_for_overwrite<int16_t[]>(blocks);
-    masks = std::make_unique_for_overwrite<uint64_t[]>(blocks * kMasks);
+    const uint64_t blocks = static_cast<uint64_t>(blocksWide) * static_cast<uint64_t>(blocksHigh);
+    coefficients = uninitialisedArray<int16_t>(blocks * 64);
+    dc = uninitialisedArray<int16_t>(blocks);
+    masks = uninitialisedArray<uint64_t>(blocks * kMasks);
 }
 
 void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64]) {

@@ -10,6 +10,12 @@
 
 namespace kelvor::tool {
 
+// Frees the memory of a stored plane's array.
+struct StoredMemoryRelease {
+    size_t mappedBytes = 0;  // 0 for memory from malloc
+    void operator()(void* p) const;
+};
+
 // One component's quantized coefficients: 64 per block in zigzag order, so that a scan's band
 // of positions is one run of memory; blocks of whole MCUs in raster order. Beside them, what
 // the scans ask of every block: its DC coefficient again (a DC scan then reads two bytes per
@@ -23,9 +29,12 @@ struct StoredPlane {
     int32_t blocksHigh = 0;
     int32_t scanBlocksWide = 0;  // the blocks a scan of this component alone covers:
     int32_t scanBlocksHigh = 0;  // those holding samples of the image
-    std::unique_ptr<int16_t[]> coefficients;
-    std::unique_ptr<int16_t[]> dc;
-    std::unique_ptr<uint64_t[]> masks;  // kMasks per block
+    template <class T>
+    using Array = std::unique_ptr<T[], StoredMemoryRelease>;
+
+    Array<int16_t> coefficients;
+    Array<int16_t> dc;
+    Array<uint64_t> masks;  // kMasks per block
 
     // Room for blocksWide x blocksHigh blocks, not cleared: storeBlock sets every one.
     void allocate();
