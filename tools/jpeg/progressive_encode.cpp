@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -394,7 +395,7 @@ StoredPlane::Array<T> uninitialisedArray(uint64_t count) {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
     const size_t bytes = std::max<size_t>(static_cast<size_t>(count), 1) * sizeof(T);
 #if defined(__linux__) && defined(MAP_POPULATE)
-    if (bytes >= (size_t{8} << 20)) {
+    if (bytes >= (size_t{8} << 20)) {  // smaller arrays fault a few hundred pages at most
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p != MAP_FAILED) return StoredPlane::Array<T>(static_cast<T*>(p), StoredMemoryRelease{bytes});
     }
@@ -409,6 +410,8 @@ StoredPlane::Array<T> uninitialisedArray(uint64_t count) {
 void StoredPlane::allocate() {
     const uint64_t blocks = static_cast<uint64_t>(blocksWide) * static_cast<uint64_t>(blocksHigh);
     coefficients = uninitialisedArray<int16_t>(blocks * 64);
+    streamStores = blocks * 64 * sizeof(int16_t) >= kStreamBytes &&
+                   reinterpret_cast<uintptr_t>(coefficients.get()) % 16 == 0;
     dc = uninitialisedArray<int16_t>(blocks);
     masks = uninitialisedArray<uint64_t>(blocks * kMasks);
 }
@@ -419,12 +422,21 @@ void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64
     alignas(16) int16_t clamped[64];
     for (int n = 0; n < 64; ++n) clamped[n] = static_cast<int16_t>(std::clamp<int32_t>(natural[n], -1023, 1023));
     clamped[0] = static_cast<int16_t>(std::clamp<int32_t>(natural[0], -1024, 1023));
-    const size_t i = p.index(bx, by);
-    int16_t* z = p.coefficients.get() + i * 64;
+    alignas(16) int16_t z[64];
     for (int k = 0; k < 64; ++k) z[k] = clamped[kZigzagToNatural[k]];
+    const size_t i = p.index(bx, by);
+    int16_t* const stored = p.coefficients.get() + i * 64;
     p.dc[i] = z[0];
     uint64_t* masks = p.masks.get() + i * StoredPlane::kMasks;
 #if defined(__SSE2__)
+    // A plane far larger than the caches is read again only once the whole image is stored:
+    // streaming stores write the block without first reading its lines in.
+    if (p.streamStores) {
+        for (int k = 0; k < 64; k += 8)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(stored + k), _mm_load_si128(reinterpret_cast<const __m128i*>(z + k)));
+    } else {
+        std::memcpy(stored, z, sizeof z);
+    }
     // |v| >> al is non-zero where |v| > 2^al - 1.
     const __m128i zero = _mm_setzero_si128();
     const __m128i limits[StoredPlane::kMasks] = {zero, _mm_set1_epi16(1), _mm_set1_epi16(3)};
@@ -442,6 +454,7 @@ void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64
     }
     for (int al = 0; al < StoredPlane::kMasks; ++al) masks[al] = m[al];
 #else
+    std::memcpy(stored, z, sizeof z);
     for (int al = 0; al < StoredPlane::kMasks; ++al) masks[al] = nonzeroMask(z, al);
 #endif
 }

@@ -35,6 +35,9 @@ struct StoredPlane {
     Array<int16_t> coefficients;
     Array<int16_t> dc;
     Array<uint64_t> masks;  // kMasks per block
+    // Coefficients far larger than the caches (and 16-byte aligned) are stored past them.
+    static constexpr uint64_t kStreamBytes = uint64_t{8} << 20;
+    bool streamStores = false;
 
     // Room for blocksWide x blocksHigh blocks, not cleared: storeBlock sets every one.
     void allocate();
