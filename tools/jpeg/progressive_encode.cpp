@@ -69,6 +69,7 @@ public:
     static constexpr uint32_t kMarker = 31;
     static constexpr int kSymbols = 1 + 4 * 256;
 
+    void reserve(size_t items) { items_.reserve(items); }
     void clear() {
         items_.clear();
         std::fill_n(frequency_, kSymbols, 0u);
@@ -486,7 +487,13 @@ void putScanHeader(std::vector<uint8_t>& out, const ScanSpec& scan, bool colour)
 void encodeStoredScans(std::vector<uint8_t>& out, std::vector<StoredComponent>& comps,
                        const std::vector<ScanSpec>& scans, bool colour, int32_t mcusX, int32_t mcusY,
                        int32_t restartInterval) {
-    SymbolList list;  // its room is kept from scan to scan
+    // The list's room is kept from scan to scan. Most scans of most images take up to a few
+    // items per block: room for that much (touched only as far as used, at most 64 MiB) saves
+    // growing it.
+    SymbolList list;
+    uint64_t blocks = 0;
+    for (const StoredComponent& c : comps) blocks += static_cast<uint64_t>(c.plane.blocksWide) * c.plane.blocksHigh;
+    list.reserve(static_cast<size_t>(std::min<uint64_t>(blocks * 4, uint64_t{1} << 24)));
     for (const ScanSpec& scan : scans) {
         list.clear();
         ScanCoder(list, comps, scan, mcusX, mcusY, restartInterval).run();
