@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -422,7 +424,7 @@ TEST(EncoderControls, EveryCombinationCodesTheBaselineCoefficients) {
 // zeros before new coefficients with correction bits on the way, refinements of blocks that get
 // no new coefficient, and every magnitude from 1 to the largest. Plus a gray image of one
 // repeated block with one large coefficient, more than 32767 blocks (the longest end-of-band
-// run) whose higher band is empty and whose refinement scans send only correction bits. The
+// run) whose higher band is empty and which refinement scans pass with correction bits alone. The
 // progressive and optimised files hold the baseline file's coefficients, so they decode to it.
 TEST(EncoderControls, SparseBlocksAndLongEndOfBandRunsCodeTheBaselineCoefficients) {
     const auto cosines = [](int32_t width, int32_t height, int32_t channels, uint32_t seed) {
@@ -439,16 +441,19 @@ TEST(EncoderControls, SparseBlocksAndLongEndOfBandRunsCodeTheBaselineCoefficient
                     double block[64] = {};
                     for (int term = static_cast<int>(rng() % 4); term > 0; --term) {
                         const int u = static_cast<int>(rng() % 8), v = static_cast<int>(rng() % 8);
-                        const double amplitude = (static_cast<int>(rng() % 121) - 60) * (rng() % 3 ? 0.2 : 1.0);
+                        const double amplitude =
+                            (static_cast<int>(rng() % 121) - 60) * (rng() % 3 ? 0.2 : 1.0);
                         for (int y = 0; y < 8; ++y)
                             for (int x = 0; x < 8; ++x)
-                                block[8 * y + x] += amplitude * std::cos((2 * x + 1) * u * M_PI / 16) *
-                                                    std::cos((2 * y + 1) * v * M_PI / 16);
+                                block[8 * y + x] += amplitude *
+                                                    std::cos((2 * x + 1) * u * std::numbers::pi / 16) *
+                                                    std::cos((2 * y + 1) * v * std::numbers::pi / 16);
                     }
                     for (int y = 0; y < 8 && by * 8 + y < height; ++y)
                         for (int x = 0; x < 8 && bx * 8 + x < width; ++x)
                             im.samples8[(size_t(by * 8 + y) * width + size_t(bx * 8 + x)) * channels + c] =
-                                static_cast<uint8_t>(std::clamp<long>(std::lround(128 + block[8 * y + x]), 0, 255));
+                                static_cast<uint8_t>(
+                                    std::clamp<long>(std::lround(128 + block[8 * y + x]), 0, 255));
                 }
         return im;
     };
@@ -458,14 +463,18 @@ TEST(EncoderControls, SparseBlocksAndLongEndOfBandRunsCodeTheBaselineCoefficient
     repeated.channels = 1;
     for (int32_t y = 0; y < repeated.height; ++y)
         for (int32_t x = 0; x < repeated.width; ++x)
-            repeated.samples8.push_back(static_cast<uint8_t>(std::lround(128 + 40 * std::cos((2 * (x % 8) + 1) * M_PI / 16))));
+            repeated.samples8.push_back(static_cast<uint8_t>(
+                std::lround(128 + 40 * std::cos((2 * (x % 8) + 1) * std::numbers::pi / 16))));
     struct Case {
         Image image;
         int32_t quality, h, v;
     };
-    const Case cases[] = {{cosines(203, 97, 3, 7), 100, 1, 1}, {cosines(203, 97, 3, 8), 90, 2, 2},
-                          {cosines(125, 61, 3, 9), 60, 2, 1}, {cosines(99, 131, 1, 10), 95, 1, 1},
-                          {repeated, 50, 1, 1},               {repeated, 95, 1, 1}};
+    const Case cases[] = {{cosines(203, 97, 3, 7), 100, 1, 1},
+                          {cosines(203, 97, 3, 8), 90, 2, 2},
+                          {cosines(125, 61, 3, 9), 60, 2, 1},
+                          {cosines(99, 131, 1, 10), 95, 1, 1},
+                          {repeated, 50, 1, 1},
+                          {repeated, 95, 1, 1}};
     for (const Case& c : cases) {
         EncodeOptions base;
         base.quality = c.quality;
@@ -480,9 +489,10 @@ TEST(EncoderControls, SparseBlocksAndLongEndOfBandRunsCodeTheBaselineCoefficient
                 o.progressive = progressive;
                 o.optimize = !progressive;
                 const DecodedJpeg d = roundTrip(c.image, o);
-                const std::string what = std::to_string(c.image.width) + "x" + std::to_string(c.image.height) +
-                                         " quality " + std::to_string(c.quality) + (progressive ? " progressive" : " optimize") +
-                                         " restart " + std::to_string(restart);
+                const std::string what =
+                    std::to_string(c.image.width) + "x" + std::to_string(c.image.height) + " quality " +
+                    std::to_string(c.quality) + (progressive ? " progressive" : " optimize") + " restart " +
+                    std::to_string(restart);
                 EXPECT_TRUE(d.warnings.empty()) << what;
                 EXPECT_EQ(d.image.samples8, reference.image.samples8) << what;
             }

@@ -97,7 +97,8 @@ public:
             uint32_t& last = items.back();
             const int held = static_cast<int>(last >> 16 & 31);
             if (held + n <= 16) {  // never for a marker (31)
-                last = (last & 0xFFE00000u) | static_cast<uint32_t>(held + n) << 16 | (last & 0xFFFFu) << n | bits;
+                last = (last & 0xFFE00000u) | static_cast<uint32_t>(held + n) << 16 | (last & 0xFFFFu) << n |
+                       bits;
                 return;
             }
         }
@@ -161,7 +162,12 @@ class ScanCoder {
 public:
     ScanCoder(SymbolList& list, std::vector<StoredComponent>& comps, const ScanSpec& scan, int32_t mcusX,
               int32_t mcusY, int32_t restartInterval)
-        : list_(list), comps_(comps), scan_(scan), mcusX_(mcusX), mcusY_(mcusY), restart_(restartInterval),
+        : list_(list),
+          comps_(comps),
+          scan_(scan),
+          mcusX_(mcusX),
+          mcusY_(mcusY),
+          restart_(restartInterval),
           band_(bitRange(scan.ss, scan.se)) {}
 
     void run() {
@@ -204,7 +210,8 @@ private:
                     for (int32_t ci : scan_.components) {
                         StoredComponent& c = comps_[ci];
                         for (int32_t v = 0; v < c.v; ++v)
-                            for (int32_t h = 0; h < c.h; ++h) block(c, c.plane.index(mx * c.h + h, my * c.v + v));
+                            for (int32_t h = 0; h < c.h; ++h)
+                                block(c, c.plane.index(mx * c.h + h, my * c.v + v));
                     }
                 }
         } else {
@@ -330,8 +337,10 @@ private:
             if (lastNew == scan_.se) return;
         }
         // The rest of the band holds only zeros and corrections.
-        for (uint64_t rest = lastNew >= 0 ? nonzero & ~bitRange(0, lastNew) : nonzero; rest; rest &= rest - 1) {
-            corrections = corrections << 1 | static_cast<uint64_t>(magnitude(z[std::countr_zero(rest)]) >> al & 1);
+        for (uint64_t rest = lastNew >= 0 ? nonzero & ~bitRange(0, lastNew) : nonzero; rest;
+             rest &= rest - 1) {
+            corrections =
+                corrections << 1 | static_cast<uint64_t>(magnitude(z[std::countr_zero(rest)]) >> al & 1);
             ++count;
         }
         ++eobRun_;
@@ -358,7 +367,8 @@ void putTables(std::vector<uint8_t>& out, const std::vector<std::pair<int32_t, O
 
 // Optimised tables for the slots a scan uses, from its symbol counts: written as a DHT segment
 // and returned as the writer's table (code << 8 | length by item index).
-void optimisedTables(std::vector<uint8_t>& out, const SymbolList& list, uint32_t table[SymbolList::kSymbols]) {
+void optimisedTables(std::vector<uint8_t>& out, const SymbolList& list,
+                     uint32_t table[SymbolList::kSymbols]) {
     std::vector<std::pair<int32_t, OwnedHuffmanTable>> tables;
     std::fill_n(table, SymbolList::kSymbols, 0u);
     for (int slot = 0; slot < 4; ++slot) {
@@ -397,7 +407,8 @@ StoredPlane::Array<T> uninitialisedArray(uint64_t count) {
     const size_t bytes = std::max<size_t>(static_cast<size_t>(count), 1) * sizeof(T);
 #if defined(__linux__) && defined(MAP_POPULATE)
     if (bytes >= (size_t{8} << 20)) {  // smaller arrays fault a few hundred pages at most
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* p =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p != MAP_FAILED) return StoredPlane::Array<T>(static_cast<T*>(p), StoredMemoryRelease{bytes});
     }
 #endif
@@ -421,7 +432,8 @@ void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64
     // DC values of 8-bit samples lie in -1024 .. 1016 and AC values below 1024 in magnitude, as
     // in the sequential coder; the clamps only guard the code tables' range.
     alignas(16) int16_t clamped[64];
-    for (int n = 0; n < 64; ++n) clamped[n] = static_cast<int16_t>(std::clamp<int32_t>(natural[n], -1023, 1023));
+    for (int n = 0; n < 64; ++n)
+        clamped[n] = static_cast<int16_t>(std::clamp<int32_t>(natural[n], -1023, 1023));
     clamped[0] = static_cast<int16_t>(std::clamp<int32_t>(natural[0], -1024, 1023));
     alignas(16) int16_t z[64];
     for (int k = 0; k < 64; ++k) z[k] = clamped[kZigzagToNatural[k]];
@@ -434,7 +446,8 @@ void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64
     // streaming stores write the block without first reading its lines in.
     if (p.streamStores) {
         for (int k = 0; k < 64; k += 8)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(stored + k), _mm_load_si128(reinterpret_cast<const __m128i*>(z + k)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(stored + k),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(z + k)));
     } else {
         std::memcpy(stored, z, sizeof z);
     }
@@ -464,9 +477,9 @@ void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64
 // frequencies early, each band's two lowest bits in refinement scans.
 std::vector<ScanSpec> progressiveScript(int32_t count) {
     if (count == 1)
-        return {{{0}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2}, {{0}, 6, 63, 0, 2},
+        return {{{0}, 0, 0, 0, 1},  {{0}, 1, 5, 0, 2}, {{0}, 6, 63, 0, 2},
                 {{0}, 1, 63, 2, 1}, {{0}, 0, 0, 1, 0}, {{0}, 1, 63, 1, 0}};
-    return {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
+    return {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1},      {{1}, 1, 63, 0, 1},
             {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0}, {{2}, 1, 63, 1, 0},
             {{1}, 1, 63, 1, 0},      {{0}, 1, 63, 1, 0}};
 }
@@ -492,7 +505,8 @@ void encodeStoredScans(std::vector<uint8_t>& out, std::vector<StoredComponent>& 
     // growing it.
     SymbolList list;
     uint64_t blocks = 0;
-    for (const StoredComponent& c : comps) blocks += static_cast<uint64_t>(c.plane.blocksWide) * c.plane.blocksHigh;
+    for (const StoredComponent& c : comps)
+        blocks += static_cast<uint64_t>(c.plane.blocksWide) * c.plane.blocksHigh;
     list.reserve(static_cast<size_t>(std::min<uint64_t>(blocks * 4, uint64_t{1} << 24)));
     for (const ScanSpec& scan : scans) {
         list.clear();

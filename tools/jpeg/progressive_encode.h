@@ -25,7 +25,7 @@ struct StoredMemoryRelease {
 struct StoredPlane {
     static constexpr int kMasks = 3;  // for al = 0, 1, 2
 
-    int32_t blocksWide = 0;      // blocks per row, whole MCUs
+    int32_t blocksWide = 0;  // blocks per row, whole MCUs
     int32_t blocksHigh = 0;
     int32_t scanBlocksWide = 0;  // the blocks a scan of this component alone covers:
     int32_t scanBlocksHigh = 0;  // those holding samples of the image
@@ -54,8 +54,8 @@ void storeBlock(StoredPlane& p, int32_t bx, int32_t by, const int16_t natural[64
 // Every block of every component, quantized, for encoders that visit them more than once.
 struct StoredComponent {
     StoredPlane plane;
-    int32_t h, v;        // blocks per MCU
-    int32_t slot;        // 0 luma, 2 chroma (DC slot; AC is slot + 1)
+    int32_t h, v;  // blocks per MCU
+    int32_t slot;  // 0 luma, 2 chroma (DC slot; AC is slot + 1)
     int32_t predictor = 0;
 };
 
