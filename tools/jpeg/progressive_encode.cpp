@@ -50,8 +50,8 @@ void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const Huff
 
 inline uint32_t lowBits(int n) { return (1u << n) - 1; }
 
-// The extra bits of a value of magnitude `m` (m < 2^16): the value itself when positive, else
-// value - 1 (the one's complement of the magnitude), cut to the magnitude's size.
+// The extra bits of `value`, of size category `size` (the bit width of its magnitude): the value
+// itself when positive, else value - 1 (the one's complement of the magnitude), cut to `size`.
 inline uint32_t extraBits(int32_t value, int size) {
     return static_cast<uint32_t>(value < 0 ? value - 1 : value) & lowBits(size);
 }
