@@ -10,9 +10,9 @@
 // sample into its slot. For 32-byte windows the second halves of the windows are shuffled too
 // and the results combined (a byte that one control takes the other one clears).
 //
-// Included inside an instruction-set region (common/kernel_versions.h) after the region's
-// wrapper header, resize_lanes.h, resize_general_internal.h and the kernel table header:
-// everything here is a template over the wrapper type, so each region compiles its own copies.
+// Included inside an instruction-set region (common/kernel_versions.h) beside the region's
+// wrapper header: everything here is a template over the wrapper type, so each region compiles
+// its own copies.
 //
 // 8u rows, with (a, b) = (16384 - w, w): the scalar value is
 //     (L a + R b + 128) >> 8 = 64 L + (((R - L) b + 128) >> 8),
@@ -44,7 +44,18 @@
 // round to nearest).
 #pragma once
 
-namespace vec {
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "common/kernel_versions.h"
+#include "resize/general/resize_cubic.h"
+#include "resize/general/resize_general_internal.h"
+#include "resize/general/resize_lanes.h"
+#include "resize/general/resize_linear.h"
+#include "resize/general/resize_nearest.h"
+
+namespace kelvor::vec {
 
 // Lane groups per register.
 template <typename V> inline constexpr ptrdiff_t kGroups = V::kBytes / kLaneBytes;
@@ -558,4 +569,4 @@ void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const
     if (done < dstCols) cubicRowTail(srcRow, done, dstCols, colIndices, colFractions, out);
 }
 
-}  // namespace vec
+}  // namespace kelvor::vec

@@ -23,9 +23,7 @@
 KELVOR_BEGIN_AVX2
 #include "common/simd/simd_avx2.h"
 
-namespace kelvor {
 #include "resize/general/resize_passes.h"
-}
 
 namespace kelvor::avx2 {
 namespace {
