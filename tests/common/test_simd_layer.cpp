@@ -236,10 +236,7 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     // -2^31 + 32768 up), the doubles from 32-bit lanes and back to floats after one multiply and
     // one addition, as the cubic rows use them.
     put("bitXor", W::bitXor(a, b));
-    for (int n : {0, 1, 6, 14, 15, 31}) {
-        put("shiftRightU32By", W::shiftRightU32By(a, n));
-        put("shiftRight16By", W::shiftRight16By(a, n));
-    }
+    for (int n : {0, 1, 6, 14, 15, 31}) put("shiftRight16By", W::shiftRight16By(a, n));
     const auto halfA = W::shiftRight32(a, W::count(1)), halfB = W::shiftRight32(b, W::count(1));
     put("pack32To16U", W::pack32To16U(halfA, halfB));
     put("pack32To16UInOrder", W::pack32To16UInOrder(halfA, halfB));
@@ -257,7 +254,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     static const int32_t kEdges32[] = {0,      1,      -1,     32767,     32768,     -32768,    -32769,
                                        65535,  65536,  -65536, INT32_MAX, INT32_MIN, INT32_MAX - 1,
                                        INT32_MIN + 1, 1 << 30, -(1 << 30)};
-    typename W::Count counts[] = {W::count(0), W::count(1), W::count(7), W::count(16),
+    // 14: the 16u linear passes' shifts.
+    typename W::Count counts[] = {W::count(0),  W::count(1),  W::count(7),  W::count(14), W::count(16),
                                   W::count(31), W::count(32), W::count(33), W::count(200)};
     int32_t edgeLanes[4];
     for (int i = 0; i < 4; ++i) edgeLanes[i] = kEdges32[(x[i] ^ y[i]) % std::size(kEdges32)];

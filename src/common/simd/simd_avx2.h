@@ -195,7 +195,6 @@ struct Avx2 {
 
     // resize (as in simd_sse2.h; the InOrder packs and storeLaneLows pay for a permute)
     static I bitXor(I a, I b) { return _mm256_xor_si256(a, b); }
-    static I shiftRightU32By(I a, int n) { return _mm256_srli_epi32(a, n); }
     static I shiftRight16By(I a, int n) { return _mm256_srai_epi16(a, n); }
     static I pack32To16U(I low, I high) { return _mm256_packus_epi32(low, high); }
     static I pack32To16UInOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8); }

@@ -231,9 +231,6 @@ struct Neon {
 
     // resize (see simd_sse2.h; the 16-byte forms: one lane group per register)
     static I bitXor(I a, I b) { return veorq_u8(a, b); }
-    static I shiftRightU32By(I a, int n) {
-        return bytes(vshlq_u32(vreinterpretq_u32_u8(a), vdupq_n_s32(-std::min(n, 32))));
-    }
     static I shiftRight16By(I a, int n) { return bytes(vshlq_s16(s16(a), vdupq_n_s16(int16_t(-std::min(n, 16))))); }
     // The signed-to-unsigned saturating narrowing, for every 32-bit lane.
     static I pack32To16U(I low, I high) { return bytes(vcombine_u16(vqmovun_s32(s32(low)), vqmovun_s32(s32(high)))); }

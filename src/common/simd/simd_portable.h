@@ -341,11 +341,6 @@ struct Portable {
 
     // resize (as in simd_sse2.h; those the baseline blends use)
     static I bitXor(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x ^ y); }); }
-    static I shiftRightU32By(I a, int n) {
-        Lanes<uint32_t> x = lanes<uint32_t>(a);
-        for (uint32_t& v : x.v) v = n > 31 ? 0u : v >> n;
-        return vector(x);
-    }
     static I pack32To16U(I low, I high) {
         const Lanes<int32_t> x = lanes<int32_t>(low), y = lanes<int32_t>(high);
         Lanes<uint16_t> r;

@@ -224,8 +224,8 @@ struct Sse2 {
 
     // resize
     static I bitXor(I a, I b) { return _mm_xor_si128(a, b); }
-    // Each 32-bit lane shifted right by n, zeros in; each 16-bit lane by n, copies of the sign in.
-    static I shiftRightU32By(I a, int n) { return _mm_srli_epi32(a, n); }
+    // Each 16-bit lane shifted right by n, copies of the sign in (the 32-bit lanes' logical shift
+    // is shiftRightU32 below: a count that is a constant becomes the immediate form).
     static I shiftRight16By(I a, int n) { return _mm_srai_epi16(a, n); }
     // 32-bit lanes to unsigned 16 bits, saturated (lanes from -2^31 + 32768 up; SSE2 has no such
     // pack: minus 32768, the signed pack, the top bit flipped back). The InOrder packs keep the

@@ -212,8 +212,8 @@ KELVOR_ALWAYS_INLINE typename V::I rowValues16u(const unsigned char* srcRow, con
     const typename V::I s0 = rowSums16u<V, Wide, Contiguous>(srcRow, plan, g, c.low, weights);
     const typename V::I s1 =
         rowSums16u<V, Wide, Contiguous>(srcRow, plan, g + kGroups<V>, c.high, weights + V::kBytes / 2);
-    const typename V::I r0 = V::shiftRightU32By(V::add32(s0, round), Pixel::kRowShift);
-    const typename V::I r1 = V::shiftRightU32By(V::add32(s1, round), Pixel::kRowShift);
+    const typename V::I r0 = V::shiftRightU32(V::add32(s0, round), V::count(Pixel::kRowShift));
+    const typename V::I r1 = V::shiftRightU32(V::add32(s1, round), V::count(Pixel::kRowShift));
     return V::pack32To16UInOrder(r0, r1);
 }
 
@@ -323,8 +323,8 @@ template <typename V> struct Blend16u {
         const typename V::I bias = V::set32(Pixel::kBlendRound + kFlippedProducts);
         const typename V::I lo = V::mulAddPairs16(V::unpackLow16(l, u), weights);
         const typename V::I hi = V::mulAddPairs16(V::unpackHigh16(l, u), weights);
-        return V::pack32To16U(V::shiftRightU32By(V::add32(lo, bias), Pixel::kBlendShift),
-                              V::shiftRightU32By(V::add32(hi, bias), Pixel::kBlendShift));
+        return V::pack32To16U(V::shiftRightU32(V::add32(lo, bias), V::count(Pixel::kBlendShift)),
+                              V::shiftRightU32(V::add32(hi, bias), V::count(Pixel::kBlendShift)));
     }
 };
 
