@@ -247,6 +247,18 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     const auto k = W::loadD(factors);
     putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
                                  W::mulD(W::addD(W::highHalf32ToD(a), W::lowHalf32ToD(b)), k)));
+    // The cubic blends: floats of every kind widened (the float lanes 1 and 2 of x), the
+    // difference of doubles, and the truncating, saturating stores at an odd address, 8u of
+    // doubles of every kind, 16u of those whose truncations pack32To16U takes.
+    float floats[2];
+    std::memcpy(floats, x.data() + 4, sizeof floats);
+    Bytes fromFloats{};
+    alignas(16) double fromFloatsLanes[2];
+    W::storeD(fromFloatsLanes, W::loadFloatsD(floats));
+    std::memcpy(fromFloats.data(), fromFloatsLanes, 16);
+    r.emplace_back("loadFloatsD", fromFloats);
+    putF("subD", W::toFloats(W::subD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
+                             W::subD(W::highHalf32ToD(a), W::mulD(W::lowHalf32ToD(b), k))));
 
     // filter: the 32-bit finishes on the vectors and on 32-bit edges; the double lanes on the
     // vectors' bit patterns (NaNs, infinities, denormals among them), on pairs from a table of
@@ -313,6 +325,17 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
         put("truncate32D", W::truncate32D(p, q));
         putD("halfDistanceD", W::halfDistanceD(p));
     }
+    std::array<unsigned char, 17> stored8{};
+    W::storeTruncated8U(stored8.data() + 1, dx, ex, nx, sy);
+    r.emplace_back("storeTruncated8U", Bytes{});
+    std::memcpy(r.back().second.data(), stored8.data(), 16);
+    putScalar("storeTruncated8U last byte", stored8[16]);
+    const auto hx = W::mulD(W::lowHalf32ToD(halfA), W::setD(0.75)), hy = W::lowHalf32ToD(halfB);
+    std::array<unsigned char, 17> stored16{};
+    W::storeTruncated16U(stored16.data() + 1, hx, hy, sx, W::highHalf32ToD(halfB));
+    r.emplace_back("storeTruncated16U", Bytes{});
+    std::memcpy(r.back().second.data(), stored16.data(), 16);
+    putScalar("storeTruncated16U last byte", stored16[16]);
     // No two NaNs meet in a sum (which one it keeps depends on the order the compiler gives the
     // portable operands): every operand finite or infinite, a NaN only from inf * 0 or inf - inf.
     const std::pair<typename W::D, typename W::D> numbers[] = {{nx, ny}, {sx, ny}, {nx, sy}, {sx, sy}};

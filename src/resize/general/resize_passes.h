@@ -569,4 +569,119 @@ void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const
     if (done < dstCols) cubicRowTail(srcRow, done, dstCols, colIndices, colFractions, out);
 }
 
+// ---- Cubic blends
+// The buffers hold floats, whose differences are not always exact, so everything is in doubles,
+// each operation the scalar blend's (resize_cubic.cpp) in its order, V::kBytes / 8 columns per
+// register. The scalar blend clamps n = value + slack to 0 .. maximum in double and truncates;
+// here n goes through minD(maximum, n), the truncation of truncate32D and the stores' saturation
+// to 0 .. maximum, which gives the scalar sample for every double n:
+// - n a NaN: minD gives its second operand, the NaN, which truncates to the marker -2^31 and
+//   saturates to 0; the scalar std::max(0.0, n) gives its first operand, 0.
+// - n >= maximum (+infinity included): maximum, which truncates and stores as itself.
+// - n < maximum: n <= -2^31 (-infinity included) truncates to the marker -2^31, n in (-2^31, 0)
+//   to a value in (-2^31, 0]; both saturate to 0, the scalar trunc(max(0, n)). n in
+//   [0, maximum) truncates to the scalar trunc(n), in range.
+// So the lower clamp is the stores' saturation, and each register of doubles takes one minD.
+template <typename V> struct BlendFactors {
+    typename V::D s;
+    typename V::D q;
+    typename V::D r;
+};
+template <typename V> KELVOR_ALWAYS_INLINE BlendFactors<V> blendFactors(float tf) {
+    const double t = tf;
+    const double s = t + 1.0;
+    const double q = (s * t) * 0.5;
+    const double r = ((t + (-1.0)) * q) * double{CubicThird};
+    return {V::setD(s), V::setD(q), V::setD(r)};
+}
+
+// V::kBytes / 8 columns of the window from column k: the first row and the three differences.
+template <typename V> struct BlendWindow {
+    typename V::D a;
+    typename V::D d1;
+    typename V::D d2;
+    typename V::D d3;
+};
+template <typename V>
+KELVOR_ALWAYS_INLINE BlendWindow<V> blendWindow(const float* rowM1, const float* row0, const float* rowP1,
+                                                const float* rowP2, ptrdiff_t k) {
+    const typename V::D a = V::loadFloatsD(rowM1 + k);
+    const typename V::D b = V::loadFloatsD(row0 + k);
+    const typename V::D c = V::loadFloatsD(rowP1 + k);
+    const typename V::D d = V::loadFloatsD(rowP2 + k);
+    const typename V::D d1 = V::subD(b, a);
+    const typename V::D d2 = V::subD(V::subD(c, b), d1);
+    const typename V::D d3 = V::subD(V::addD(V::subD(V::subD(d, c), c), b), d2);
+    return {a, d1, d2, d3};
+}
+
+// The samples of a window's columns at a row's factors, clamped to the maximum, not yet
+// truncated.
+template <typename V, typename T>
+KELVOR_ALWAYS_INLINE typename V::D blendSamples(const BlendWindow<V>& w, const BlendFactors<V>& f) {
+    typename V::D v = V::addD(w.a, V::mulD(w.d3, f.r));
+    v = V::addD(v, V::mulD(w.d2, f.q));
+    v = V::addD(v, V::mulD(w.d1, f.s));
+    const typename V::D n = V::addD(v, V::setD(1e-7));  // the slack of the scalar blend
+    return V::minD(V::setD(double(ResizePixel<T>::kMax)), n);
+}
+
+// V::kBytes / 2 samples from four registers of clamped values, stored at out (any address).
+template <typename V, typename T>
+KELVOR_ALWAYS_INLINE void storeBlendSamples(unsigned char* out, typename V::D d0, typename V::D d1, typename V::D d2,
+                                            typename V::D d3) {
+    if constexpr (sizeof(T) == 1)
+        V::storeTruncated8U(out, d0, d1, d2, d3);
+    else
+        V::storeTruncated16U(out, d0, d1, d2, d3);
+}
+
+// Columns per step of the blends: four registers of doubles, whose samples leave in one store.
+template <typename V> inline constexpr ptrdiff_t kBlendStep = V::kBytes / 2;
+
+// Up to kCubicSharedRows destination rows on one window: the window's differences are formed
+// once per step and serve every row (they do not depend on the row's factors).
+template <typename V, typename T>
+void cubicBlendRows(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
+                    const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
+    constexpr ptrdiff_t n = kBlendStep<V>;
+    constexpr ptrdiff_t part = n / 4;  // columns per register of doubles
+    BlendFactors<V> f[kCubicSharedRows];
+    for (int32_t r = 0; r < rows; ++r) f[r] = blendFactors<V>(ts[r]);
+    ptrdiff_t k = 0;
+    for (; dstCols - k >= n; k += n) {
+        const BlendWindow<V> w0 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k);
+        const BlendWindow<V> w1 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k + part);
+        const BlendWindow<V> w2 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k + 2 * part);
+        const BlendWindow<V> w3 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k + 3 * part);
+        for (int32_t r = 0; r < rows; ++r) {
+            auto* out = reinterpret_cast<unsigned char*>(firstRow + r * rowStep);  // 16u rows: any address
+            storeBlendSamples<V, T>(out + ptrdiff_t(sizeof(T)) * k, blendSamples<V, T>(w0, f[r]),
+                                    blendSamples<V, T>(w1, f[r]), blendSamples<V, T>(w2, f[r]),
+                                    blendSamples<V, T>(w3, f[r]));
+        }
+    }
+    if (k == dstCols) return;
+    for (int32_t r = 0; r < rows; ++r)
+        cubicBlendTail(firstRow + r * rowStep, static_cast<int32_t>(k), dstCols, ts[r], rowM1, row0, rowP1, rowP2);
+}
+
+// One destination row.
+template <typename V, typename T>
+void cubicBlend(T* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0, const float* rowP1,
+                const float* rowP2) {
+    constexpr ptrdiff_t n = kBlendStep<V>;
+    constexpr ptrdiff_t part = n / 4;
+    const BlendFactors<V> f = blendFactors<V>(t);
+    auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
+    const auto samples = [&](ptrdiff_t k) {
+        return blendSamples<V, T>(blendWindow<V>(rowM1, row0, rowP1, rowP2, k), f);
+    };
+    ptrdiff_t k = 0;
+    for (; dstCols - k >= n; k += n)
+        storeBlendSamples<V, T>(out + ptrdiff_t(sizeof(T)) * k, samples(k), samples(k + part), samples(k + 2 * part),
+                                samples(k + 3 * part));
+    if (k < dstCols) cubicBlendTail(dstRow, static_cast<int32_t>(k), dstCols, t, rowM1, row0, rowP1, rowP2);
+}
+
 }  // namespace kelvor::vec
