@@ -241,7 +241,25 @@ template <typename V, typename T> struct LinearRowForm {
     template <typename Wide, typename Contiguous> KELVOR_ALWAYS_INLINE void operator()(Wide, Contiguous) const {
         const LaneCursor plan{v.lanes.first, v.lanes.second, v.lanes.base};
         const int16_t* rightWeights = v.rightWeights;
-        for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += kRowStep<V>, g += kRowStepGroups<V, T>)
+        constexpr ptrdiff_t n = kRowStep<V>, groups = kRowStepGroups<V, T>;
+        ptrdiff_t k = 0, g = 0;
+        // 32-bit x86 code has six general registers here (a call in the function realigns its
+        // frame, which takes the frame register) for the seven the loop wants: the three plan
+        // tables, the row, the output, the counter and its bound, so two of them come from the
+        // stack at each pass of the loop. 8u takes two steps a pass, halving those reloads per
+        // step (win32 resize 8u linear x2: 0.97 -> 0.88 ms); the two steps' vectors still fit
+        // the eight vector registers.
+        if constexpr (V::kRegisters < 16 && sizeof(T) == 1) {
+            for (; vectorCols - k >= 2 * n; k += 2 * n, g += 2 * groups) {
+                const typename V::I r0 =
+                    rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights, rightWeights);
+                const typename V::I r1 =
+                    rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k + n, g + groups, colWeights, rightWeights);
+                V::store(out + k, r0);
+                V::store(out + k + n, r1);
+            }
+        }
+        for (; k < vectorCols; k += n, g += groups)
             V::store(out + k, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights, rightWeights));
     }
 };
