@@ -248,8 +248,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
                                  W::mulD(W::addD(W::highHalf32ToD(a), W::lowHalf32ToD(b)), k)));
     // The cubic blends: floats of every kind widened (the float lanes 1 and 2 of x), the
-    // difference of doubles, and the truncating, saturating stores at an odd address, 8u of
-    // doubles of every kind, 16u of those whose truncations pack32To16U takes.
+    // difference of doubles, and the truncating, saturating stores of doubles of every kind at
+    // an odd address.
     float floats[2];
     std::memcpy(floats, x.data() + 4, sizeof floats);
     Bytes fromFloats{};
@@ -330,9 +330,9 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     r.emplace_back("storeTruncated8U", Bytes{});
     std::memcpy(r.back().second.data(), stored8.data(), 16);
     putScalar("storeTruncated8U last byte", stored8[16]);
-    const auto hx = W::mulD(W::lowHalf32ToD(halfA), W::setD(0.75)), hy = W::lowHalf32ToD(halfB);
+    const auto hx = W::mulD(W::lowHalf32ToD(halfA), W::setD(0.75));
     std::array<unsigned char, 17> stored16{};
-    W::storeTruncated16U(stored16.data() + 1, hx, hy, sx, W::highHalf32ToD(halfB));
+    W::storeTruncated16U(stored16.data() + 1, hx, ey, nx, dy);
     r.emplace_back("storeTruncated16U", Bytes{});
     std::memcpy(r.back().second.data(), stored16.data(), 16);
     putScalar("storeTruncated16U last byte", stored16[16]);
