@@ -424,46 +424,45 @@ py::object copy(py::handle hsrc, py::handle hout) {
 // take the addresses and run every block without the GIL. The table is copied first, so it
 // stays the same for every block whatever the output overwrites.
 
-int dctFwdBlocks(std::uintptr_t src, std::int64_t srcStep, std::int64_t blockRows, std::int64_t blockCols,
-                 std::uintptr_t dst, std::int64_t dstRowStride, std::int64_t dstBlockStride, std::uintptr_t table) {
+// The loop of both directions: block bx of block row by has its pixels 8 * by rows and 8 * bx
+// bytes into the image (pixelStep bytes per row) and its coefficients by row strides and bx block
+// strides into the coefficient array; runBlock(pixels, pixelStep, coefficients, table) is one call
+// of the library. The first failing block's status is returned.
+template <class Pixel, class Coef, class RunBlock>
+int eachBlock(std::uintptr_t pixels, std::int64_t pixelStep, std::uintptr_t coefs, std::int64_t coefRowStride,
+              std::int64_t coefBlockStride, std::int64_t blockRows, std::int64_t blockCols, std::uintptr_t table,
+              RunBlock runBlock) {
     requireBound();
     alignas(32) Nuqi16u t[64];
     std::memcpy(t, reinterpret_cast<const void*>(table), sizeof t);
     py::gil_scoped_release nogil;
-    const auto* s = reinterpret_cast<const char*>(src);
-    auto* d = reinterpret_cast<char*>(dst);
-    const auto step = static_cast<int32_t>(srcStep);
+    auto* p = reinterpret_cast<char*>(pixels);
+    auto* c = reinterpret_cast<char*>(coefs);
+    const auto step = static_cast<int32_t>(pixelStep);
     for (std::int64_t by = 0; by < blockRows; ++by) {
-        const char* row = s + 8 * by * srcStep;
-        char* drow = d + by * dstRowStride;
+        char* pixelRow = p + 8 * by * pixelStep;
+        char* coefRow = c + by * coefRowStride;
         for (std::int64_t bx = 0; bx < blockCols; ++bx) {
-            const int status = g.dctFwd(reinterpret_cast<const Nuqi8u*>(row + 8 * bx), step,
-                                        reinterpret_cast<Nuqi16s*>(drow + bx * dstBlockStride), t);
+            const int status = runBlock(reinterpret_cast<Pixel*>(pixelRow + 8 * bx), step,
+                                        reinterpret_cast<Coef*>(coefRow + bx * coefBlockStride), t);
             if (status) return status;
         }
     }
     return 0;
 }
 
+int dctFwdBlocks(std::uintptr_t src, std::int64_t srcStep, std::int64_t blockRows, std::int64_t blockCols,
+                 std::uintptr_t dst, std::int64_t dstRowStride, std::int64_t dstBlockStride, std::uintptr_t table) {
+    return eachBlock<const Nuqi8u, Nuqi16s>(
+        src, srcStep, dst, dstRowStride, dstBlockStride, blockRows, blockCols, table,
+        [](const Nuqi8u* pixels, int32_t step, Nuqi16s* coefs, const Nuqi16u* t) { return g.dctFwd(pixels, step, coefs, t); });
+}
+
 int dctInvBlocks(std::uintptr_t src, std::int64_t srcRowStride, std::int64_t srcBlockStride, std::int64_t blockRows,
                  std::int64_t blockCols, std::uintptr_t dst, std::int64_t dstStep, std::uintptr_t table) {
-    requireBound();
-    alignas(32) Nuqi16u t[64];
-    std::memcpy(t, reinterpret_cast<const void*>(table), sizeof t);
-    py::gil_scoped_release nogil;
-    const auto* s = reinterpret_cast<const char*>(src);
-    auto* d = reinterpret_cast<char*>(dst);
-    const auto step = static_cast<int32_t>(dstStep);
-    for (std::int64_t by = 0; by < blockRows; ++by) {
-        const char* row = s + by * srcRowStride;
-        char* drow = d + 8 * by * dstStep;
-        for (std::int64_t bx = 0; bx < blockCols; ++bx) {
-            const int status = g.dctInv(reinterpret_cast<const Nuqi16s*>(row + bx * srcBlockStride),
-                                        reinterpret_cast<Nuqi8u*>(drow + 8 * bx), step, t);
-            if (status) return status;
-        }
-    }
-    return 0;
+    return eachBlock<Nuqi8u, const Nuqi16s>(
+        dst, dstStep, src, srcRowStride, srcBlockStride, blockRows, blockCols, table,
+        [](Nuqi8u* pixels, int32_t step, const Nuqi16s* coefs, const Nuqi16u* t) { return g.dctInv(coefs, pixels, step, t); });
 }
 
 template <class F>

@@ -236,10 +236,7 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     // -2^31 + 32768 up), the doubles from 32-bit lanes and back to floats after one multiply and
     // one addition, as the cubic rows use them.
     put("bitXor", W::bitXor(a, b));
-    for (int n : {0, 1, 6, 14, 15, 31}) {
-        put("shiftRightU32By", W::shiftRightU32By(a, n));
-        put("shiftRight16By", W::shiftRight16By(a, n));
-    }
+    for (int n : {0, 1, 6, 14, 15, 31}) put("shiftRight16By", W::shiftRight16By(a, n));
     const auto halfA = W::shiftRight32(a, W::count(1)), halfB = W::shiftRight32(b, W::count(1));
     put("pack32To16U", W::pack32To16U(halfA, halfB));
     put("pack32To16UInOrder", W::pack32To16UInOrder(halfA, halfB));
@@ -250,6 +247,18 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     const auto k = W::loadD(factors);
     putF("toFloats", W::toFloats(W::addD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
                                  W::mulD(W::addD(W::highHalf32ToD(a), W::lowHalf32ToD(b)), k)));
+    // The cubic blends: floats of every kind widened (the float lanes 1 and 2 of x), the
+    // difference of doubles, and the truncating, saturating stores of doubles of every kind at
+    // an odd address.
+    float floats[2];
+    std::memcpy(floats, x.data() + 4, sizeof floats);
+    Bytes fromFloats{};
+    alignas(16) double fromFloatsLanes[2];
+    W::storeD(fromFloatsLanes, W::loadFloatsD(floats));
+    std::memcpy(fromFloats.data(), fromFloatsLanes, 16);
+    r.emplace_back("loadFloatsD", fromFloats);
+    putF("subD", W::toFloats(W::subD(W::mulD(W::lowHalf32ToD(a), k), W::highHalf32ToD(b)),
+                             W::subD(W::highHalf32ToD(a), W::mulD(W::lowHalf32ToD(b), k))));
 
     // filter: the 32-bit finishes on the vectors and on 32-bit edges; the double lanes on the
     // vectors' bit patterns (NaNs, infinities, denormals among them), on pairs from a table of
@@ -257,7 +266,8 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     static const int32_t kEdges32[] = {0,      1,      -1,     32767,     32768,     -32768,    -32769,
                                        65535,  65536,  -65536, INT32_MAX, INT32_MIN, INT32_MAX - 1,
                                        INT32_MIN + 1, 1 << 30, -(1 << 30)};
-    typename W::Count counts[] = {W::count(0), W::count(1), W::count(7), W::count(16),
+    // 14: the 16u linear passes' shifts.
+    typename W::Count counts[] = {W::count(0),  W::count(1),  W::count(7),  W::count(14), W::count(16),
                                   W::count(31), W::count(32), W::count(33), W::count(200)};
     int32_t edgeLanes[4];
     for (int i = 0; i < 4; ++i) edgeLanes[i] = kEdges32[(x[i] ^ y[i]) % std::size(kEdges32)];
@@ -315,6 +325,17 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
         put("truncate32D", W::truncate32D(p, q));
         putD("halfDistanceD", W::halfDistanceD(p));
     }
+    std::array<unsigned char, 17> stored8{};
+    W::storeTruncated8U(stored8.data() + 1, dx, ex, nx, sy);
+    r.emplace_back("storeTruncated8U", Bytes{});
+    std::memcpy(r.back().second.data(), stored8.data(), 16);
+    putScalar("storeTruncated8U last byte", stored8[16]);
+    const auto hx = W::mulD(W::lowHalf32ToD(halfA), W::setD(0.75));
+    std::array<unsigned char, 17> stored16{};
+    W::storeTruncated16U(stored16.data() + 1, hx, ey, nx, dy);
+    r.emplace_back("storeTruncated16U", Bytes{});
+    std::memcpy(r.back().second.data(), stored16.data(), 16);
+    putScalar("storeTruncated16U last byte", stored16[16]);
     // No two NaNs meet in a sum (which one it keeps depends on the order the compiler gives the
     // portable operands): every operand finite or infinite, a NaN only from inf * 0 or inf - inf.
     const std::pair<typename W::D, typename W::D> numbers[] = {{nx, ny}, {sx, ny}, {nx, sy}, {sx, sy}};

@@ -6,9 +6,12 @@
 // the version the load hook picked; this compares every one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -264,6 +267,70 @@ TEST(ResizeVersions, EveryEntryAgreesWithTheBaseline) {
         compareCubicBlends<uint8_t>(v);
         compareCubicBlends<uint16_t>(v);
         EXPECT_GT(planned, 60);
+    }
+}
+
+// Every column's cubic blends, the baseline's included, against the scalar blend on window rows
+// of every kind of float: the sample range's ends and the floats beside them, values the slack
+// lifts to the next sample or not, sums far outside the range (to the float maximum and past
+// 2^31, where a truncation before the clamp would wrap), infinities and NaNs, at every kind of
+// row fraction. The vector blends clamp in double before truncating, as the scalar blend does,
+// so they agree on every input, not only on those a row pass can make.
+template <typename T> void compareCubicBlendsWithScalar(const ResizeKernels& v) {
+    const float top = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edges[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.5f, 0.99999988f, 0.9999999f, 1.0f, -0.5f, -1.0f,
+                           top - 1.0f, std::nextafter(top, 0.0f), top, std::nextafter(top, 2.0f * top), top + 1.0f,
+                           2.0f * top, 3.5f * top, -2.0f * top, 262143.0f, 2147483648.0f, -2147483648.0f, 6e9f,
+                           -6e9f, 1e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), inf,
+                           -inf, std::numeric_limits<float>::quiet_NaN()};
+    constexpr int32_t kEdges = int32_t(std::size(edges));
+    const float fractions[] = {0.0f, 0.5f, 2.0f, -1.0f, -0.75f, 1.25f, 0.999999f, 1e-6f, 0.37f, 1.5f};
+    std::mt19937 rng(37);
+    std::uniform_real_distribution<float> wide(-3.0f * top, 3.0f * top);
+    const int32_t n = 67;  // columns: whole steps of every register width and a scalar tail
+    std::vector<float> w[4];
+    for (auto& row : w) row.resize(size_t(n));
+    for (int round = 0; round < 4 * kEdges; ++round) {
+        // Row m of column k takes edge (k * p_m + round) with p_m prime to the count, so the
+        // rounds put every edge into every row beside every other; a quarter of the values random.
+        const int32_t primes[4] = {1, 3, 7, 11};
+        for (int m = 0; m < 4; ++m)
+            for (int32_t k = 0; k < n; ++k)
+                w[m][size_t(k)] = (k + round + m) % 4 == 0 ? wide(rng) : edges[(k * primes[m] + round) % kEdges];
+        float ts[kelvor::kCubicSharedRows];
+        for (int r = 0; r < kelvor::kCubicSharedRows; ++r)
+            ts[r] = round % 3 ? fractions[size_t(round + 3 * r) % std::size(fractions)]
+                              : std::uniform_real_distribution<float>(-1.0f, 2.0f)(rng);
+        const int32_t step = n + 3;  // elements between destination rows
+        for (int32_t rows = 1; rows <= kelvor::kCubicSharedRows; ++rows) {
+            std::vector<unsigned char> want(size_t(step) * size_t(rows) * sizeof(T) + 1), got(want.size());
+            T* pw = reinterpret_cast<T*>(want.data() + (sizeof(T) == 2 ? 1 : 0));
+            T* pg = reinterpret_cast<T*>(got.data() + (sizeof(T) == 2 ? 1 : 0));
+            for (int32_t r = 0; r < rows; ++r)
+                kelvor::cubicBlendTail(pw + r * step, 0, n, ts[r], w[0].data(), w[1].data(), w[2].data(), w[3].data());
+            if constexpr (sizeof(T) == 1)
+                v.cubicBlendRows8u(pg, step, rows, n, ts, w[0].data(), w[1].data(), w[2].data(), w[3].data());
+            else
+                v.cubicBlendRows16u(pg, step, rows, n, ts, w[0].data(), w[1].data(), w[2].data(), w[3].data());
+            ASSERT_EQ(want, got) << "rows " << rows << ", round " << round;
+            if (rows > 1) continue;
+            std::fill(got.begin(), got.end(), 0);
+            if constexpr (sizeof(T) == 1)
+                v.cubicBlend8u(pg, n, ts[0], w[0].data(), w[1].data(), w[2].data(), w[3].data());
+            else
+                v.cubicBlend16u(pg, n, ts[0], w[0].data(), w[1].data(), w[2].data(), w[3].data());
+            ASSERT_EQ(want, got) << "one row, round " << round;
+        }
+    }
+}
+
+TEST(ResizeVersions, CubicBlendsAgreeWithTheScalarBlendOnEveryKindOfValue) {
+    for (const auto& column : testisa::columnsOnThisProcessor()) {
+        SCOPED_TRACE(column.name);
+        const ResizeKernels v = kelvor::resizeKernelsFor(column.isa);
+        compareCubicBlendsWithScalar<uint8_t>(v);
+        compareCubicBlendsWithScalar<uint16_t>(v);
     }
 }
 

@@ -195,7 +195,6 @@ struct Avx2 {
 
     // resize (as in simd_sse2.h; the InOrder packs and storeLaneLows pay for a permute)
     static I bitXor(I a, I b) { return _mm256_xor_si256(a, b); }
-    static I shiftRightU32By(I a, int n) { return _mm256_srli_epi32(a, n); }
     static I shiftRight16By(I a, int n) { return _mm256_srai_epi16(a, n); }
     static I pack32To16U(I low, I high) { return _mm256_packus_epi32(low, high); }
     static I pack32To16UInOrder(I low, I high) { return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8); }
@@ -214,6 +213,22 @@ struct Avx2 {
     static D addD(D a, D b) { return _mm256_add_pd(a, b); }
     static D mulD(D a, D b) { return _mm256_mul_pd(a, b); }
     static F toFloats(D low, D high) { return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low)); }
+    // The cubic blends: each register of doubles truncates to half a register, and the packs
+    // on 16 bytes keep the order (the unsigned 16-bit pack saturates every 32-bit lane).
+    static D subD(D a, D b) { return _mm256_sub_pd(a, b); }
+    static D loadFloatsD(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+    static void storeTruncated8U(void* p, D d0, D d1, D d2, D d3) {
+        const __m128i w0 = _mm_packs_epi32(_mm256_cvttpd_epi32(d0), _mm256_cvttpd_epi32(d1));
+        const __m128i w1 = _mm_packs_epi32(_mm256_cvttpd_epi32(d2), _mm256_cvttpd_epi32(d3));
+        _mm_storeu_si128(static_cast<__m128i*>(p), _mm_packus_epi16(w0, w1));
+    }
+    static void storeTruncated16U(void* p, D d0, D d1, D d2, D d3) {
+        auto* out = static_cast<unsigned char*>(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_packus_epi32(_mm256_cvttpd_epi32(d0), _mm256_cvttpd_epi32(d1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_packus_epi32(_mm256_cvttpd_epi32(d2), _mm256_cvttpd_epi32(d3)));
+    }
     // resize end
 
     // filter (the operations as in simd_sse2.h)

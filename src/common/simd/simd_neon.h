@@ -231,9 +231,6 @@ struct Neon {
 
     // resize (see simd_sse2.h; the 16-byte forms: one lane group per register)
     static I bitXor(I a, I b) { return veorq_u8(a, b); }
-    static I shiftRightU32By(I a, int n) {
-        return bytes(vshlq_u32(vreinterpretq_u32_u8(a), vdupq_n_s32(-std::min(n, 32))));
-    }
     static I shiftRight16By(I a, int n) { return bytes(vshlq_s16(s16(a), vdupq_n_s16(int16_t(-std::min(n, 16))))); }
     // The signed-to-unsigned saturating narrowing, for every 32-bit lane.
     static I pack32To16U(I low, I high) { return bytes(vcombine_u16(vqmovun_s32(s32(low)), vqmovun_s32(s32(high)))); }
@@ -246,6 +243,20 @@ struct Neon {
     static D highHalf32ToD(I v) { return vcvtq_f64_s64(vmovl_high_s32(s32(v))); }
     // fcvtn rounds in the current mode, as cvtpd2ps does.
     static F toFloats(D low, D high) { return vcvt_high_f32_f64(vcvt_f32_f64(low), high); }
+    // The cubic blends: the saturating narrowings give what the x86 packs give.
+    static D subD(D a, D b) { return vsubq_f64(a, b); }
+    static D loadFloatsD(const float* p) {
+        return vcvt_f64_f32(vreinterpret_f32_u8(vld1_u8(reinterpret_cast<const uint8_t*>(p))));
+    }
+    static uint16x8_t truncatedTo16U(D d0, D d1, D d2, D d3) {
+        return vcombine_u16(vqmovun_s32(s32(truncate32D(d0, d1))), vqmovun_s32(s32(truncate32D(d2, d3))));
+    }
+    static void storeTruncated8U(void* p, D d0, D d1, D d2, D d3) {
+        vst1_u8(static_cast<uint8_t*>(p), vqmovn_u16(truncatedTo16U(d0, d1, d2, d3)));
+    }
+    static void storeTruncated16U(void* p, D d0, D d1, D d2, D d3) {
+        vst1q_u8(static_cast<uint8_t*>(p), vreinterpretq_u8_u16(truncatedTo16U(d0, d1, d2, d3)));
+    }
     // resize end
 
     // filter (see simd_sse2.h)

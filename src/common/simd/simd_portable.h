@@ -341,11 +341,6 @@ struct Portable {
 
     // resize (as in simd_sse2.h; those the baseline blends use)
     static I bitXor(I a, I b) { return each<uint8_t>(a, b, [](uint8_t x, uint8_t y) { return uint8_t(x ^ y); }); }
-    static I shiftRightU32By(I a, int n) {
-        Lanes<uint32_t> x = lanes<uint32_t>(a);
-        for (uint32_t& v : x.v) v = n > 31 ? 0u : v >> n;
-        return vector(x);
-    }
     static I pack32To16U(I low, I high) {
         const Lanes<int32_t> x = lanes<int32_t>(low), y = lanes<int32_t>(high);
         Lanes<uint16_t> r;
@@ -375,6 +370,31 @@ struct Portable {
     static F toFloats(D low, D high) {  // each rounded to float in the current mode
         const Lanes<float> l{{float(low.v[0]), float(low.v[1]), float(high.v[0]), float(high.v[1])}};
         return vector(l);
+    }
+    // The cubic blends.
+    static D subD(D a, D b) { return D{{a.v[0] - b.v[0], a.v[1] - b.v[1]}}; }
+    static D loadFloatsD(const float* p) {
+        float f[2];
+        std::memcpy(f, p, sizeof f);
+        return D{{double(f[0]), double(f[1])}};
+    }
+    static void storeTruncated8U(void* p, D d0, D d1, D d2, D d3) {
+        const Lanes<int32_t> x = lanes<int32_t>(truncate32D(d0, d1)), y = lanes<int32_t>(truncate32D(d2, d3));
+        uint8_t r[8];
+        for (int i = 0; i < 4; ++i) {
+            r[i] = uint8_t(std::clamp(x.v[i], 0, 255));
+            r[i + 4] = uint8_t(std::clamp(y.v[i], 0, 255));
+        }
+        std::memcpy(p, r, sizeof r);
+    }
+    static void storeTruncated16U(void* p, D d0, D d1, D d2, D d3) {
+        const Lanes<int32_t> x = lanes<int32_t>(truncate32D(d0, d1)), y = lanes<int32_t>(truncate32D(d2, d3));
+        uint16_t r[8];
+        for (int i = 0; i < 4; ++i) {
+            r[i] = uint16_t(std::clamp(x.v[i], 0, 65535));
+            r[i + 4] = uint16_t(std::clamp(y.v[i], 0, 65535));
+        }
+        std::memcpy(p, r, sizeof r);
     }
     // resize end
 

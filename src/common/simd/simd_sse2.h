@@ -224,8 +224,8 @@ struct Sse2 {
 
     // resize
     static I bitXor(I a, I b) { return _mm_xor_si128(a, b); }
-    // Each 32-bit lane shifted right by n, zeros in; each 16-bit lane by n, copies of the sign in.
-    static I shiftRightU32By(I a, int n) { return _mm_srli_epi32(a, n); }
+    // Each 16-bit lane shifted right by n, copies of the sign in (the 32-bit lanes' logical shift
+    // is shiftRightU32 below: a count that is a constant becomes the immediate form).
     static I shiftRight16By(I a, int n) { return _mm_srai_epi16(a, n); }
     // 32-bit lanes to unsigned 16 bits, saturated (lanes from -2^31 + 32768 up; SSE2 has no such
     // pack: minus 32768, the signed pack, the top bit flipped back). The InOrder packs keep the
@@ -245,6 +245,22 @@ struct Sse2 {
     static D addD(D a, D b) { return _mm_add_pd(a, b); }
     static D mulD(D a, D b) { return _mm_mul_pd(a, b); }
     static F toFloats(D low, D high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+    // The cubic blends: a - b; the kBytes / 8 floats at p (any address) widened to doubles
+    // (exact); the lanes of d0, d1, d2 and d3 (kBytes / 2 values) truncated as truncate32D does,
+    // saturated to 0 .. 255 and stored as bytes in that order at p, or saturated to 0 .. 65535 and
+    // stored as 16-bit values at p (any address). The 16-bit form takes every truncated value:
+    // the negative ones are made 0 before pack32To16U, which takes them from -2^31 + 32768 up.
+    static D subD(D a, D b) { return _mm_sub_pd(a, b); }
+    static D loadFloatsD(const float* p) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    }
+    static void storeTruncated8U(void* p, D d0, D d1, D d2, D d3) {
+        const I words = _mm_packs_epi32(truncate32D(d0, d1), truncate32D(d2, d3));
+        _mm_storel_epi64(static_cast<I*>(p), _mm_packus_epi16(words, words));
+    }
+    static void storeTruncated16U(void* p, D d0, D d1, D d2, D d3) {
+        store(p, pack32To16U(maxZero32(truncate32D(d0, d1)), maxZero32(truncate32D(d2, d3))));
+    }
     // resize end
 
     // filter

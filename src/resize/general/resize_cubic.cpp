@@ -6,17 +6,14 @@
 // for bit; the two passes group their products differently on purpose and must stay as they are.
 #include "resize/general/resize_cubic.h"
 
-#include "common/kernel_versions.h"
-
 #include <algorithm>
 
-#if KELVOR_X86
-#include <emmintrin.h>
-#endif
-
 #include "common/image_access.h"
+#include "common/kernel_versions.h"
+#include "common/simd/baseline_vectors.h"
 #include "resize/general/resize_general_internal.h"
 #include "resize/general/resize_kernel_table.h"
+#include "resize/general/resize_passes.h"
 
 namespace kelvor {
 namespace {
@@ -174,135 +171,24 @@ void cubicBlendTail(uint16_t* dstRow, int32_t from, int32_t dstCols, float t, co
 }
 
 // ---- The baseline entries of the kernel table ----
-
-namespace {
-
-#if KELVOR_X86
-// Blends with 16-byte vectors: the AVX2 blend's operations (resize_passes_avx2.cpp), two doubles
-// per register, each the scalar pass's IEEE operation in its order, with the clamp done by the
-// packs after the truncation (samples4, store8).
-struct RowFactors2 {
-    __m128d s;
-    __m128d q;
-    __m128d r;
-};
-RowFactors2 rowFactors2(float tf) {
-    const double t = tf;
-    const double s = t + 1.0;
-    const double q = (s * t) * 0.5;
-    const double r = ((t + (-1.0)) * q) * double{CubicThird};
-    return {_mm_set1_pd(s), _mm_set1_pd(q), _mm_set1_pd(r)};
-}
-
-struct Differences2 {
-    __m128d a;
-    __m128d d1;
-    __m128d d2;
-    __m128d d3;
-};
-inline Differences2 differences2(__m128 m1, __m128 z0, __m128 p1, __m128 p2) {
-    const __m128d a = _mm_cvtps_pd(m1);
-    const __m128d b = _mm_cvtps_pd(z0);
-    const __m128d c = _mm_cvtps_pd(p1);
-    const __m128d d = _mm_cvtps_pd(p2);
-    const __m128d d1 = _mm_sub_pd(b, a);
-    const __m128d d2 = _mm_sub_pd(_mm_sub_pd(c, b), d1);
-    const __m128d d3 = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(_mm_sub_pd(d, c), c), b), d2);
-    return {a, d1, d2, d3};
-}
-
-// Four columns of the window as two pairs of differences (the floats' low and high halves).
-struct Window4 {
-    Differences2 lo;
-    Differences2 hi;
-};
-inline Window4 window4(const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
-    const __m128 m1 = _mm_loadu_ps(rowM1);
-    const __m128 z0 = _mm_loadu_ps(row0);
-    const __m128 p1 = _mm_loadu_ps(rowP1);
-    const __m128 p2 = _mm_loadu_ps(rowP2);
-    return {differences2(m1, z0, p1, p2),
-            differences2(_mm_movehl_ps(m1, m1), _mm_movehl_ps(z0, z0), _mm_movehl_ps(p1, p1), _mm_movehl_ps(p2, p2))};
-}
-
-// The value plus the slack, truncated toward zero, not yet clamped. The packs of store8 clamp:
-// truncating first and clamping the integer gives the sample that clamping first gives (a value
-// in (-1, 0) truncates to 0 either way), as long as the value fits a 32-bit lane. It does: the
-// buffers hold cubics of samples in 0 .. maximum, whose four weights at a position between the
-// outer nodes add up to at most 1.63 in size, so a blend of them stays below 1.63^2 * 65535
-// < 2^18 in size (a NaN, which cannot arise from finite rows, would give 0 both ways).
-inline __m128i truncated2(const Differences2& w, const RowFactors2& f) {
-    __m128d v = _mm_add_pd(w.a, _mm_mul_pd(w.d3, f.r));
-    v = _mm_add_pd(v, _mm_mul_pd(w.d2, f.q));
-    v = _mm_add_pd(v, _mm_mul_pd(w.d1, f.s));
-    return _mm_cvttpd_epi32(_mm_add_pd(v, _mm_set1_pd(kSampleSlack)));  // two results in the low 64 bits
-}
-
-// Four truncated values as 32-bit integers.
-template <typename T> inline __m128i samples4(const Window4& w, const RowFactors2& f) {
-    return _mm_unpacklo_epi64(truncated2(w.lo, f), truncated2(w.hi, f));
-}
-
-// Eight samples stored (8u: the low 8 bytes of the register), clamped by the saturating packs:
-// 8u through signed 16 bits to unsigned bytes; 16u minus 32768 through the signed pack, whose
-// saturation to -32768 .. 32767 is 0 .. 65535 once the top bit is flipped back.
-template <typename T> inline void store8(unsigned char* out, __m128i n0, __m128i n1) {
-    if constexpr (sizeof(T) == 1) {
-        const __m128i words = _mm_packs_epi32(n0, n1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
-    } else {
-        const __m128i bias = _mm_set1_epi32(32768);
-        const __m128i words = _mm_packs_epi32(_mm_sub_epi32(n0, bias), _mm_sub_epi32(n1, bias));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(words, _mm_set1_epi16(int16_t(0x8000))));
-    }
-}
-
-// Up to four destination rows on one window, eight columns per step: the window's differences
-// are formed once and serve every row (they do not depend on the row's factors).
-template <typename T>
-void blendRowsSse2(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts, const float* rowM1,
-                   const float* row0, const float* rowP1, const float* rowP2) {
-    RowFactors2 f[kCubicSharedRows];
-    for (int32_t r = 0; r < rows; ++r) f[r] = rowFactors2(ts[r]);
-    ptrdiff_t k = 0;
-    for (; dstCols - k >= 8; k += 8) {
-        const Window4 lo = window4(rowM1 + k, row0 + k, rowP1 + k, rowP2 + k);
-        const Window4 hi = window4(rowM1 + k + 4, row0 + k + 4, rowP1 + k + 4, rowP2 + k + 4);
-        for (int32_t r = 0; r < rows; ++r) {
-            auto* out = reinterpret_cast<unsigned char*>(firstRow + r * rowStep);  // 16u rows: any address
-            store8<T>(out + ptrdiff_t(sizeof(T)) * k, samples4<T>(lo, f[r]), samples4<T>(hi, f[r]));
-        }
-    }
-    if (k == dstCols) return;
-    for (int32_t r = 0; r < rows; ++r)
-        cubicBlend(firstRow + r * rowStep, static_cast<int32_t>(k), dstCols, ts[r], rowM1, row0, rowP1, rowP2);
-}
-#else
-template <typename T>
-void blendRowsSse2(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts, const float* rowM1,
-                   const float* row0, const float* rowP1, const float* rowP2) {
-    for (int32_t r = 0; r < rows; ++r) cubicBlend(firstRow + r * rowStep, 0, dstCols, ts[r], rowM1, row0, rowP1, rowP2);
-}
-#endif
-
-}  // namespace
+// The blends are those of resize_passes.h on the baseline's 16-byte vectors.
 
 void baseline::cubicBlend8u(uint8_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
                              const float* rowP1, const float* rowP2) {
-    blendRowsSse2(dstRow, 0, 1, dstCols, &t, rowM1, row0, rowP1, rowP2);
+    vec::cubicBlend<BaselineVectors>(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
 }
 void baseline::cubicBlend16u(uint16_t* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
                               const float* rowP1, const float* rowP2) {
-    blendRowsSse2(dstRow, 0, 1, dstCols, &t, rowM1, row0, rowP1, rowP2);
+    vec::cubicBlend<BaselineVectors>(dstRow, dstCols, t, rowM1, row0, rowP1, rowP2);
 }
 void baseline::cubicBlendRows8u(uint8_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
                                  const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
-    blendRowsSse2(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
+    vec::cubicBlendRows<BaselineVectors>(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
 void baseline::cubicBlendRows16u(uint16_t* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
                                   const float* ts, const float* rowM1, const float* row0, const float* rowP1,
                                   const float* rowP2) {
-    blendRowsSse2(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
+    vec::cubicBlendRows<BaselineVectors>(firstRow, rowStep, rows, dstCols, ts, rowM1, row0, rowP1, rowP2);
 }
 
 void baseline::cubicRow8u(const uint8_t* srcRow, int32_t dstCols, const int32_t* colIndices,

@@ -14,11 +14,9 @@
 #include "common/simd/baseline_vectors.h"
 #include "resize/general/resize_general_internal.h"
 #include "resize/general/resize_kernel_table.h"
-
-namespace kelvor {
-
 #include "resize/general/resize_passes.h"
 
+namespace kelvor {
 namespace {
 
 template <typename T>

@@ -10,9 +10,9 @@
 // sample into its slot. For 32-byte windows the second halves of the windows are shuffled too
 // and the results combined (a byte that one control takes the other one clears).
 //
-// Included inside an instruction-set region (common/kernel_versions.h) after the region's
-// wrapper header, resize_lanes.h, resize_general_internal.h and the kernel table header:
-// everything here is a template over the wrapper type, so each region compiles its own copies.
+// Included inside an instruction-set region (common/kernel_versions.h) beside the region's
+// wrapper header: everything here is a template over the wrapper type, so each region compiles
+// its own copies.
 //
 // 8u rows, with (a, b) = (16384 - w, w): the scalar value is
 //     (L a + R b + 128) >> 8 = 64 L + (((R - L) b + 128) >> 8),
@@ -44,7 +44,18 @@
 // round to nearest).
 #pragma once
 
-namespace vec {
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "common/kernel_versions.h"
+#include "resize/general/resize_cubic.h"
+#include "resize/general/resize_general_internal.h"
+#include "resize/general/resize_lanes.h"
+#include "resize/general/resize_linear.h"
+#include "resize/general/resize_nearest.h"
+
+namespace kelvor::vec {
 
 // Lane groups per register.
 template <typename V> inline constexpr ptrdiff_t kGroups = V::kBytes / kLaneBytes;
@@ -201,8 +212,8 @@ KELVOR_ALWAYS_INLINE typename V::I rowValues16u(const unsigned char* srcRow, con
     const typename V::I s0 = rowSums16u<V, Wide, Contiguous>(srcRow, plan, g, c.low, weights);
     const typename V::I s1 =
         rowSums16u<V, Wide, Contiguous>(srcRow, plan, g + kGroups<V>, c.high, weights + V::kBytes / 2);
-    const typename V::I r0 = V::shiftRightU32By(V::add32(s0, round), Pixel::kRowShift);
-    const typename V::I r1 = V::shiftRightU32By(V::add32(s1, round), Pixel::kRowShift);
+    const typename V::I r0 = V::shiftRightU32(V::add32(s0, round), V::count(Pixel::kRowShift));
+    const typename V::I r1 = V::shiftRightU32(V::add32(s1, round), V::count(Pixel::kRowShift));
     return V::pack32To16UInOrder(r0, r1);
 }
 
@@ -230,7 +241,25 @@ template <typename V, typename T> struct LinearRowForm {
     template <typename Wide, typename Contiguous> KELVOR_ALWAYS_INLINE void operator()(Wide, Contiguous) const {
         const LaneCursor plan{v.lanes.first, v.lanes.second, v.lanes.base};
         const int16_t* rightWeights = v.rightWeights;
-        for (ptrdiff_t k = 0, g = 0; k < vectorCols; k += kRowStep<V>, g += kRowStepGroups<V, T>)
+        constexpr ptrdiff_t n = kRowStep<V>, groups = kRowStepGroups<V, T>;
+        ptrdiff_t k = 0, g = 0;
+        // 32-bit x86 code has six general registers here (a call in the function realigns its
+        // frame, which takes the frame register) for the seven the loop wants: the three plan
+        // tables, the row, the output, the counter and its bound, so two of them come from the
+        // stack at each pass of the loop. 8u takes two steps a pass, halving those reloads per
+        // step (win32 resize 8u linear x2: 0.97 -> 0.88 ms); the two steps' vectors still fit
+        // the eight vector registers.
+        if constexpr (V::kRegisters < 16 && sizeof(T) == 1) {
+            for (; vectorCols - k >= 2 * n; k += 2 * n, g += 2 * groups) {
+                const typename V::I r0 =
+                    rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights, rightWeights);
+                const typename V::I r1 =
+                    rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k + n, g + groups, colWeights, rightWeights);
+                V::store(out + k, r0);
+                V::store(out + k + n, r1);
+            }
+        }
+        for (; k < vectorCols; k += n, g += groups)
             V::store(out + k, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights, rightWeights));
     }
 };
@@ -312,8 +341,8 @@ template <typename V> struct Blend16u {
         const typename V::I bias = V::set32(Pixel::kBlendRound + kFlippedProducts);
         const typename V::I lo = V::mulAddPairs16(V::unpackLow16(l, u), weights);
         const typename V::I hi = V::mulAddPairs16(V::unpackHigh16(l, u), weights);
-        return V::pack32To16U(V::shiftRightU32By(V::add32(lo, bias), Pixel::kBlendShift),
-                              V::shiftRightU32By(V::add32(hi, bias), Pixel::kBlendShift));
+        return V::pack32To16U(V::shiftRightU32(V::add32(lo, bias), V::count(Pixel::kBlendShift)),
+                              V::shiftRightU32(V::add32(hi, bias), V::count(Pixel::kBlendShift)));
     }
 };
 
@@ -558,4 +587,119 @@ void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const
     if (done < dstCols) cubicRowTail(srcRow, done, dstCols, colIndices, colFractions, out);
 }
 
-}  // namespace vec
+// ---- Cubic blends
+// The buffers hold floats, whose differences are not always exact, so everything is in doubles,
+// each operation the scalar blend's (resize_cubic.cpp) in its order, V::kBytes / 8 columns per
+// register. The scalar blend clamps n = value + slack to 0 .. maximum in double and truncates;
+// here n goes through minD(maximum, n), the truncation of truncate32D and the stores' saturation
+// to 0 .. maximum, which gives the scalar sample for every double n:
+// - n a NaN: minD gives its second operand, the NaN, which truncates to the marker -2^31 and
+//   saturates to 0; the scalar std::max(0.0, n) gives its first operand, 0.
+// - n >= maximum (+infinity included): maximum, which truncates and stores as itself.
+// - n < maximum: n <= -2^31 (-infinity included) truncates to the marker -2^31, n in (-2^31, 0)
+//   to a value in (-2^31, 0]; both saturate to 0, the scalar trunc(max(0, n)). n in
+//   [0, maximum) truncates to the scalar trunc(n), in range.
+// So the lower clamp is the stores' saturation, and each register of doubles takes one minD.
+template <typename V> struct BlendFactors {
+    typename V::D s;
+    typename V::D q;
+    typename V::D r;
+};
+template <typename V> KELVOR_ALWAYS_INLINE BlendFactors<V> blendFactors(float tf) {
+    const double t = tf;
+    const double s = t + 1.0;
+    const double q = (s * t) * 0.5;
+    const double r = ((t + (-1.0)) * q) * double{CubicThird};
+    return {V::setD(s), V::setD(q), V::setD(r)};
+}
+
+// V::kBytes / 8 columns of the window from column k: the first row and the three differences.
+template <typename V> struct BlendWindow {
+    typename V::D a;
+    typename V::D d1;
+    typename V::D d2;
+    typename V::D d3;
+};
+template <typename V>
+KELVOR_ALWAYS_INLINE BlendWindow<V> blendWindow(const float* rowM1, const float* row0, const float* rowP1,
+                                                const float* rowP2, ptrdiff_t k) {
+    const typename V::D a = V::loadFloatsD(rowM1 + k);
+    const typename V::D b = V::loadFloatsD(row0 + k);
+    const typename V::D c = V::loadFloatsD(rowP1 + k);
+    const typename V::D d = V::loadFloatsD(rowP2 + k);
+    const typename V::D d1 = V::subD(b, a);
+    const typename V::D d2 = V::subD(V::subD(c, b), d1);
+    const typename V::D d3 = V::subD(V::addD(V::subD(V::subD(d, c), c), b), d2);
+    return {a, d1, d2, d3};
+}
+
+// The samples of a window's columns at a row's factors, clamped to the maximum, not yet
+// truncated.
+template <typename V, typename T>
+KELVOR_ALWAYS_INLINE typename V::D blendSamples(const BlendWindow<V>& w, const BlendFactors<V>& f) {
+    typename V::D v = V::addD(w.a, V::mulD(w.d3, f.r));
+    v = V::addD(v, V::mulD(w.d2, f.q));
+    v = V::addD(v, V::mulD(w.d1, f.s));
+    const typename V::D n = V::addD(v, V::setD(1e-7));  // the slack of the scalar blend
+    return V::minD(V::setD(double(ResizePixel<T>::kMax)), n);
+}
+
+// V::kBytes / 2 samples from four registers of clamped values, stored at out (any address).
+template <typename V, typename T>
+KELVOR_ALWAYS_INLINE void storeBlendSamples(unsigned char* out, typename V::D d0, typename V::D d1, typename V::D d2,
+                                            typename V::D d3) {
+    if constexpr (sizeof(T) == 1)
+        V::storeTruncated8U(out, d0, d1, d2, d3);
+    else
+        V::storeTruncated16U(out, d0, d1, d2, d3);
+}
+
+// Columns per step of the blends: four registers of doubles, whose samples leave in one store.
+template <typename V> inline constexpr ptrdiff_t kBlendStep = V::kBytes / 2;
+
+// Up to kCubicSharedRows destination rows on one window: the window's differences are formed
+// once per step and serve every row (they do not depend on the row's factors).
+template <typename V, typename T>
+void cubicBlendRows(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
+                    const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
+    constexpr ptrdiff_t n = kBlendStep<V>;
+    constexpr ptrdiff_t part = n / 4;  // columns per register of doubles
+    BlendFactors<V> f[kCubicSharedRows];
+    for (int32_t r = 0; r < rows; ++r) f[r] = blendFactors<V>(ts[r]);
+    ptrdiff_t k = 0;
+    for (; dstCols - k >= n; k += n) {
+        const BlendWindow<V> w0 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k);
+        const BlendWindow<V> w1 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k + part);
+        const BlendWindow<V> w2 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k + 2 * part);
+        const BlendWindow<V> w3 = blendWindow<V>(rowM1, row0, rowP1, rowP2, k + 3 * part);
+        for (int32_t r = 0; r < rows; ++r) {
+            auto* out = reinterpret_cast<unsigned char*>(firstRow + r * rowStep);  // 16u rows: any address
+            storeBlendSamples<V, T>(out + ptrdiff_t(sizeof(T)) * k, blendSamples<V, T>(w0, f[r]),
+                                    blendSamples<V, T>(w1, f[r]), blendSamples<V, T>(w2, f[r]),
+                                    blendSamples<V, T>(w3, f[r]));
+        }
+    }
+    if (k == dstCols) return;
+    for (int32_t r = 0; r < rows; ++r)
+        cubicBlendTail(firstRow + r * rowStep, static_cast<int32_t>(k), dstCols, ts[r], rowM1, row0, rowP1, rowP2);
+}
+
+// One destination row.
+template <typename V, typename T>
+void cubicBlend(T* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0, const float* rowP1,
+                const float* rowP2) {
+    constexpr ptrdiff_t n = kBlendStep<V>;
+    constexpr ptrdiff_t part = n / 4;
+    const BlendFactors<V> f = blendFactors<V>(t);
+    auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
+    const auto samples = [&](ptrdiff_t k) {
+        return blendSamples<V, T>(blendWindow<V>(rowM1, row0, rowP1, rowP2, k), f);
+    };
+    ptrdiff_t k = 0;
+    for (; dstCols - k >= n; k += n)
+        storeBlendSamples<V, T>(out + ptrdiff_t(sizeof(T)) * k, samples(k), samples(k + part), samples(k + 2 * part),
+                                samples(k + 3 * part));
+    if (k < dstCols) cubicBlendTail(dstRow, static_cast<int32_t>(k), dstCols, t, rowM1, row0, rowP1, rowP2);
+}
+
+}  // namespace kelvor::vec

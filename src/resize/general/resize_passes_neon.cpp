@@ -13,9 +13,7 @@
 #include "resize/general/resize_kernel_table.h"
 #include "resize/general/resize_lanes.h"
 
-namespace kelvor {
 #include "resize/general/resize_passes.h"
-}
 
 namespace kelvor::neon {
 

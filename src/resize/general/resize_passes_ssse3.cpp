@@ -20,9 +20,7 @@
 KELVOR_BEGIN_SSSE3
 #include "common/simd/simd_ssse3.h"
 
-namespace kelvor {
 #include "resize/general/resize_passes.h"
-}
 
 namespace kelvor::ssse3 {
 
