@@ -314,8 +314,13 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     const auto nx = edgeD(x[4], x[5], kNumbersD), ny = edgeD(y[4], y[5], kNumbersD);
     // Sums of 32-bit lanes times powers of two: halves and quarters in every magnitude.
     const auto sx = W::mulD(W::lowHalf32ToD(a), W::setD(0.25)), sy = W::mulD(W::highHalf32ToD(b), W::setD(0x1p-23));
-    const std::pair<typename W::D, typename W::D> pairs[] = {{dx, dy}, {ex, ey}, {ey, ex}, {ex, ex},
-                                                             {dx, ex}, {sx, ey}, {nx, ny}, {sx, sy}};
+    // A plain struct, not std::pair: a vector type's alignment attribute is dropped as a template
+    // argument.
+    struct PairD {
+        typename W::D p, q;
+    };
+    const PairD pairs[] = {{dx, dy}, {ex, ey}, {ey, ex}, {ex, ex},
+                           {dx, ex}, {sx, ey}, {nx, ny}, {sx, sy}};
     for (const auto& [p, q] : pairs) {
         putD("minD", W::minD(p, q));
         putD("maxD", W::maxD(p, q));
@@ -338,7 +343,7 @@ template <class W> std::vector<std::pair<std::string, Bytes>> passOps(const Byte
     putScalar("storeTruncated16U last byte", stored16[16]);
     // No two NaNs meet in a sum (which one it keeps depends on the order the compiler gives the
     // portable operands): every operand finite or infinite, a NaN only from inf * 0 or inf - inf.
-    const std::pair<typename W::D, typename W::D> numbers[] = {{nx, ny}, {sx, ny}, {nx, sy}, {sx, sy}};
+    const PairD numbers[] = {{nx, ny}, {sx, ny}, {nx, sy}, {sx, sy}};
     for (const auto& [p, q] : numbers) {
         putD("mulAddD", W::mulAddD(p, q, ny));
         putD("mulAddD sums", W::mulAddD(sy, p, q));
