@@ -11,6 +11,7 @@
 #endif
 
 #include "colour_convert.h"
+#include "colour_to_ycbcr.h"
 #include "common/tool_error.h"
 #include "entropy_writer.h"
 #include "huffman_code.h"
@@ -198,17 +199,14 @@ public:
         const int32_t srcStep = image_.width * image_.channels;
         const uint8_t* src = source_.rows(y0, rows);
         const ImageSize size{image_.width, rows};
-        for (int32_t c = 0; c < image_.channels; ++c) {
-            Plane8& p = raw_[c];
-            if (image_.channels == 1) {
-                checkStatus(nuqiCopy_8u_C1R(src, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C1R");
-            } else {
-                checkStatus(nuqiCopy_8u_C3C1R(src + c, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C3C1R");
-            }
-            if (image_.maxval != 255) toFullRange(p, rows, image_.maxval);
+        if (image_.channels == 3 && image_.maxval == 255) {
+            // Colour at full range: split and converted in one pass.
+            for (int32_t y = 0; y < rows; ++y)
+                rgbToYcbcrInterleaved(src + static_cast<ptrdiff_t>(y) * srcStep, raw_[0].row(y), raw_[1].row(y),
+                                      raw_[2].row(y), image_.width);
+        } else {
+            splitAndConvert(src, srcStep, size, rows);
         }
-        if (image_.channels == 3)
-            for (int32_t y = 0; y < rows; ++y) rgbToYcbcrRows(raw_[0].row(y), raw_[1].row(y), raw_[2].row(y), image_.width);
         std::vector<const Plane8*> out;
         for (int32_t c = 0; c < image_.channels; ++c) {
             if (image_.width == paddedW_ && rows == mcuH_) {
@@ -253,6 +251,21 @@ public:
     }
 
 private:
+    // The planes of a strip one channel at a time: extracted, rescaled to 0..255, converted.
+    void splitAndConvert(const uint8_t* src, int32_t srcStep, ImageSize size, int32_t rows) {
+        for (int32_t c = 0; c < image_.channels; ++c) {
+            Plane8& p = raw_[c];
+            if (image_.channels == 1) {
+                checkStatus(nuqiCopy_8u_C1R(src, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C1R");
+            } else {
+                checkStatus(nuqiCopy_8u_C3C1R(src + c, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C3C1R");
+            }
+            if (image_.maxval != 255) toFullRange(p, rows, image_.maxval);
+        }
+        if (image_.channels == 3)
+            for (int32_t y = 0; y < rows; ++y) rgbToYcbcrRows(raw_[0].row(y), raw_[1].row(y), raw_[2].row(y), image_.width);
+    }
+
     const Image& image_;
     RowSource& source_;
     int32_t mcuH_;

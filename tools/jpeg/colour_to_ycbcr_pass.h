@@ -1,0 +1,96 @@
+// Interleaved RGB to planar YCbCr written once over the vector layer: kBytes pixels per step,
+// the three channels picked out of the interleaved bytes with byte shuffles, then the fixed
+// point sums of colour_convert.cpp with pmaddwd. Include it inside an instruction-set region
+// (colour_to_ycbcr_avx2.cpp) and instantiate it there with that region's wrapper.
+//
+// The same bytes as rgbToYcbcrRows: the coefficients are that file's, and its rounding term
+// (2^14) and Cb/Cr offset (128 after the shift, i.e. 128 * 2^15 before it, exact since a
+// multiple of 2^15 passes the arithmetic shift unchanged) ride on the blue lane's partner,
+// which holds 256 instead of 1 so that both constants fit 16 bits: 64 * 256 = 2^14 and
+// 16448 * 256 = 2^14 + 128 * 2^15. The 32-bit sums stay below 2^24 in magnitude; the packs
+// saturate to 16 bits and then to 0..255, which is the clamp of the plain code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvor::tool {
+
+namespace ycbcr {
+
+constexpr int32_t kYr = 9798, kYg = 19235, kYb = 3735;  // sum 2^15
+constexpr int32_t kCbR = 5529, kCbG = 10855;            // sum 2^14; Cb's blue is 2^14
+constexpr int32_t kCrG = 13720, kCrB = 2664;            // sum 2^14; Cr's red is 2^14
+constexpr int32_t kPartner = 256;                       // the second lane of each blue pair
+constexpr int32_t kRoundY = 64;                         // 64 * 256 = 2^14
+constexpr int32_t kRoundC = 16448;                      // 16448 * 256 = 2^14 + 128 * 2^15
+
+// Shuffle controls of a 48-byte group of 16 pixels held as three 16-byte pieces: masks[c][p]
+// picks channel c's bytes out of piece p into their pixel's place, 0x80 (zero) elsewhere, so
+// the three shuffles of a channel or together into its 16 samples.
+struct ChannelMasks {
+    alignas(16) uint8_t masks[3][3][16];
+};
+
+constexpr ChannelMasks channelMasks() {
+    ChannelMasks m{};
+    for (int c = 0; c < 3; ++c)
+        for (int p = 0; p < 3; ++p)
+            for (int i = 0; i < 16; ++i) {
+                const int byte = 3 * i + c - 16 * p;
+                m.masks[c][p][i] = static_cast<uint8_t>(byte >= 0 && byte < 16 ? byte : 0x80);
+            }
+    return m;
+}
+
+inline constexpr ChannelMasks kChannelMasks = channelMasks();
+
+inline constexpr int32_t pairOf(int32_t low, int32_t high) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
+                                static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
+}
+
+}  // namespace ycbcr
+
+// Pixels 0 .. width - 1 of `rgb` (3 * width bytes) to the rows y, cb, cr; width a multiple of
+// V::kBytes. The loads and stores are unaligned.
+template <class V>
+void rgbToYcbcrSteps(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, ptrdiff_t width) {
+    using I = typename V::I;
+    using namespace ycbcr;
+    const I yRg = V::set32(pairOf(kYr, kYg)), yB = V::set32(pairOf(kYb, kRoundY));
+    const I cbRg = V::set32(pairOf(-kCbR, -kCbG)), cbB = V::set32(pairOf(16384, kRoundC));
+    const I crRg = V::set32(pairOf(16384, -kCrG)), crB = V::set32(pairOf(-kCrB, kRoundC));
+    const I partner = V::set16(static_cast<int16_t>(kPartner)), zero = V::zero();
+    const auto shift = V::count(15);
+    for (ptrdiff_t x = 0; x < width; x += V::kBytes) {
+        I piece[3];
+        V::loadThirds(rgb + 3 * x, piece[0], piece[1], piece[2]);
+        I channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = V::bitOr(V::bitOr(V::shuffle8(piece[0], V::loadRepeated16(kChannelMasks.masks[c][0])),
+                                           V::shuffle8(piece[1], V::loadRepeated16(kChannelMasks.masks[c][1]))),
+                                  V::shuffle8(piece[2], V::loadRepeated16(kChannelMasks.masks[c][2])));
+        // Bytes to 16-bit lanes, then (R, G) and (B, 256) pairs of 32-bit lanes; each unpack is
+        // undone by the pack of its two halves, so the results come back in pixel order.
+        I out[3][2];
+        for (int half = 0; half < 2; ++half) {
+            const I r = half ? V::unpackHigh8(channel[0], zero) : V::unpackLow8(channel[0], zero);
+            const I g = half ? V::unpackHigh8(channel[1], zero) : V::unpackLow8(channel[1], zero);
+            const I b = half ? V::unpackHigh8(channel[2], zero) : V::unpackLow8(channel[2], zero);
+            const I rgLo = V::unpackLow16(r, g), rgHi = V::unpackHigh16(r, g);
+            const I bLo = V::unpackLow16(b, partner), bHi = V::unpackHigh16(b, partner);
+            const auto sum = [&](I rg, I bp, I cRg, I cB) {
+                return V::shiftRight32(V::add32(V::mulAddPairs16(rg, cRg), V::mulAddPairs16(bp, cB)), shift);
+            };
+            out[0][half] = V::pack32To16(sum(rgLo, bLo, yRg, yB), sum(rgHi, bHi, yRg, yB));
+            out[1][half] = V::pack32To16(sum(rgLo, bLo, cbRg, cbB), sum(rgHi, bHi, cbRg, cbB));
+            out[2][half] = V::pack32To16(sum(rgLo, bLo, crRg, crB), sum(rgHi, bHi, crRg, crB));
+        }
+        V::store(y + x, V::pack16To8U(out[0][0], out[0][1]));
+        V::store(cb + x, V::pack16To8U(out[1][0], out[1][1]));
+        V::store(cr + x, V::pack16To8U(out[2][0], out[2][1]));
+    }
+}
+
+}  // namespace kelvor::tool
