@@ -54,7 +54,7 @@ public:
         Local& operator=(const Local&) = delete;
         // As EntropyWriter::put.
         void put(uint32_t bits, int length) {
-            if (length <= free_) {
+            if (length <= free_) [[likely]] {
                 acc_ = (acc_ << length) | bits;
                 free_ -= length;
                 return;

@@ -67,7 +67,7 @@ struct ComponentCoder {
 };
 
 // Bit k set for each nonzero coefficient at zigzag position k, from the block in natural
-// order: first a mask in natural order (bit n for coefficient n, from prepareCoefficients),
+// order: first a mask in natural order (bit n for coefficient n, from nonzeroMask),
 // then its eight bytes mapped to zigzag positions through tables
 // built once, kZigzagBits[row][byte] holding the zigzag bits of the byte's coefficients.
 struct ZigzagBits {
@@ -85,40 +85,38 @@ struct ZigzagBits {
     }
 };
 
-// The AC coefficients prepared for coding, in natural order: each clamped to the range of
-// category 10 (AC coefficients of 8-bit samples stay below 1024 in magnitude; the clamp only
-// guards the tables' range), its magnitude, and its extra bits before they are cut to its size
-// (the value when positive, value - 1 when negative: the one's complement of the magnitude
-// once cut). Returns the natural-order mask of nonzero coefficients (bit n for coefficient n).
-// SSE2 does eight at a time where available; the plain loop computes the same.
-inline uint64_t prepareCoefficients(const int16_t* coef, uint16_t* magnitude, uint16_t* extra) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(1023), bottom = _mm_set1_epi16(-1023);
-    uint64_t zeros = 0;
-    for (int i = 0; i < 8; i += 2) {
-        __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * i));
-        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * i + 8));
-        a = _mm_max_epi16(_mm_min_epi16(a, top), bottom);
-        b = _mm_max_epi16(_mm_min_epi16(b, top), bottom);
-        const __m128i signA = _mm_srai_epi16(a, 15), signB = _mm_srai_epi16(b, 15);
-        _mm_store_si128(reinterpret_cast<__m128i*>(magnitude + 8 * i), _mm_sub_epi16(_mm_xor_si128(a, signA), signA));
-        _mm_store_si128(reinterpret_cast<__m128i*>(magnitude + 8 * i + 8),
-                        _mm_sub_epi16(_mm_xor_si128(b, signB), signB));
-        _mm_store_si128(reinterpret_cast<__m128i*>(extra + 8 * i), _mm_add_epi16(a, signA));
-        _mm_store_si128(reinterpret_cast<__m128i*>(extra + 8 * i + 8), _mm_add_epi16(b, signB));
-        // Equal-to-zero lanes are all ones; packing keeps them -1, so one mask bit per lane.
-        const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(eq))) << (8 * i);
+// The extra bits and size category of every AC value, v + 1023 -> bits << 4 | size: the
+// category is the bit length of |v|, the bits are v when positive, else v - 1 cut to that
+// length (the one's complement of |v|). Values are clamped to -1023..1023 before the lookup:
+// AC coefficients of 8-bit samples stay within category 10, the clamp only guards the table.
+struct ValueCodes {
+    uint16_t code[2047];
+    constexpr ValueCodes() : code() {
+        for (int32_t v = -1023; v <= 1023; ++v) {
+            const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
+            const int size = std::bit_width(magnitude);
+            const uint32_t bits = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1);
+            code[v + 1023] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
+        }
     }
-    return ~zeros;
+};
+constexpr ValueCodes kValueCodes;
+
+// Bit n set for each nonzero coefficient n of the block (natural order). SSE2 packs the
+// coefficients to bytes with signed saturation, which keeps zero at zero and every other
+// value away from it, and takes one mask bit per byte.
+inline uint64_t nonzeroMask(const int16_t* coef) {
+#if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const __m128i*>(coef);
+    const __m128i zero = _mm_setzero_si128();
+    const auto zeros16 = [&](int i) {
+        const __m128i bytes = _mm_packs_epi16(_mm_load_si128(p + 2 * i), _mm_load_si128(p + 2 * i + 1));
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))));
+    };
+    return ~(zeros16(0) | zeros16(1) << 16 | zeros16(2) << 32 | zeros16(3) << 48);
 #else
     uint64_t m = 0;
-    for (int n = 0; n < 64; ++n) {
-        const int32_t v = std::clamp<int32_t>(coef[n], -1023, 1023);
-        magnitude[n] = static_cast<uint16_t>(v < 0 ? -v : v);
-        extra[n] = static_cast<uint16_t>(v < 0 ? v - 1 : v);
-        m |= static_cast<uint64_t>(v != 0) << n;
-    }
+    for (int n = 0; n < 64; ++n) m |= static_cast<uint64_t>(coef[n] != 0) << n;
     return m;
 #endif
 }
@@ -126,11 +124,10 @@ inline uint64_t prepareCoefficients(const int16_t* coef, uint16_t* magnitude, ui
 void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     static const ZigzagBits zigzag;
     alignas(32) int16_t coef[64];
-    alignas(16) uint16_t magnitude[64];
-    alignas(16) uint16_t extra[64];
     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(src, c.plane->step, coef, c.forward);
     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
-    const uint64_t natural = prepareCoefficients(coef, magnitude, extra);
+    // The DC coefficient is coded below: only the AC ones are looked for.
+    const uint64_t natural = nonzeroMask(coef) & ~uint64_t{1};
     EntropyWriter::Local w(writer);
     // DC values of 8-bit samples lie in -1024 .. 1016, so differences need at most 11 bits
     // (category 11, the largest of the DC tables); the clamps only guard the tables' range.
@@ -143,29 +140,33 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
         w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
     }
     c.predictor = dcValue;
+    const uint32_t* const ac = c.ac->codeAndLength;
+    if (natural == 0) {
+        // Most blocks of a photograph at usual qualities: DC and the end of block.
+        w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
+        return;
+    }
     // The AC coefficients are visited only where nonzero, in zigzag order: the run before
     // each is the distance from the previous one.
     const auto rowBits = [&](int row) { return zigzag.bits[row][(natural >> (8 * row)) & 0xFF]; };
     uint64_t nonzero = ((rowBits(0) | rowBits(1)) | (rowBits(2) | rowBits(3))) |
                        ((rowBits(4) | rowBits(5)) | (rowBits(6) | rowBits(7)));
-    nonzero &= ~uint64_t{1};  // the DC coefficient is coded above
-    const uint32_t* const ac = c.ac->codeAndLength;
     int32_t last = 0;
-    while (nonzero) {
+    do {
         const int32_t k = std::countr_zero(nonzero);
         nonzero &= nonzero - 1;
         int32_t run = k - last - 1;
         last = k;
-        if (run >= 16) {
+        if (run >= 16) [[unlikely]] {
             const uint32_t zrl = ac[0xF0];
             for (; run >= 16; run -= 16) w.put(zrl >> 8, static_cast<int>(zrl & 0xFF));
         }
-        const int32_t n = kZigzagToNatural[k];
-        const int size = std::bit_width(static_cast<uint32_t>(magnitude[n]));
-        const uint32_t bits = extra[n] & ((1u << size) - 1);
-        const uint32_t entry = ac[run << 4 | size];
-        w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
-    }
+        const int32_t v = std::clamp<int32_t>(coef[kZigzagToNatural[k]], -1023, 1023);
+        const uint32_t code = kValueCodes.code[v + 1023];
+        const uint32_t size = code & 15;
+        const uint32_t entry = ac[static_cast<uint32_t>(run) << 4 | size];
+        w.put((entry >> 8) << size | code >> 4, static_cast<int>((entry & 0xFF) + size));
+    } while (nonzero);
     if (last != 63) w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
 }
 
