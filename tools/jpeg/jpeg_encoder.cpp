@@ -85,18 +85,22 @@ struct ZigzagBits {
     }
 };
 
-// The extra bits and size category of every AC value, v + 1023 -> bits << 4 | size: the
-// category is the bit length of |v|, the bits are v when positive, else v - 1 cut to that
-// length (the one's complement of |v|). Values are clamped to -1023..1023 before the lookup:
-// AC coefficients of 8-bit samples stay within category 10, the clamp only guards the table.
+// The extra bits and size category of every 16-bit AC value, indexed by the value's 16 bits
+// (as unsigned): bits << 4 | size, the category the bit length of |v|, the bits v when
+// positive, else v - 1 cut to that length (the one's complement of |v|). AC coefficients of
+// 8-bit samples stay within category 10 (-1023..1023); a value beyond that gets the code of
+// the nearest of those, which only guards the Huffman table's range. One lookup of the
+// coefficient's own bits replaces the clamp and the bit counting; of the table's 128 KiB only
+// the lines of small magnitudes (its two ends) are read in practice.
 struct ValueCodes {
-    uint16_t code[2047];
+    uint16_t code[65536];
     constexpr ValueCodes() : code() {
-        for (int32_t v = -1023; v <= 1023; ++v) {
+        for (int32_t i = 0; i < 65536; ++i) {
+            const int32_t v = std::clamp<int32_t>(i < 32768 ? i : i - 65536, -1023, 1023);
             const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
             const int size = std::bit_width(magnitude);
             const uint32_t bits = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1);
-            code[v + 1023] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
+            code[i] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
         }
     }
 };
@@ -161,8 +165,7 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
             const uint32_t zrl = ac[0xF0];
             for (; run >= 16; run -= 16) w.put(zrl >> 8, static_cast<int>(zrl & 0xFF));
         }
-        const int32_t v = std::clamp<int32_t>(coef[kZigzagToNatural[k]], -1023, 1023);
-        const uint32_t code = kValueCodes.code[v + 1023];
+        const uint32_t code = kValueCodes.code[static_cast<uint16_t>(coef[kZigzagToNatural[k]])];
         const uint32_t size = code & 15;
         const uint32_t entry = ac[static_cast<uint32_t>(run) << 4 | size];
         w.put((entry >> 8) << size | code >> 4, static_cast<int>((entry & 0xFF) + size));
