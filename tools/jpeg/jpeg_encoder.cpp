@@ -95,13 +95,16 @@ struct ZigzagBits {
 struct ValueCodes {
     uint16_t code[65536];
     constexpr ValueCodes() : code() {
-        for (int32_t i = 0; i < 65536; ++i) {
-            const int32_t v = std::clamp<int32_t>(i < 32768 ? i : i - 65536, -1023, 1023);
+        for (int32_t v = -1023; v <= 1023; ++v) {
             const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
             const int size = std::bit_width(magnitude);
             const uint32_t bits = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1);
-            code[i] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
+            code[static_cast<uint16_t>(v)] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
         }
+        // Beyond them the codes of 1023 (up to 32767) and of -1023 (from -32768); plain loops,
+        // which keep the compile-time evaluation within the compilers' step limits.
+        for (uint32_t i = 1024; i < 32768; ++i) code[i] = code[1023];
+        for (uint32_t i = 32768; i < 65536 - 1023; ++i) code[i] = code[65536 - 1023];
     }
 };
 constexpr ValueCodes kValueCodes;
