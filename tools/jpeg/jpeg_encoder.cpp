@@ -130,12 +130,12 @@ inline uint64_t nonzeroMask(const int16_t* coef) {
 
 void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     static const ZigzagBits zigzag;
-    alignas(32) int16_t coef[64];
+    alignas(16) int16_t coef[64];  // 16 for the SSE2 loads; 32 would take a frame register
     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(src, c.plane->step, coef, c.forward);
     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
     // The DC coefficient is coded below: only the AC ones are looked for.
     const uint64_t natural = nonzeroMask(coef) & ~uint64_t{1};
-    EntropyWriter::Local w(writer);
+    EntropyWriter::Block w(writer);
     // DC values of 8-bit samples lie in -1024 .. 1016, so differences need at most 11 bits
     // (category 11, the largest of the DC tables); the clamps only guard the tables' range.
     const int32_t dcValue = std::clamp<int32_t>(coef[0], -1024, 1023);
