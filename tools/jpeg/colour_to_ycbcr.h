@@ -21,10 +21,21 @@ void rgbToYcbcrInterleaved(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t*
 // The same without vector code beyond rgbToYcbcrRows' own: the reference of the tests.
 void rgbToYcbcrInterleavedBaseline(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t width);
 
+// Two rows of pixels (rgb0, rgb1; width even) to their Y rows y0 and y1 and to one row each of
+// Cb and Cr of width / 2 samples, each the mean of the 2 x 2 group of converted samples, (sum of
+// the four + 2) >> 2: 4:2:0 chroma, the same bytes as converting both rows and halving the
+// chroma planes with the library's super-sampling.
+void rgbToYcbcr420Interleaved(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb,
+                              uint8_t* cr, int32_t width);
+void rgbToYcbcr420InterleavedBaseline(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb,
+                                      uint8_t* cr, int32_t width);
+
 #if KELVOR_TOOL_AVX2
 namespace avx2 {
 void rgbToYcbcrInterleaved(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t width);
-}
+void rgbToYcbcr420Interleaved(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb,
+                              uint8_t* cr, int32_t width);
+}  // namespace avx2
 #endif
 
 }  // namespace kelvor::tool

@@ -52,20 +52,32 @@ inline constexpr int32_t pairOf(int32_t low, int32_t high) {
 
 }  // namespace ycbcr
 
-// Pixels 0 .. width - 1 of `rgb` (3 * width bytes) to the rows y, cb, cr; width a multiple of
-// V::kBytes. The loads and stores are unaligned.
+// One step of kBytes pixels at `rgb`: Y, Cb and Cr as 16-bit lanes in two vectors each (the
+// pixels 0..7 and 8..15 of every 16, as the unpacks left them), saturated to 16 bits but not
+// yet to 0..255.
 template <class V>
-void rgbToYcbcrSteps(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, ptrdiff_t width) {
+struct YcbcrStep {
     using I = typename V::I;
-    using namespace ycbcr;
-    const I yRg = V::set32(pairOf(kYr, kYg)), yB = V::set32(pairOf(kYb, kRoundY));
-    const I cbRg = V::set32(pairOf(-kCbR, -kCbG)), cbB = V::set32(pairOf(16384, kRoundC));
-    const I crRg = V::set32(pairOf(16384, -kCrG)), crB = V::set32(pairOf(-kCrB, kRoundC));
-    const I partner = V::set16(static_cast<int16_t>(kPartner)), zero = V::zero();
-    const auto shift = V::count(15);
-    for (ptrdiff_t x = 0; x < width; x += V::kBytes) {
+    I yRg, yB, cbRg, cbB, crRg, crB, partner, zero;
+    typename V::Count shift;
+
+    YcbcrStep()
+        : yRg(V::set32(ycbcr::pairOf(ycbcr::kYr, ycbcr::kYg))),
+          yB(V::set32(ycbcr::pairOf(ycbcr::kYb, ycbcr::kRoundY))),
+          cbRg(V::set32(ycbcr::pairOf(-ycbcr::kCbR, -ycbcr::kCbG))),
+          cbB(V::set32(ycbcr::pairOf(16384, ycbcr::kRoundC))),
+          crRg(V::set32(ycbcr::pairOf(16384, -ycbcr::kCrG))),
+          crB(V::set32(ycbcr::pairOf(-ycbcr::kCrB, ycbcr::kRoundC))),
+          partner(V::set16(static_cast<int16_t>(ycbcr::kPartner))), zero(V::zero()), shift(V::count(15)) {}
+
+    I sum(I rg, I bp, I cRg, I cB) const {
+        return V::shiftRight32(V::add32(V::mulAddPairs16(rg, cRg), V::mulAddPairs16(bp, cB)), shift);
+    }
+
+    void operator()(const uint8_t* rgb, I out[3][2]) const {
+        using ycbcr::kChannelMasks;
         I piece[3];
-        V::loadThirds(rgb + 3 * x, piece[0], piece[1], piece[2]);
+        V::loadThirds(rgb, piece[0], piece[1], piece[2]);
         I channel[3];
         for (int c = 0; c < 3; ++c)
             channel[c] = V::bitOr(V::bitOr(V::shuffle8(piece[0], V::loadRepeated16(kChannelMasks.masks[c][0])),
@@ -73,23 +85,63 @@ void rgbToYcbcrSteps(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, p
                                   V::shuffle8(piece[2], V::loadRepeated16(kChannelMasks.masks[c][2])));
         // Bytes to 16-bit lanes, then (R, G) and (B, 256) pairs of 32-bit lanes; each unpack is
         // undone by the pack of its two halves, so the results come back in pixel order.
-        I out[3][2];
         for (int half = 0; half < 2; ++half) {
             const I r = half ? V::unpackHigh8(channel[0], zero) : V::unpackLow8(channel[0], zero);
             const I g = half ? V::unpackHigh8(channel[1], zero) : V::unpackLow8(channel[1], zero);
             const I b = half ? V::unpackHigh8(channel[2], zero) : V::unpackLow8(channel[2], zero);
             const I rgLo = V::unpackLow16(r, g), rgHi = V::unpackHigh16(r, g);
             const I bLo = V::unpackLow16(b, partner), bHi = V::unpackHigh16(b, partner);
-            const auto sum = [&](I rg, I bp, I cRg, I cB) {
-                return V::shiftRight32(V::add32(V::mulAddPairs16(rg, cRg), V::mulAddPairs16(bp, cB)), shift);
-            };
             out[0][half] = V::pack32To16(sum(rgLo, bLo, yRg, yB), sum(rgHi, bHi, yRg, yB));
             out[1][half] = V::pack32To16(sum(rgLo, bLo, cbRg, cbB), sum(rgHi, bHi, cbRg, cbB));
             out[2][half] = V::pack32To16(sum(rgLo, bLo, crRg, crB), sum(rgHi, bHi, crRg, crB));
         }
+    }
+};
+
+// Pixels 0 .. width - 1 of `rgb` (3 * width bytes) to the rows y, cb, cr; width a multiple of
+// V::kBytes. The loads and stores are unaligned.
+template <class V>
+void rgbToYcbcrSteps(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, ptrdiff_t width) {
+    using I = typename V::I;
+    const YcbcrStep<V> step;
+    for (ptrdiff_t x = 0; x < width; x += V::kBytes) {
+        I out[3][2];
+        step(rgb + 3 * x, out);
         V::store(y + x, V::pack16To8U(out[0][0], out[0][1]));
         V::store(cb + x, V::pack16To8U(out[1][0], out[1][1]));
         V::store(cr + x, V::pack16To8U(out[2][0], out[2][1]));
+    }
+}
+
+// Two rows of pixels (rgb0, rgb1) to their two rows of Y and one row each of Cb and Cr at half
+// the width and height: each chroma sample the mean of a 2 x 2 group of the converted ones,
+// (sum + 2) >> 2 (the library's halving super-sampling). width a multiple of V::kBytes.
+template <class V>
+void rgbToYcbcr420Steps(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb, uint8_t* cr,
+                        ptrdiff_t width) {
+    using I = typename V::I;
+    const YcbcrStep<V> step;
+    const I ones = V::set16(1), two = V::set32(2), top = V::set16(255);
+    const auto shift2 = V::count(2);
+    for (ptrdiff_t x = 0; x < width; x += V::kBytes) {
+        I a[3][2], b[3][2];
+        step(rgb0 + 3 * x, a);
+        step(rgb1 + 3 * x, b);
+        V::store(y0 + x, V::pack16To8U(a[0][0], a[0][1]));
+        V::store(y1 + x, V::pack16To8U(b[0][0], b[0][1]));
+        uint8_t* const dst[2] = {cb + x / 2, cr + x / 2};
+        for (int c = 1; c < 3; ++c) {
+            // Each sample clamped to 0..255 as its byte would be, adjacent pairs summed, the two
+            // rows added: the pairs of pixels 0..7 and 8..15 of every 16 pack to its 8 means.
+            I mean[2];
+            for (int half = 0; half < 2; ++half) {
+                const I p = V::mulAddPairs16(V::max16(V::min16(a[c][half], top), step.zero), ones);
+                const I q = V::mulAddPairs16(V::max16(V::min16(b[c][half], top), step.zero), ones);
+                mean[half] = V::shiftRight32(V::add32(V::add32(p, q), two), shift2);
+            }
+            const I words = V::pack32To16(mean[0], mean[1]);
+            V::storeLaneLows(dst[c - 1], V::pack16To8U(words, words));
+        }
     }
 }
 

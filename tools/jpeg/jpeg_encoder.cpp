@@ -206,6 +206,17 @@ public:
         const int32_t srcStep = image_.width * image_.channels;
         const uint8_t* src = source_.rows(y0, rows);
         const ImageSize size{image_.width, rows};
+        if (image_.channels == 3 && image_.maxval == 255 && h_ == 2 && v_ == 2 && image_.width == paddedW_ &&
+            rows == mcuH_) {
+            // 4:2:0 of a strip that needs no padding: two rows at a time converted and their
+            // chroma halved in the same pass.
+            for (int32_t y = 0; y < rows / 2; ++y) {
+                const uint8_t* rgb0 = src + static_cast<ptrdiff_t>(2 * y) * srcStep;
+                rgbToYcbcr420Interleaved(rgb0, rgb0 + srcStep, raw_[0].row(2 * y), raw_[0].row(2 * y + 1),
+                                         small_[0].row(y), small_[1].row(y), image_.width);
+            }
+            return {&raw_[0], &small_[0], &small_[1]};
+        }
         if (image_.channels == 3 && image_.maxval == 255) {
             // Colour at full range: split and converted in one pass.
             for (int32_t y = 0; y < rows; ++y)
