@@ -70,11 +70,12 @@ struct YcbcrStep {
           crB(V::set32(ycbcr::pairOf(-ycbcr::kCrB, ycbcr::kRoundC))),
           partner(V::set16(static_cast<int16_t>(ycbcr::kPartner))), zero(V::zero()), shift(V::count(15)) {}
 
-    I sum(I rg, I bp, I cRg, I cB) const {
+    [[gnu::always_inline]] inline I sum(I rg, I bp, I cRg, I cB) const {
         return V::shiftRight32(V::add32(V::mulAddPairs16(rg, cRg), V::mulAddPairs16(bp, cB)), shift);
     }
 
-    void operator()(const uint8_t* rgb, I out[3][2]) const {
+    // Inlined into the loops, so that the results stay in registers.
+    [[gnu::always_inline]] inline void operator()(const uint8_t* rgb, I out[3][2]) const {
         using ycbcr::kChannelMasks;
         I piece[3];
         V::loadThirds(rgb, piece[0], piece[1], piece[2]);
