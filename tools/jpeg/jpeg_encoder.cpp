@@ -143,11 +143,12 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
         const int32_t diff = std::clamp(dcValue - c.predictor, -2047, 2047);
         const int size = std::bit_width(static_cast<uint32_t>(diff < 0 ? -diff : diff));
         const uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
-        const uint32_t entry = c.dc->codeAndLength[size];
-        w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
+        const uint32_t entry = c.dc->withExtra[size];
+        w.put(entry >> 5 | bits, static_cast<int>(entry & 31));
     }
     c.predictor = dcValue;
     const uint32_t* const ac = c.ac->codeAndLength;
+    const uint32_t* const acWithExtra = c.ac->withExtra;
     if (natural == 0) {
         // Most blocks of a photograph at usual qualities: DC and the end of block.
         w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
@@ -169,9 +170,8 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
             for (; run >= 16; run -= 16) w.put(zrl >> 8, static_cast<int>(zrl & 0xFF));
         }
         const uint32_t code = kValueCodes.code[static_cast<uint16_t>(coef[kZigzagToNatural[k]])];
-        const uint32_t size = code & 15;
-        const uint32_t entry = ac[static_cast<uint32_t>(run) << 4 | size];
-        w.put((entry >> 8) << size | code >> 4, static_cast<int>((entry & 0xFF) + size));
+        const uint32_t entry = acWithExtra[static_cast<uint32_t>(run) << 4 | (code & 15)];
+        w.put(entry >> 5 | code >> 4, static_cast<int>(entry & 31));
     } while (nonzero);
     if (last != 63) w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
 }
