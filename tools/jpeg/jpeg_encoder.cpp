@@ -1,8 +1,10 @@
 // Baseline sequential JPEG encoding, one row of MCUs at a time so the samples stay in cache:
-// each strip is split into planes (the library's channel extraction), converted to YCbCr,
-// padded to whole MCUs (the library's border replication), for 4:2:0 its chroma halved (the
-// library's super-sampling resize), and every 8x8 block goes through the library's
-// level-shifting, quantizing forward DCT. The tool adds the Huffman coding and the markers.
+// each strip of 8-bit RGB goes to YCbCr planes in one pass (colour_to_ycbcr.h; other input
+// through the library's channel extraction and rgbToYcbcrRows), is padded to whole MCUs (the
+// library's border replication), for 4:2:0 its chroma halved (in the same pass where no padding
+// is needed, else the library's super-sampling resize), and every 8x8 block goes through the
+// library's level-shifting, quantizing forward DCT. The tool adds the Huffman coding and the
+// markers.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -185,8 +187,9 @@ void toFullRange(Plane8& p, int32_t rows, int32_t maxval) {
 }
 
 // The planes of one row of MCUs: Y (or gray), then Cb and Cr, each of whole blocks; chroma
-// shrunk by the luma sampling factors h x v (the library's super-sampling resize averages each
-// h x v group of samples).
+// shrunk by the luma sampling factors h x v, each h x v group of samples averaged (the
+// library's super-sampling resize, or for 4:2:0 the conversion's own halving, which gives the
+// same bytes).
 class StripMaker {
 public:
     StripMaker(const Image& image, RowSource& source, int32_t mcuH, int32_t paddedW, int32_t h, int32_t v)
