@@ -1,4 +1,5 @@
-// The choice between the AVX2 and the baseline forms of the interleaved RGB to YCbCr conversion.
+// The choice among the vector forms (AVX2, NEON) and the baseline of the interleaved RGB to
+// YCbCr conversions.
 #include "colour_to_ycbcr.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ void rgbToYcbcr420Interleaved(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t*
         avx2::rgbToYcbcr420Interleaved(rgb0, rgb1, y0, y1, cb, cr, width);
         return;
     }
+#elif defined(__aarch64__)
+    neon::rgbToYcbcr420Interleaved(rgb0, rgb1, y0, y1, cb, cr, width);
+    return;
 #endif
     rgbToYcbcr420InterleavedBaseline(rgb0, rgb1, y0, y1, cb, cr, width);
 }
@@ -63,6 +67,9 @@ void rgbToYcbcrInterleaved(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t*
         avx2::rgbToYcbcrInterleaved(rgb, y, cb, cr, width);
         return;
     }
+#elif defined(__aarch64__)
+    neon::rgbToYcbcrInterleaved(rgb, y, cb, cr, width);
+    return;
 #endif
     rgbToYcbcrInterleavedBaseline(rgb, y, cb, cr, width);
 }

@@ -1,6 +1,7 @@
 // Interleaved RGB straight to planar YCbCr, the encoder's first step for colour images: the
 // same bytes as splitting the channels and calling rgbToYcbcrRows, in one pass over the pixels,
-// with vector code where the processor has it (AVX2, chosen once at run time).
+// with vector code where the processor has it (AVX2 on x86, chosen once at run time; NEON on
+// 64-bit ARM).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,13 @@ void rgbToYcbcrInterleaved(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t*
 void rgbToYcbcr420Interleaved(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb,
                               uint8_t* cr, int32_t width);
 }  // namespace avx2
+#endif
+#if defined(__aarch64__)
+namespace neon {
+void rgbToYcbcrInterleaved(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t width);
+void rgbToYcbcr420Interleaved(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb,
+                              uint8_t* cr, int32_t width);
+}  // namespace neon
 #endif
 
 }  // namespace kelvor::tool

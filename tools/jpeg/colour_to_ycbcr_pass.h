@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kelvor::tool {
 
@@ -144,6 +145,45 @@ void rgbToYcbcr420Steps(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, u
             V::storeLaneLows(dst[c - 1], V::pack16To8U(words, words));
         }
     }
+}
+
+// A whole row of any width: the steps, then the last pixels through one more step on copies,
+// so that nothing past the row is read or written.
+template <class V>
+void rgbToYcbcrRow(const uint8_t* rgb, uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t width) {
+    constexpr ptrdiff_t kStep = V::kBytes;
+    const ptrdiff_t whole = width / kStep * kStep;
+    rgbToYcbcrSteps<V>(rgb, y, cb, cr, whole);
+    const ptrdiff_t rest = width - whole;
+    if (rest == 0) return;
+    alignas(32) uint8_t in[3 * kStep] = {};
+    alignas(32) uint8_t out[3][kStep];
+    std::memcpy(in, rgb + 3 * whole, static_cast<size_t>(3 * rest));
+    rgbToYcbcrSteps<V>(in, out[0], out[1], out[2], kStep);
+    std::memcpy(y + whole, out[0], static_cast<size_t>(rest));
+    std::memcpy(cb + whole, out[1], static_cast<size_t>(rest));
+    std::memcpy(cr + whole, out[2], static_cast<size_t>(rest));
+}
+
+// Two rows of any even width, the same way.
+template <class V>
+void rgbToYcbcr420Row(const uint8_t* rgb0, const uint8_t* rgb1, uint8_t* y0, uint8_t* y1, uint8_t* cb, uint8_t* cr,
+                      int32_t width) {
+    constexpr ptrdiff_t kStep = V::kBytes;
+    const ptrdiff_t whole = width / kStep * kStep;
+    rgbToYcbcr420Steps<V>(rgb0, rgb1, y0, y1, cb, cr, whole);
+    const ptrdiff_t rest = width - whole;
+    if (rest == 0) return;
+    alignas(32) uint8_t in[2][3 * kStep] = {};
+    alignas(32) uint8_t outY[2][kStep];
+    alignas(32) uint8_t outC[2][kStep / 2];
+    std::memcpy(in[0], rgb0 + 3 * whole, static_cast<size_t>(3 * rest));
+    std::memcpy(in[1], rgb1 + 3 * whole, static_cast<size_t>(3 * rest));
+    rgbToYcbcr420Steps<V>(in[0], in[1], outY[0], outY[1], outC[0], outC[1], kStep);
+    std::memcpy(y0 + whole, outY[0], static_cast<size_t>(rest));
+    std::memcpy(y1 + whole, outY[1], static_cast<size_t>(rest));
+    std::memcpy(cb + whole / 2, outC[0], static_cast<size_t>(rest / 2));
+    std::memcpy(cr + whole / 2, outC[1], static_cast<size_t>(rest / 2));
 }
 
 }  // namespace kelvor::tool
