@@ -34,6 +34,33 @@ TEST(EntropyWriter, WholeWordsWithAndWithoutFF) {
     EXPECT_EQ(out, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00}));
 }
 
+// Block keeps the words it completes and hands them over at its end: runs of puts of a block's
+// size through it (the largest block's worth among them, and runs of 0xFF bytes to be stuffed)
+// must give the bytes of the writer's own put, also across the writer's buffer of 16 KiB.
+TEST(EntropyWriter, BlockRunsWriteWhatPutWrites) {
+    std::mt19937 rng(7);
+    std::vector<uint8_t> viaPut, viaBlock;
+    EntropyWriter a(viaPut), b(viaBlock);
+    for (int block = 0; block < 3000; ++block) {
+        // Up to 1 + 63 + 3 + 1 codes of up to 27 bits: more than any block of 8-bit samples.
+        const int codes = block % 50 == 0 ? 68 : static_cast<int>(rng() % 24) + 1;
+        const bool ones = block % 7 == 0;
+        std::vector<std::pair<uint32_t, int>> run;
+        for (int i = 0; i < codes; ++i) {
+            const int length = block % 50 == 0 ? 26 : static_cast<int>(rng() % 28);
+            const uint32_t bits = (ones ? 0xFFFFFFFFu : static_cast<uint32_t>(rng())) & ((uint64_t{1} << length) - 1);
+            run.emplace_back(bits, length);
+        }
+        for (const auto& [bits, length] : run) a.put(bits, length);
+        EntropyWriter::Block w(b);
+        for (const auto& [bits, length] : run) w.put(bits, length);
+    }
+    a.flush();
+    b.flush();
+    EXPECT_GT(viaPut.size(), size_t{3} * 16384);
+    EXPECT_EQ(viaBlock, viaPut);
+}
+
 TEST(EntropyRoundTrip, RandomSymbolsAndValuesThroughTheStandardTables) {
     const HuffmanEncoder enc = makeHuffmanEncoder(kLuminanceAc);
     const HuffmanDecoder dec = makeHuffmanDecoder(kLuminanceAc.counts, kLuminanceAc.symbols);

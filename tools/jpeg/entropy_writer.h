@@ -54,7 +54,7 @@ public:
         Local& operator=(const Local&) = delete;
         // As EntropyWriter::put.
         void put(uint32_t bits, int length) {
-            if (length <= free_) {
+            if (length <= free_) [[likely]] {
                 acc_ = (acc_ << length) | bits;
                 free_ -= length;
                 return;
@@ -70,6 +70,45 @@ public:
         EntropyWriter& w_;
         uint64_t acc_;
         int free_;
+    };
+
+    // As Local, for the codes of one 8x8 block: at most kBlockWords * 64 bits, with the
+    // accumulator's earlier bits. A block of 8-bit samples takes under 1800 bits (DC at most 27,
+    // 63 AC codes of at most 26, 3 runs of 16 zeros and the end of block at most 16 each), so
+    // 32 words are enough (the index wraps rather than run past them). The completed words wait
+    // in the object and go out in its destructor: with no call left among the puts, the block
+    // coder's loop keeps all its values in registers.
+    class Block {
+    public:
+        static constexpr int kBlockWords = 32;
+        explicit Block(EntropyWriter& w) : w_(w), acc_(w.acc_), free_(w.free_) {}
+        ~Block() {
+            for (int i = 0; i < words_; ++i) w_.emitWord(word_[i]);
+            w_.acc_ = acc_;
+            w_.free_ = free_;
+        }
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        // As EntropyWriter::put.
+        void put(uint32_t bits, int length) {
+            if (length <= free_) [[likely]] {
+                acc_ = (acc_ << length) | bits;
+                free_ -= length;
+                return;
+            }
+            const int rest = length - free_;
+            const uint64_t wide = bits;
+            word_[words_++ & (kBlockWords - 1)] = free_ ? (acc_ << free_) | (wide >> rest) : acc_;
+            acc_ = wide;
+            free_ = 64 - rest;
+        }
+
+    private:
+        EntropyWriter& w_;
+        uint64_t acc_;
+        int free_;
+        int words_ = 0;
+        uint64_t word_[kBlockWords];
     };
 
     // Pads to a byte boundary with 1 bits and writes out everything pending, to the vector too.

@@ -32,7 +32,11 @@ HuffmanEncoder makeHuffmanEncoder(const HuffmanTable& table) {
         }
         code <<= 1;
     }
-    for (int s = 0; s < 256; ++s) e.codeAndLength[s] = static_cast<uint32_t>(e.code[s]) << 8 | e.length[s];
+    for (int s = 0; s < 256; ++s) {
+        e.codeAndLength[s] = static_cast<uint32_t>(e.code[s]) << 8 | e.length[s];
+        const uint32_t size = static_cast<uint32_t>(s & 15);
+        e.withExtra[s] = (static_cast<uint32_t>(e.code[s]) << size) << 5 | (e.length[s] + size);
+    }
     return e;
 }
 

@@ -16,6 +16,10 @@ struct HuffmanEncoder {
     // Both in one word, code << 8 | length, so the block coder finds a symbol's bits with one
     // load (a (run, size) symbol of the AC tables is one lookup).
     uint32_t codeAndLength[256];
+    // The code shifted left by the symbol's extra bits (size = symbol & 15, the low nibble of
+    // both DC and AC symbols) with the total length in the low 5 bits: (code << size) << 5 |
+    // (length + size). The block coder ors the extra bits in: one load, two shifts, one or.
+    uint32_t withExtra[256];
 };
 
 struct HuffmanDecoder {

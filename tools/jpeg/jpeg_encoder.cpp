@@ -1,8 +1,10 @@
 // Baseline sequential JPEG encoding, one row of MCUs at a time so the samples stay in cache:
-// each strip is split into planes (the library's channel extraction), converted to YCbCr,
-// padded to whole MCUs (the library's border replication), for 4:2:0 its chroma halved (the
-// library's super-sampling resize), and every 8x8 block goes through the library's
-// level-shifting, quantizing forward DCT. The tool adds the Huffman coding and the markers.
+// each strip of 8-bit RGB goes to YCbCr planes in one pass (colour_to_ycbcr.h; other input
+// through the library's channel extraction and rgbToYcbcrRows), is padded to whole MCUs (the
+// library's border replication), for 4:2:0 its chroma halved (in the same pass where no padding
+// is needed, else the library's super-sampling resize), and every 8x8 block goes through the
+// library's level-shifting, quantizing forward DCT. The tool adds the Huffman coding and the
+// markers.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -11,6 +13,7 @@
 #endif
 
 #include "colour_convert.h"
+#include "colour_to_ycbcr.h"
 #include "common/tool_error.h"
 #include "entropy_writer.h"
 #include "huffman_code.h"
@@ -65,7 +68,7 @@ struct ComponentCoder {
 };
 
 // Bit k set for each nonzero coefficient at zigzag position k, from the block in natural
-// order: first a mask in natural order (bit n for coefficient n, from prepareCoefficients),
+// order: first a mask in natural order (bit n for coefficient n, from nonzeroMask),
 // then its eight bytes mapped to zigzag positions through tables
 // built once, kZigzagBits[row][byte] holding the zigzag bits of the byte's coefficients.
 struct ZigzagBits {
@@ -83,53 +86,57 @@ struct ZigzagBits {
     }
 };
 
-// The AC coefficients prepared for coding, in natural order: each clamped to the range of
-// category 10 (AC coefficients of 8-bit samples stay below 1024 in magnitude; the clamp only
-// guards the tables' range), its magnitude, and its extra bits before they are cut to its size
-// (the value when positive, value - 1 when negative: the one's complement of the magnitude
-// once cut). Returns the natural-order mask of nonzero coefficients (bit n for coefficient n).
-// SSE2 does eight at a time where available; the plain loop computes the same.
-inline uint64_t prepareCoefficients(const int16_t* coef, uint16_t* magnitude, uint16_t* extra) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(1023), bottom = _mm_set1_epi16(-1023);
-    uint64_t zeros = 0;
-    for (int i = 0; i < 8; i += 2) {
-        __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * i));
-        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * i + 8));
-        a = _mm_max_epi16(_mm_min_epi16(a, top), bottom);
-        b = _mm_max_epi16(_mm_min_epi16(b, top), bottom);
-        const __m128i signA = _mm_srai_epi16(a, 15), signB = _mm_srai_epi16(b, 15);
-        _mm_store_si128(reinterpret_cast<__m128i*>(magnitude + 8 * i), _mm_sub_epi16(_mm_xor_si128(a, signA), signA));
-        _mm_store_si128(reinterpret_cast<__m128i*>(magnitude + 8 * i + 8),
-                        _mm_sub_epi16(_mm_xor_si128(b, signB), signB));
-        _mm_store_si128(reinterpret_cast<__m128i*>(extra + 8 * i), _mm_add_epi16(a, signA));
-        _mm_store_si128(reinterpret_cast<__m128i*>(extra + 8 * i + 8), _mm_add_epi16(b, signB));
-        // Equal-to-zero lanes are all ones; packing keeps them -1, so one mask bit per lane.
-        const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-        zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(eq))) << (8 * i);
+// The extra bits and size category of every 16-bit AC value, indexed by the value's 16 bits
+// (as unsigned): bits << 4 | size, the category the bit length of |v|, the bits v when
+// positive, else v - 1 cut to that length (the one's complement of |v|). AC coefficients of
+// 8-bit samples stay within category 10 (-1023..1023); a value beyond that gets the code of
+// the nearest of those, which only guards the Huffman table's range. One lookup of the
+// coefficient's own bits replaces the clamp and the bit counting; of the table's 128 KiB only
+// the lines of small magnitudes (its two ends) are read in practice.
+struct ValueCodes {
+    uint16_t code[65536];
+    constexpr ValueCodes() : code() {
+        for (int32_t v = -1023; v <= 1023; ++v) {
+            const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
+            const int size = std::bit_width(magnitude);
+            const uint32_t bits = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1);
+            code[static_cast<uint16_t>(v)] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
+        }
+        // Beyond them the codes of 1023 (up to 32767) and of -1023 (from -32768); plain loops,
+        // which keep the compile-time evaluation within the compilers' step limits.
+        for (uint32_t i = 1024; i < 32768; ++i) code[i] = code[1023];
+        for (uint32_t i = 32768; i < 65536 - 1023; ++i) code[i] = code[65536 - 1023];
     }
-    return ~zeros;
+};
+constexpr ValueCodes kValueCodes;
+
+// Bit n set for each nonzero coefficient n of the block (natural order). SSE2 packs the
+// coefficients to bytes with signed saturation, which keeps zero at zero and every other
+// value away from it, and takes one mask bit per byte.
+inline uint64_t nonzeroMask(const int16_t* coef) {
+#if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const __m128i*>(coef);
+    const __m128i zero = _mm_setzero_si128();
+    const auto zeros16 = [&](int i) {
+        const __m128i bytes = _mm_packs_epi16(_mm_load_si128(p + 2 * i), _mm_load_si128(p + 2 * i + 1));
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))));
+    };
+    return ~(zeros16(0) | zeros16(1) << 16 | zeros16(2) << 32 | zeros16(3) << 48);
 #else
     uint64_t m = 0;
-    for (int n = 0; n < 64; ++n) {
-        const int32_t v = std::clamp<int32_t>(coef[n], -1023, 1023);
-        magnitude[n] = static_cast<uint16_t>(v < 0 ? -v : v);
-        extra[n] = static_cast<uint16_t>(v < 0 ? v - 1 : v);
-        m |= static_cast<uint64_t>(v != 0) << n;
-    }
+    for (int n = 0; n < 64; ++n) m |= static_cast<uint64_t>(coef[n] != 0) << n;
     return m;
 #endif
 }
 
 void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     static const ZigzagBits zigzag;
-    alignas(32) int16_t coef[64];
-    alignas(16) uint16_t magnitude[64];
-    alignas(16) uint16_t extra[64];
+    alignas(16) int16_t coef[64];  // 16 for the SSE2 loads; 32 would take a frame register
     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(src, c.plane->step, coef, c.forward);
     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
-    const uint64_t natural = prepareCoefficients(coef, magnitude, extra);
-    EntropyWriter::Local w(writer);
+    // The DC coefficient is coded below: only the AC ones are looked for.
+    const uint64_t natural = nonzeroMask(coef) & ~uint64_t{1};
+    EntropyWriter::Block w(writer);
     // DC values of 8-bit samples lie in -1024 .. 1016, so differences need at most 11 bits
     // (category 11, the largest of the DC tables); the clamps only guard the tables' range.
     const int32_t dcValue = std::clamp<int32_t>(coef[0], -1024, 1023);
@@ -137,33 +144,36 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
         const int32_t diff = std::clamp(dcValue - c.predictor, -2047, 2047);
         const int size = std::bit_width(static_cast<uint32_t>(diff < 0 ? -diff : diff));
         const uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
-        const uint32_t entry = c.dc->codeAndLength[size];
-        w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
+        const uint32_t entry = c.dc->withExtra[size];
+        w.put(entry >> 5 | bits, static_cast<int>(entry & 31));
     }
     c.predictor = dcValue;
+    const uint32_t* const ac = c.ac->codeAndLength;
+    const uint32_t* const acWithExtra = c.ac->withExtra;
+    if (natural == 0) {
+        // Most blocks of a photograph at usual qualities: DC and the end of block.
+        w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
+        return;
+    }
     // The AC coefficients are visited only where nonzero, in zigzag order: the run before
     // each is the distance from the previous one.
     const auto rowBits = [&](int row) { return zigzag.bits[row][(natural >> (8 * row)) & 0xFF]; };
     uint64_t nonzero = ((rowBits(0) | rowBits(1)) | (rowBits(2) | rowBits(3))) |
                        ((rowBits(4) | rowBits(5)) | (rowBits(6) | rowBits(7)));
-    nonzero &= ~uint64_t{1};  // the DC coefficient is coded above
-    const uint32_t* const ac = c.ac->codeAndLength;
     int32_t last = 0;
-    while (nonzero) {
+    do {
         const int32_t k = std::countr_zero(nonzero);
         nonzero &= nonzero - 1;
         int32_t run = k - last - 1;
         last = k;
-        if (run >= 16) {
+        if (run >= 16) [[unlikely]] {
             const uint32_t zrl = ac[0xF0];
             for (; run >= 16; run -= 16) w.put(zrl >> 8, static_cast<int>(zrl & 0xFF));
         }
-        const int32_t n = kZigzagToNatural[k];
-        const int size = std::bit_width(static_cast<uint32_t>(magnitude[n]));
-        const uint32_t bits = extra[n] & ((1u << size) - 1);
-        const uint32_t entry = ac[run << 4 | size];
-        w.put((entry >> 8) << size | bits, static_cast<int>(entry & 0xFF) + size);
-    }
+        const uint32_t code = kValueCodes.code[static_cast<uint16_t>(coef[kZigzagToNatural[k]])];
+        const uint32_t entry = acWithExtra[static_cast<uint32_t>(run) << 4 | (code & 15)];
+        w.put(entry >> 5 | code >> 4, static_cast<int>(entry & 31));
+    } while (nonzero);
     if (last != 63) w.put(ac[0x00] >> 8, static_cast<int>(ac[0x00] & 0xFF));
 }
 
@@ -176,8 +186,9 @@ void toFullRange(Plane8& p, int32_t rows, int32_t maxval) {
 }
 
 // The planes of one row of MCUs: Y (or gray), then Cb and Cr, each of whole blocks; chroma
-// shrunk by the luma sampling factors h x v (the library's super-sampling resize averages each
-// h x v group of samples).
+// shrunk by the luma sampling factors h x v, each h x v group of samples averaged (the
+// library's super-sampling resize, or for 4:2:0 the conversion's own halving, which gives the
+// same bytes).
 class StripMaker {
 public:
     StripMaker(const Image& image, RowSource& source, int32_t mcuH, int32_t paddedW, int32_t h, int32_t v)
@@ -197,17 +208,25 @@ public:
         const int32_t srcStep = image_.width * image_.channels;
         const uint8_t* src = source_.rows(y0, rows);
         const ImageSize size{image_.width, rows};
-        for (int32_t c = 0; c < image_.channels; ++c) {
-            Plane8& p = raw_[c];
-            if (image_.channels == 1) {
-                checkStatus(nuqiCopy_8u_C1R(src, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C1R");
-            } else {
-                checkStatus(nuqiCopy_8u_C3C1R(src + c, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C3C1R");
+        if (image_.channels == 3 && image_.maxval == 255 && h_ == 2 && v_ == 2 && image_.width == paddedW_ &&
+            rows == mcuH_) {
+            // 4:2:0 of a strip that needs no padding: two rows at a time converted and their
+            // chroma halved in the same pass.
+            for (int32_t y = 0; y < rows / 2; ++y) {
+                const uint8_t* rgb0 = src + static_cast<ptrdiff_t>(2 * y) * srcStep;
+                rgbToYcbcr420Interleaved(rgb0, rgb0 + srcStep, raw_[0].row(2 * y), raw_[0].row(2 * y + 1),
+                                         small_[0].row(y), small_[1].row(y), image_.width);
             }
-            if (image_.maxval != 255) toFullRange(p, rows, image_.maxval);
+            return {&raw_[0], &small_[0], &small_[1]};
         }
-        if (image_.channels == 3)
-            for (int32_t y = 0; y < rows; ++y) rgbToYcbcrRows(raw_[0].row(y), raw_[1].row(y), raw_[2].row(y), image_.width);
+        if (image_.channels == 3 && image_.maxval == 255) {
+            // Colour at full range: split and converted in one pass.
+            for (int32_t y = 0; y < rows; ++y)
+                rgbToYcbcrInterleaved(src + static_cast<ptrdiff_t>(y) * srcStep, raw_[0].row(y), raw_[1].row(y),
+                                      raw_[2].row(y), image_.width);
+        } else {
+            splitAndConvert(src, srcStep, size, rows);
+        }
         std::vector<const Plane8*> out;
         for (int32_t c = 0; c < image_.channels; ++c) {
             if (image_.width == paddedW_ && rows == mcuH_) {
@@ -252,6 +271,21 @@ public:
     }
 
 private:
+    // The planes of a strip one channel at a time: extracted, rescaled to 0..255, converted.
+    void splitAndConvert(const uint8_t* src, int32_t srcStep, ImageSize size, int32_t rows) {
+        for (int32_t c = 0; c < image_.channels; ++c) {
+            Plane8& p = raw_[c];
+            if (image_.channels == 1) {
+                checkStatus(nuqiCopy_8u_C1R(src, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C1R");
+            } else {
+                checkStatus(nuqiCopy_8u_C3C1R(src + c, srcStep, p.data(), p.step, size), "nuqiCopy_8u_C3C1R");
+            }
+            if (image_.maxval != 255) toFullRange(p, rows, image_.maxval);
+        }
+        if (image_.channels == 3)
+            for (int32_t y = 0; y < rows; ++y) rgbToYcbcrRows(raw_[0].row(y), raw_[1].row(y), raw_[2].row(y), image_.width);
+    }
+
     const Image& image_;
     RowSource& source_;
     int32_t mcuH_;
