@@ -251,24 +251,34 @@ Pairs rowPairs(const Constants& k, const Block& y) {
 }
 
 // The samples transposed: register j, lane i holds the sample of row i, column j, zero-extended.
-// The transpose is done on the bytes, where three rounds of interleaving within 128 bits leave
-// two columns of eight bytes in each register.
+// Rows i and i + 4 share a register from the start, one in each 128-bit half (two broadcast
+// loads, which need no shuffle, and a blend), so that every interleaving round works on the two
+// groups of four rows at once: two rounds leave four columns of four bytes in each half, and one
+// byte shuffle per column widens its bytes to the eight 32-bit lanes. A row is read as its own
+// eight bytes, nothing past them.
 Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
-    __m128i r[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i, srcStep)));
-    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);  // rows 0-3
-    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);  // rows 4-7
-    const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
-                              _mm_unpackhi_epi32(u1, u3)};  // columns 0-1, 2-3, 4-5, 6-7
-    Block x;
+    V y[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        x.r[2 * i] = _mm256_cvtepu8_epi32(pairs[i]);
-        x.r[2 * i + 1] = _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs[i], pairs[i]));
+        const V top = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i, srcStep))));
+        const V bottom =
+            _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i + 4, srcStep))));
+        y[i] = _mm256_blend_epi32(top, bottom, 0xF0);  // [row i | row i + 4]
     }
+    const V t01 = _mm256_unpacklo_epi8(y[0], y[1]), t23 = _mm256_unpacklo_epi8(y[2], y[3]);
+    const V columns[2] = {_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)};  // columns 0-3, 4-7
+    const V widen[4] = {
+        _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
+                         0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1),
+        _mm256_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1,  //
+                         4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1),
+        _mm256_setr_epi8(8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1,  //
+                         8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1),
+        _mm256_setr_epi8(12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1,  //
+                         12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1)};
+    Block x;
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) x.r[j] = _mm256_shuffle_epi8(columns[j / 4], widen[j % 4]);
     return x;
 }
 
