@@ -37,6 +37,14 @@ namespace {
 
 using V = __m256i;
 
+// The target's vector registers, as the vector layer counts them (simd_avx2.h): eight in 32-bit
+// code, where the forms that keep fewer vectors live are taken.
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int kRegisters = 16;
+#else
+constexpr int kRegisters = 8;
+#endif
+
 // Two signed 16-bit constants as one 32-bit lane, for the multiply-adds: low half first.
 constexpr uint32_t pairBits(int16_t lo, int16_t hi) { return (uint32_t(uint16_t(hi)) << 16) | uint16_t(lo); }
 
@@ -113,6 +121,30 @@ struct Block {
     for (int k = 0; k < 4; ++k) {
         out.r[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
         out.r[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    }
+    return out;
+}
+
+// The same transpose through a block on the stack: every register stored, then each 128-bit
+// half of the result's registers loaded from the stored rows' halves (the exchange of halves of
+// the transpose above is done by the loads) and a 4x4 transpose within the halves.
+[[gnu::always_inline]] inline Block transposeThroughStack(const Block& b) {
+    alignas(32) int32_t rows[8][8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(rows[k]), b.r[k]);
+    Block out;
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        V q[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            q[k] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[k][4 * h]))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(&rows[k + 4][4 * h])), 1);
+        const V t0 = _mm256_unpacklo_epi32(q[0], q[1]), t1 = _mm256_unpackhi_epi32(q[0], q[1]);
+        const V t2 = _mm256_unpacklo_epi32(q[2], q[3]), t3 = _mm256_unpackhi_epi32(q[2], q[3]);
+        out.r[4 * h] = _mm256_unpacklo_epi64(t0, t2), out.r[4 * h + 1] = _mm256_unpackhi_epi64(t0, t2);
+        out.r[4 * h + 2] = _mm256_unpacklo_epi64(t1, t3), out.r[4 * h + 3] = _mm256_unpackhi_epi64(t1, t3);
     }
     return out;
 }
@@ -289,9 +321,14 @@ V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_c
 // Pass-1 results of level-shifted samples stay within +-9664 and pass-2 results within +-1208
 // (bounds of each output's linear form over inputs of -128..127, resp. +-9664, plus the
 // roundings), so the 16-bit stores of the scalar code change no value and are left out.
-void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     const Constants k;
-    const Block coefficients = fdctPass<false>(k, transpose(fdctPass<true>(k, sampleColumns(src, srcStep))));
+    const Block rows = fdctPass<true>(k, sampleColumns(src, srcStep));
+    Block coefficients;
+    if constexpr (kRegisters < 16)
+        coefficients = fdctPass<false>(k, transposeThroughStack(rows));
+    else
+        coefficients = fdctPass<false>(k, transpose(rows));
 
     // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
     // interleaves their halves, which the 64-bit permutation puts back in order.
@@ -309,9 +346,10 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
         const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[2 * i], q[2 * i + 1]), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), pair);
     }
+    return StatusOk;
 }
 
-void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     const auto* table = reinterpret_cast<const unsigned char*>(invTable);
     const Pairs columns = columnPairs(dequantizeRows(in, table), dequantizeRows(in + 32, table + 32),
@@ -343,6 +381,7 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
         _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i, dstStep)), rowPairs[i]);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i + 1, dstStep)), _mm_srli_si128(rowPairs[i], 8));
     }
+    return StatusOk;
 }
 
 }  // namespace kelvor::avx2

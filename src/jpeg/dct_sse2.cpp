@@ -273,7 +273,7 @@ KELVOR_ALWAYS_INLINE void sampleColumns(const Nuqi8u* src, int32_t srcStep, V x[
 // The samples level-shifted and transposed, so that the row pass has its inputs in the
 // registers; its results transposed for the column pass, which then has transform u in
 // lane u and gives output row v (coefficients 8v .. 8v + 7) in y[v].
-void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     V x[8];
     sampleColumns(src, srcStep, x);
     fdctRows(x);  // x[k] lane i: row i, frequency k; within +-9664, as the scalar stores them
@@ -303,6 +303,7 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
         const V half = _mm_avg_epu16(pl, add16(bias, _mm_srli_epi16(pl, 15)));
         _mm_storeu_si128(reinterpret_cast<V*>(out + 16 * v), add16(add16(ph, ph), _mm_srli_epi16(half, 14)));
     }
+    return StatusOk;
 }
 
 // Dequantized rows (16-bit products saturated, as the stage does); the column pass with
@@ -310,7 +311,7 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
 // (y[k] lane i: row i, column k) joined and transposed into rows, clamped to -128..127 by the
 // saturating pack to 8 bits (their low 16 bits first, as the stage stores them), and +128 as a
 // flip of the top bit.
-void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     const auto* table = reinterpret_cast<const unsigned char*>(invTable);
     V rows[8];
@@ -342,6 +343,7 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
             _mm_storel_epi64(reinterpret_cast<V*>(rowAt(dst, 4 * g + i + 1, dstStep)), _mm_srli_si128(bytes, 8));
         }
     }
+    return StatusOk;
 }
 
 }  // namespace kelvor::baseline
