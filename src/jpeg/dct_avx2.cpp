@@ -53,7 +53,7 @@ constexpr uint32_t kLaneValues[] = {
     1, 32, 2048, 8192, 16383, 0x8000, uint32_t{1} << 20, 0xFFFF, 0xFFFF0000u, 0x80808080u,
     kEvenZ15, kEvenA15, kEvenB15, kSqrt2_15, kS1_12, kC1mS1_12, kC1pS1_12, kC3_12, kC3pS3_12, kC3mS3_12,
     kSqrt2_12, pairBits(27246, 18205), pairBits(-18205, 27246), pairBits(32139, 6393), pairBits(6393, -32138),
-    pairBits(1, 1), pairBits(1, -1), pairBits(-22722, 17734), pairBits(17734, 22723)};
+    pairBits(-32768, -32768), pairBits(-22722, 17734), pairBits(17734, 22723)};
 constexpr int kLaneCount = int(sizeof kLaneValues / sizeof kLaneValues[0]);
 
 struct alignas(32) LaneTable {
@@ -222,9 +222,11 @@ template <bool kColumns> [[gnu::always_inline]] inline Block idctPass(const Cons
     const V A = mul<kSqrt2_12>(k, sar<12>(add(add(q1, q3), k.get<2048>())));
 
     // (X0 +- X4) * 2^15, carrying the output rounding constant, so every output is one sum and
-    // a shift.
-    const V E0a = add(shl<15>(madd(x.p04, k.pair<1, 1>())), k.get<R>());
-    const V E1a = add(shl<15>(madd(x.p04, k.pair<1, -1>())), k.get<R>());
+    // a shift: the multiply-add by -2^15 gives -2^15 (X0 + X4) (for X0 = X4 = -32768 the sum
+    // 2^31 wraps, which modulo 2^32 is the same), and 2^15 (X0 - X4) = 2^15 (X0 + X4) - 2^16 X4,
+    // where 2^16 X4 is the pair with its low half cleared.
+    const V E0a = sub(k.get<R>(), madd(x.p04, k.pair<-32768, -32768>()));
+    const V E1a = sub(E0a, _mm256_and_si256(x.p04, k.get<0xFFFF0000u>()));
     const V m2 = add(madd(x.p26, k.pair<-22722, 17734>()), shl<16>(x.p26));
     const V m6 = sub(madd(x.p26, k.pair<17734, 22723>()), _mm256_and_si256(x.p26, k.get<0xFFFF0000u>()));
     const V E0 = add(E0a, m2), E3 = sub(E0a, m2), E1 = add(E1a, m6), E2 = sub(E1a, m6);
