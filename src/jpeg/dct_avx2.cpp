@@ -291,13 +291,15 @@ Pairs rowPairs(const Constants& k, const Block& y) {
 // byte shuffle per column widens its bytes to the eight 32-bit lanes. A row is read as its own
 // eight bytes, nothing past them.
 Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
+    // The rows in order, each address one step past the last: two address registers, which
+    // 32-bit code has to spare.
     V y[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        const V top = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i, srcStep))));
-        const V bottom =
-            _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i + 4, srcStep))));
-        y[i] = _mm256_blend_epi32(top, bottom, 0xF0);  // [row i | row i + 4]
+    const Nuqi8u* row = src;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const V b = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+        y[i % 4] = i < 4 ? b : _mm256_blend_epi32(y[i % 4], b, 0xF0);  // [row i | row i + 4]
+        if (i < 7) row = rowAt(row, 1, srcStep);
     }
     const V t01 = _mm256_unpacklo_epi8(y[0], y[1]), t23 = _mm256_unpacklo_epi8(y[2], y[3]);
     const V columns[2] = {_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)};  // columns 0-3, 4-7
@@ -311,8 +313,19 @@ Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
         _mm256_setr_epi8(12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1,  //
                          12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1)};
     Block x;
+    if constexpr (kRegisters < 16) {
+        // Two rounds of interleaving with zero instead: no mask registers.
+        const V zero = _mm256_setzero_si256();
+#pragma GCC unroll 2
+        for (int g = 0; g < 2; ++g) {
+            const V lo = _mm256_unpacklo_epi8(columns[g], zero), hi = _mm256_unpackhi_epi8(columns[g], zero);
+            x.r[4 * g] = _mm256_unpacklo_epi16(lo, zero), x.r[4 * g + 1] = _mm256_unpackhi_epi16(lo, zero);
+            x.r[4 * g + 2] = _mm256_unpacklo_epi16(hi, zero), x.r[4 * g + 3] = _mm256_unpackhi_epi16(hi, zero);
+        }
+    } else {
 #pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) x.r[j] = _mm256_shuffle_epi8(columns[j / 4], widen[j % 4]);
+        for (int j = 0; j < 8; ++j) x.r[j] = _mm256_shuffle_epi8(columns[j / 4], widen[j % 4]);
+    }
     return x;
 }
 
