@@ -284,6 +284,12 @@ Pairs rowPairs(const Constants& k, const Block& y) {
             _mm256_unpackhi_epi64(c, d)};
 }
 
+// The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
+// halves they are one instruction each: the integer store of the low half becomes, in 32-bit
+// code, two 4-byte stores through a general register, and the high half would need a shift first.
+inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+
 // The samples transposed: register j, lane i holds the sample of row i, column j, zero-extended.
 // Rows i and i + 4 share a register from the start, one in each 128-bit half (two broadcast
 // loads, which need no shuffle, and a blend), so that every interleaving round works on the two
@@ -393,8 +399,8 @@ Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi
                                  _mm256_extracti128_si256(rows01_45, 1), _mm256_extracti128_si256(rows23_67, 1)};
 #pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i, dstStep)), rowPairs[i]);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i + 1, dstStep)), _mm_srli_si128(rowPairs[i], 8));
+        storeLow64(rowAt(dst, 2 * i, dstStep), rowPairs[i]);
+        storeHigh64(rowAt(dst, 2 * i + 1, dstStep), rowPairs[i]);
     }
     return StatusOk;
 }

@@ -247,6 +247,12 @@ template <int G> KELVOR_ALWAYS_INLINE void rowPairs(const V lo[8], const V hi[8]
 
 V load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
 
+// The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
+// halves they are one instruction each: the integer store of the low half becomes, in 32-bit
+// code, two 4-byte stores through a general register, and the high half would need a shift first.
+inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+
 // The samples transposed and level-shifted: x[j] lane i = sample (row i, column j) - 128. The
 // transpose is done on the bytes, where three rounds of interleaving leave two columns of eight
 // bytes in each register, then widened.
@@ -339,8 +345,8 @@ Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi
         #pragma GCC unroll 8
         for (int i = 0; i < 4; i += 2) {
             const V bytes = _mm_xor_si128(_mm_packs_epi16(r[i], r[i + 1]), flip);
-            _mm_storel_epi64(reinterpret_cast<V*>(rowAt(dst, 4 * g + i, dstStep)), bytes);
-            _mm_storel_epi64(reinterpret_cast<V*>(rowAt(dst, 4 * g + i + 1, dstStep)), _mm_srli_si128(bytes, 8));
+            storeLow64(rowAt(dst, 4 * g + i, dstStep), bytes);
+            storeHigh64(rowAt(dst, 4 * g + i + 1, dstStep), bytes);
         }
     }
     return StatusOk;
