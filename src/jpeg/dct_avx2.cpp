@@ -10,9 +10,10 @@
 //
 // Layout. A block is eight registers of eight 32-bit lanes. The eight one-dimensional transforms
 // of a pass run side by side, one per lane: register j holds input j of every transform. In the
-// forward step's row pass that is column j of the block, in its column pass row j, and a
-// transpose between the passes turns the first layout into the second; the inverse step runs
-// the passes the other way round, on pairs of 16-bit inputs (see Pairs). The lanes compute
+// forward step's row pass that is column j of the block, in its column pass row j; the column
+// pass takes its inputs as pairs of 16-bit values (see MirrorPairs), made from the row pass's
+// results by packing and a transpose of the pairs, and the inverse step runs the passes the
+// other way round, both on pairs (see Pairs). The lanes compute
 // exactly what the scalar code computes in uint32_t: additions, subtractions and products
 // wrap modulo 2^32, and the shifts are arithmetic.
 //
@@ -53,7 +54,7 @@ constexpr uint32_t kLaneValues[] = {
     1, 32, 2048, 8192, 16383, 0x8000, uint32_t{1} << 20, 0xFFFF, 0xFFFF0000u, 0x80808080u,
     kEvenZ15, kEvenA15, kEvenB15, kSqrt2_15, kS1_12, kC1mS1_12, kC1pS1_12, kC3_12, kC3pS3_12, kC3mS3_12,
     kSqrt2_12, pairBits(27246, 18205), pairBits(-18205, 27246), pairBits(32139, 6393), pairBits(6393, -32138),
-    pairBits(-32768, -32768), pairBits(-22722, 17734), pairBits(17734, 22723)};
+    pairBits(1, 1), pairBits(1, -1), pairBits(-32768, -32768), pairBits(-22722, 17734), pairBits(17734, 22723)};
 constexpr int kLaneCount = int(sizeof kLaneValues / sizeof kLaneValues[0]);
 
 struct alignas(32) LaneTable {
@@ -95,59 +96,11 @@ V sub(V a, V b) { return _mm256_sub_epi32(a, b); }
 template <uint32_t C> V mul(const Constants& k, V a) { return _mm256_mullo_epi32(a, k.get<C>()); }
 template <int S> V sar(V a) { return _mm256_srai_epi32(a, S); }
 template <int S> V shl(V a) { return _mm256_slli_epi32(a, S); }
+V madd(V pairs, V constants) { return _mm256_madd_epi16(pairs, constants); }
 
 struct Block {
     V r[8];
 };
-
-// b.r[j] lane i becomes lane j of the result's register i. Inlined, so the block stays in
-// registers.
-[[gnu::always_inline]] inline Block transpose(const Block& b) {
-    V t[8], u[8];
-#pragma GCC unroll 8
-    for (int k = 0; k < 4; ++k) {
-        t[2 * k] = _mm256_unpacklo_epi32(b.r[2 * k], b.r[2 * k + 1]);
-        t[2 * k + 1] = _mm256_unpackhi_epi32(b.r[2 * k], b.r[2 * k + 1]);
-    }
-#pragma GCC unroll 8
-    for (int k = 0; k < 2; ++k) {
-        u[4 * k] = _mm256_unpacklo_epi64(t[4 * k], t[4 * k + 2]);
-        u[4 * k + 1] = _mm256_unpackhi_epi64(t[4 * k], t[4 * k + 2]);
-        u[4 * k + 2] = _mm256_unpacklo_epi64(t[4 * k + 1], t[4 * k + 3]);
-        u[4 * k + 3] = _mm256_unpackhi_epi64(t[4 * k + 1], t[4 * k + 3]);
-    }
-    Block out;
-#pragma GCC unroll 8
-    for (int k = 0; k < 4; ++k) {
-        out.r[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
-        out.r[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
-    }
-    return out;
-}
-
-// The same transpose through a block on the stack: every register stored, then each 128-bit
-// half of the result's registers loaded from the stored rows' halves (the exchange of halves of
-// the transpose above is done by the loads) and a 4x4 transpose within the halves.
-[[gnu::always_inline]] inline Block transposeThroughStack(const Block& b) {
-    alignas(32) int32_t rows[8][8];
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(rows[k]), b.r[k]);
-    Block out;
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-        V q[4];
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k)
-            q[k] = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[k][4 * h]))),
-                _mm_load_si128(reinterpret_cast<const __m128i*>(&rows[k + 4][4 * h])), 1);
-        const V t0 = _mm256_unpacklo_epi32(q[0], q[1]), t1 = _mm256_unpackhi_epi32(q[0], q[1]);
-        const V t2 = _mm256_unpacklo_epi32(q[2], q[3]), t3 = _mm256_unpackhi_epi32(q[2], q[3]);
-        out.r[4 * h] = _mm256_unpacklo_epi64(t0, t2), out.r[4 * h + 1] = _mm256_unpackhi_epi64(t0, t2);
-        out.r[4 * h + 2] = _mm256_unpacklo_epi64(t1, t3), out.r[4 * h + 3] = _mm256_unpackhi_epi64(t1, t3);
-    }
-    return out;
-}
 
 // --- forward ------------------------------------------------------------------------------------
 
@@ -156,11 +109,34 @@ struct Block {
 // 256 too large and every difference unchanged, so a0 and a1 are 512 too large and a2, a3 and
 // the odd part unchanged, and only output 0, 8 (a0 + a1), is 8192 too large. Subtracting 8192
 // there is the level shift (the arithmetic is exact up to that point).
-template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Block& x) {
+// The first butterflies of a pass: sums and differences of inputs j and 7 - j.
+struct Butterflies {
+    V s07, s16, s25, s34, d07, d16, d25, d34;
+};
+
+[[gnu::always_inline]] inline Butterflies butterflies(const Block& x) {
+    return {add(x.r[0], x.r[7]), add(x.r[1], x.r[6]), add(x.r[2], x.r[5]), add(x.r[3], x.r[4]),
+            sub(x.r[0], x.r[7]), sub(x.r[1], x.r[6]), sub(x.r[2], x.r[5]), sub(x.r[3], x.r[4])};
+}
+
+// The inputs of the column pass as pairs of 16-bit values: lane u of p07 holds inputs 0 (low
+// half) and 7 (high half) of transform u, and so on; one multiply-add by (1, 1) or (1, -1) gives
+// their sum or difference, exactly.
+struct MirrorPairs {
+    V p07, p16, p25, p34;
+};
+
+[[gnu::always_inline]] inline Butterflies butterflies(const Constants& k, const MirrorPairs& x) {
+    const V plus = k.pair<1, 1>(), minus = k.pair<1, -1>();
+    return {madd(x.p07, plus), madd(x.p16, plus), madd(x.p25, plus), madd(x.p34, plus),
+            madd(x.p07, minus), madd(x.p16, minus), madd(x.p25, minus), madd(x.p34, minus)};
+}
+
+template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Butterflies& b) {
     constexpr uint32_t R = kRows ? uint32_t{1} << 11 : uint32_t{1} << 20;
     constexpr int S = kRows ? 12 : 21;
-    const V s07 = add(x.r[0], x.r[7]), s16 = add(x.r[1], x.r[6]), s25 = add(x.r[2], x.r[5]), s34 = add(x.r[3], x.r[4]);
-    const V d07 = sub(x.r[0], x.r[7]), d16 = sub(x.r[1], x.r[6]), d25 = sub(x.r[2], x.r[5]), d34 = sub(x.r[3], x.r[4]);
+    const V s07 = b.s07, s16 = b.s16, s25 = b.s25, s34 = b.s34;
+    const V d07 = b.d07, d16 = b.d16, d25 = b.d25, d34 = b.d34;
 
     const V a0 = add(s07, s34), a3 = sub(s07, s34), a1 = add(s16, s25), a2 = sub(s16, s25);
     Block y;
@@ -206,7 +182,6 @@ struct Pairs {
     V p04, p17, p26, p35;
 };
 
-V madd(V pairs, V constants) { return _mm256_madd_epi16(pairs, constants); }
 
 // The two passes of idct8x8, with (R, S) = (2^11, 12) and (2^20, 21).
 template <bool kColumns> [[gnu::always_inline]] inline Block idctPass(const Constants& k, const Pairs& x) {
@@ -284,6 +259,25 @@ Pairs rowPairs(const Constants& k, const Block& y) {
             _mm256_unpackhi_epi64(c, d)};
 }
 
+// The column pass's pairs from the row pass's results (y.r[k] lane i: row i, frequency k), the
+// forward counterpart of rowPairs: results k and k + 4 packed into one register (they lie within
+// +-9664, so the signed pack keeps them), each one's words reordered to the pairs of rows (0, 7),
+// (1, 6), (2, 5), (3, 4), and a 4x4 transpose of those 32-bit pairs across the results. Twenty
+// shuffles where a transpose of the eight 32-bit registers takes twenty-four, and the block in
+// four registers instead of eight (which 32-bit code, with eight in all, spilled around).
+MirrorPairs mirrorPairs(const Block& y) {
+    const V byPair = _mm256_setr_epi8(0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9,  //
+                                      0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9);
+    V w[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        w[i] = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi32(y.r[i], y.r[i + 4]), 0xD8), byPair);
+    const V a = _mm256_unpacklo_epi32(w[0], w[1]), b = _mm256_unpacklo_epi32(w[2], w[3]);
+    const V c = _mm256_unpackhi_epi32(w[0], w[1]), d = _mm256_unpackhi_epi32(w[2], w[3]);
+    return {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b), _mm256_unpacklo_epi64(c, d),
+            _mm256_unpackhi_epi64(c, d)};
+}
+
 // The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
 // halves they are one instruction each: the integer store of the low half becomes, in 32-bit
 // code, two 4-byte stores through a general register, and the high half would need a shift first.
@@ -344,12 +338,8 @@ V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_c
 // roundings), so the 16-bit stores of the scalar code change no value and are left out.
 Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     const Constants k;
-    const Block rows = fdctPass<true>(k, sampleColumns(src, srcStep));
-    Block coefficients;
-    if constexpr (kRegisters < 16)
-        coefficients = fdctPass<false>(k, transposeThroughStack(rows));
-    else
-        coefficients = fdctPass<false>(k, transpose(rows));
+    const Block rows = fdctPass<true>(k, butterflies(sampleColumns(src, srcStep)));
+    const Block coefficients = fdctPass<false>(k, butterflies(k, mirrorPairs(rows)));
 
     // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
     // interleaves their halves, which the 64-bit permutation puts back in order.
