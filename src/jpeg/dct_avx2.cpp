@@ -284,15 +284,17 @@ MirrorPairs mirrorPairs(const Block& y) {
 inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
 inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
 
-// The samples transposed: register j, lane i holds the sample of row i, column j, zero-extended.
-// Rows i and i + 4 share a register from the start, one in each 128-bit half (two broadcast
-// loads, which need no shuffle, and a blend), so that every interleaving round works on the two
-// groups of four rows at once: two rounds leave four columns of four bytes in each half, and one
-// byte shuffle per column widens its bytes to the eight 32-bit lanes. A row is read as its own
-// eight bytes, nothing past them.
-Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
-    // The rows in order, each address one step past the last: two address registers, which
-    // 32-bit code has to spare.
+// The samples transposed, as bytes: register g holds columns 4g .. 4g + 3 of the block, each as
+// four bytes of rows 0-3 in the low 128-bit half and of rows 4-7 in the high half. Rows i and
+// i + 4 share a register from the start, one in each half (two broadcast loads, which need no
+// shuffle, and a blend), so that every interleaving round works on the two groups of four rows
+// at once. A row is read as its own eight bytes, nothing past them, the rows in order, each
+// address one step past the last (two address registers, which 32-bit code has to spare).
+struct SampleColumns {
+    V c[2];
+};
+
+SampleColumns sampleBytes(const Nuqi8u* src, int32_t srcStep) {
     V y[4];
     const Nuqi8u* row = src;
 #pragma GCC unroll 8
@@ -302,7 +304,12 @@ Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
         if (i < 7) row = rowAt(row, 1, srcStep);
     }
     const V t01 = _mm256_unpacklo_epi8(y[0], y[1]), t23 = _mm256_unpacklo_epi8(y[2], y[3]);
-    const V columns[2] = {_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)};  // columns 0-3, 4-7
+    return {{_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)}};
+}
+
+// The row pass's inputs: register j, lane i holds the sample of row i, column j, zero-extended,
+// one byte shuffle per column.
+Block sampleColumns(const SampleColumns& b) {
     const V widen[4] = {
         _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
                          0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1),
@@ -313,20 +320,22 @@ Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
         _mm256_setr_epi8(12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1,  //
                          12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1)};
     Block x;
-    if constexpr (kRegisters < 16) {
-        // Two rounds of interleaving with zero instead: no mask registers.
-        const V zero = _mm256_setzero_si256();
-#pragma GCC unroll 2
-        for (int g = 0; g < 2; ++g) {
-            const V lo = _mm256_unpacklo_epi8(columns[g], zero), hi = _mm256_unpackhi_epi8(columns[g], zero);
-            x.r[4 * g] = _mm256_unpacklo_epi16(lo, zero), x.r[4 * g + 1] = _mm256_unpackhi_epi16(lo, zero);
-            x.r[4 * g + 2] = _mm256_unpacklo_epi16(hi, zero), x.r[4 * g + 3] = _mm256_unpackhi_epi16(hi, zero);
-        }
-    } else {
 #pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) x.r[j] = _mm256_shuffle_epi8(columns[j / 4], widen[j % 4]);
-    }
+    for (int j = 0; j < 8; ++j) x.r[j] = _mm256_shuffle_epi8(b.c[j / 4], widen[j % 4]);
     return x;
+}
+
+// The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane i: row i), for 32-bit
+// code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then widened by
+// interleaving with zero. The block stays in four registers until the first butterflies, and no
+// mask but one is needed.
+MirrorPairs sampleMirrorPairs(const SampleColumns& b) {
+    const V reversed = _mm256_shuffle_epi8(b.c[1], _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3,  //
+                                                                    12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
+    const V zero = _mm256_setzero_si256();
+    const V near = _mm256_unpacklo_epi8(b.c[0], reversed), far = _mm256_unpackhi_epi8(b.c[0], reversed);
+    return {_mm256_unpacklo_epi8(near, zero), _mm256_unpackhi_epi8(near, zero), _mm256_unpacklo_epi8(far, zero),
+            _mm256_unpackhi_epi8(far, zero)};
 }
 
 V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
@@ -338,7 +347,12 @@ V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_c
 // roundings), so the 16-bit stores of the scalar code change no value and are left out.
 Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     const Constants k;
-    const Block rows = fdctPass<true>(k, butterflies(sampleColumns(src, srcStep)));
+    const SampleColumns samples = sampleBytes(src, srcStep);
+    Block rows;
+    if constexpr (kRegisters < 16)
+        rows = fdctPass<true>(k, butterflies(k, sampleMirrorPairs(samples)));
+    else
+        rows = fdctPass<true>(k, butterflies(sampleColumns(samples)));
     const Block coefficients = fdctPass<false>(k, butterflies(k, mirrorPairs(rows)));
 
     // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
