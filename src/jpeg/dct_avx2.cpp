@@ -382,19 +382,18 @@ Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi
     const Constants k;
     const Block out = idctPass<false>(k, rowPairs(k, idctPass<true>(k, columns)));  // out.r[k] lane r: row r, column k
 
-    // The low 16 bits of every lane (masked, so the unsigned pack keeps them as they are), then
-    // the signed pack to 8 bits, which clamps to -128..127, and +128 as a flip of the top bit.
-    // The packs leave each 128-bit half holding, for four columns, rows 0-3 (low half) or 4-7
-    // (high half); one byte shuffle per half puts them in row order, and interleaving the two
-    // column groups gives whole rows.
-    const V mask = k.get<0xFFFF>();
+    // The low 16 bits of every lane, columns 2i and 2i + 1 of each row as the two halves of its
+    // 32-bit lane (a shift and a word blend, no shuffle), then the signed pack to 8 bits, which
+    // clamps to -128..127, and +128 as a flip of the top bit. The packs leave each 128-bit half
+    // holding, for four columns, rows 0-3 (low half) or 4-7 (high half), two columns per row at a
+    // time; one byte shuffle per half puts them in row order, and interleaving the two column
+    // groups gives whole rows.
     V w[4];
 #pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i)
-        w[i] = _mm256_packus_epi32(_mm256_and_si256(out.r[2 * i], mask), _mm256_and_si256(out.r[2 * i + 1], mask));
+    for (int i = 0; i < 4; ++i) w[i] = _mm256_blend_epi16(out.r[2 * i], shl<16>(out.r[2 * i + 1]), 0xAA);
     const V flip = k.get<0x80808080u>();
-    const V byRow = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
-                                     0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const V byRow = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                     0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const V left = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packs_epi16(w[0], w[1]), flip), byRow);
     const V right = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packs_epi16(w[2], w[3]), flip), byRow);
     const V rows01_45 = _mm256_unpacklo_epi32(left, right);
