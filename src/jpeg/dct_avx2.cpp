@@ -104,11 +104,6 @@ struct Block {
 
 // --- forward ------------------------------------------------------------------------------------
 
-// The two passes of fdct8x8, with (R, S) = (2^11, 12) and (2^20, 21) and their DC scalings.
-// The first pass takes the samples without the level shift: every sum of two samples is then
-// 256 too large and every difference unchanged, so a0 and a1 are 512 too large and a2, a3 and
-// the odd part unchanged, and only output 0, 8 (a0 + a1), is 8192 too large. Subtracting 8192
-// there is the level shift (the arithmetic is exact up to that point).
 // The first butterflies of a pass: sums and differences of inputs j and 7 - j.
 struct Butterflies {
     V s07, s16, s25, s34, d07, d16, d25, d34;
@@ -119,9 +114,9 @@ struct Butterflies {
             sub(x.r[0], x.r[7]), sub(x.r[1], x.r[6]), sub(x.r[2], x.r[5]), sub(x.r[3], x.r[4])};
 }
 
-// The inputs of the column pass as pairs of 16-bit values: lane u of p07 holds inputs 0 (low
-// half) and 7 (high half) of transform u, and so on; one multiply-add by (1, 1) or (1, -1) gives
-// their sum or difference, exactly.
+// The inputs of a pass as pairs of 16-bit values (the column pass's always, the row pass's in
+// 32-bit code): lane u of p07 holds inputs 0 (low half) and 7 (high half) of transform u, and so
+// on; one multiply-add by (1, 1) or (1, -1) gives their sum or difference, exactly.
 struct MirrorPairs {
     V p07, p16, p25, p34;
 };
@@ -132,6 +127,11 @@ struct MirrorPairs {
             madd(x.p07, minus), madd(x.p16, minus), madd(x.p25, minus), madd(x.p34, minus)};
 }
 
+// The two passes of fdct8x8, with (R, S) = (2^11, 12) and (2^20, 21) and their DC scalings.
+// The first pass takes the samples without the level shift: every sum of two samples is then
+// 256 too large and every difference unchanged, so a0 and a1 are 512 too large and a2, a3 and
+// the odd part unchanged, and only output 0, 8 (a0 + a1), is 8192 too large. Subtracting 8192
+// there is the level shift (the arithmetic is exact up to that point).
 template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Butterflies& b) {
     constexpr uint32_t R = kRows ? uint32_t{1} << 11 : uint32_t{1} << 20;
     constexpr int S = kRows ? 12 : 21;
@@ -181,7 +181,6 @@ template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constan
 struct Pairs {
     V p04, p17, p26, p35;
 };
-
 
 // The two passes of idct8x8, with (R, S) = (2^11, 12) and (2^20, 21).
 template <bool kColumns> [[gnu::always_inline]] inline Block idctPass(const Constants& k, const Pairs& x) {
@@ -327,8 +326,8 @@ Block sampleColumns(const SampleColumns& b) {
 
 // The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane i: row i), for 32-bit
 // code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then widened by
-// interleaving with zero. The block stays in four registers until the first butterflies, and no
-// mask but one is needed.
+// interleaving with zero (samples of 0..255, which the multiply-adds take as they are). The
+// block stays in four registers until the first butterflies, and no mask but one is needed.
 MirrorPairs sampleMirrorPairs(const SampleColumns& b) {
     const V reversed = _mm256_shuffle_epi8(b.c[1], _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3,  //
                                                                     12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
