@@ -10,9 +10,10 @@
 //
 // Layout. A block is eight registers of eight 32-bit lanes. The eight one-dimensional transforms
 // of a pass run side by side, one per lane: register j holds input j of every transform. In the
-// forward step's row pass that is column j of the block, in its column pass row j, and a
-// transpose between the passes turns the first layout into the second; the inverse step runs
-// the passes the other way round, on pairs of 16-bit inputs (see Pairs). The lanes compute
+// forward step's row pass that is column j of the block, in its column pass row j; the column
+// pass takes its inputs as pairs of 16-bit values (see MirrorPairs), made from the row pass's
+// results by packing and a transpose of the pairs, and the inverse step runs the passes the
+// other way round, both on pairs (see Pairs). The lanes compute
 // exactly what the scalar code computes in uint32_t: additions, subtractions and products
 // wrap modulo 2^32, and the shifts are arithmetic.
 //
@@ -37,6 +38,14 @@ namespace {
 
 using V = __m256i;
 
+// The target's vector registers, as the vector layer counts them (simd_avx2.h): eight in 32-bit
+// code, where the forms that keep fewer vectors live are taken.
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int kRegisters = 16;
+#else
+constexpr int kRegisters = 8;
+#endif
+
 // Two signed 16-bit constants as one 32-bit lane, for the multiply-adds: low half first.
 constexpr uint32_t pairBits(int16_t lo, int16_t hi) { return (uint32_t(uint16_t(hi)) << 16) | uint16_t(lo); }
 
@@ -45,7 +54,7 @@ constexpr uint32_t kLaneValues[] = {
     1, 32, 2048, 8192, 16383, 0x8000, uint32_t{1} << 20, 0xFFFF, 0xFFFF0000u, 0x80808080u,
     kEvenZ15, kEvenA15, kEvenB15, kSqrt2_15, kS1_12, kC1mS1_12, kC1pS1_12, kC3_12, kC3pS3_12, kC3mS3_12,
     kSqrt2_12, pairBits(27246, 18205), pairBits(-18205, 27246), pairBits(32139, 6393), pairBits(6393, -32138),
-    pairBits(1, 1), pairBits(1, -1), pairBits(-22722, 17734), pairBits(17734, 22723)};
+    pairBits(1, 1), pairBits(1, -1), pairBits(-32768, -32768), pairBits(-22722, 17734), pairBits(17734, 22723)};
 constexpr int kLaneCount = int(sizeof kLaneValues / sizeof kLaneValues[0]);
 
 struct alignas(32) LaneTable {
@@ -87,48 +96,47 @@ V sub(V a, V b) { return _mm256_sub_epi32(a, b); }
 template <uint32_t C> V mul(const Constants& k, V a) { return _mm256_mullo_epi32(a, k.get<C>()); }
 template <int S> V sar(V a) { return _mm256_srai_epi32(a, S); }
 template <int S> V shl(V a) { return _mm256_slli_epi32(a, S); }
+V madd(V pairs, V constants) { return _mm256_madd_epi16(pairs, constants); }
 
 struct Block {
     V r[8];
 };
 
-// b.r[j] lane i becomes lane j of the result's register i. Inlined, so the block stays in
-// registers.
-[[gnu::always_inline]] inline Block transpose(const Block& b) {
-    V t[8], u[8];
-#pragma GCC unroll 8
-    for (int k = 0; k < 4; ++k) {
-        t[2 * k] = _mm256_unpacklo_epi32(b.r[2 * k], b.r[2 * k + 1]);
-        t[2 * k + 1] = _mm256_unpackhi_epi32(b.r[2 * k], b.r[2 * k + 1]);
-    }
-#pragma GCC unroll 8
-    for (int k = 0; k < 2; ++k) {
-        u[4 * k] = _mm256_unpacklo_epi64(t[4 * k], t[4 * k + 2]);
-        u[4 * k + 1] = _mm256_unpackhi_epi64(t[4 * k], t[4 * k + 2]);
-        u[4 * k + 2] = _mm256_unpacklo_epi64(t[4 * k + 1], t[4 * k + 3]);
-        u[4 * k + 3] = _mm256_unpackhi_epi64(t[4 * k + 1], t[4 * k + 3]);
-    }
-    Block out;
-#pragma GCC unroll 8
-    for (int k = 0; k < 4; ++k) {
-        out.r[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
-        out.r[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
-    }
-    return out;
+// --- forward ------------------------------------------------------------------------------------
+
+// The first butterflies of a pass: sums and differences of inputs j and 7 - j.
+struct Butterflies {
+    V s07, s16, s25, s34, d07, d16, d25, d34;
+};
+
+[[gnu::always_inline]] inline Butterflies butterflies(const Block& x) {
+    return {add(x.r[0], x.r[7]), add(x.r[1], x.r[6]), add(x.r[2], x.r[5]), add(x.r[3], x.r[4]),
+            sub(x.r[0], x.r[7]), sub(x.r[1], x.r[6]), sub(x.r[2], x.r[5]), sub(x.r[3], x.r[4])};
 }
 
-// --- forward ------------------------------------------------------------------------------------
+// The inputs of a pass as pairs of 16-bit values (the column pass's always, the row pass's in
+// 32-bit code): lane u of p07 holds inputs 0 (low half) and 7 (high half) of transform u, and so
+// on; one multiply-add by (1, 1) or (1, -1) gives their sum or difference, exactly.
+struct MirrorPairs {
+    V p07, p16, p25, p34;
+};
+
+[[gnu::always_inline]] inline Butterflies butterflies(const Constants& k, const MirrorPairs& x) {
+    const V plus = k.pair<1, 1>(), minus = k.pair<1, -1>();
+    return {madd(x.p07, plus), madd(x.p16, plus), madd(x.p25, plus), madd(x.p34, plus),
+            madd(x.p07, minus), madd(x.p16, minus), madd(x.p25, minus), madd(x.p34, minus)};
+}
 
 // The two passes of fdct8x8, with (R, S) = (2^11, 12) and (2^20, 21) and their DC scalings.
 // The first pass takes the samples without the level shift: every sum of two samples is then
 // 256 too large and every difference unchanged, so a0 and a1 are 512 too large and a2, a3 and
 // the odd part unchanged, and only output 0, 8 (a0 + a1), is 8192 too large. Subtracting 8192
 // there is the level shift (the arithmetic is exact up to that point).
-template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Block& x) {
+template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Butterflies& b) {
     constexpr uint32_t R = kRows ? uint32_t{1} << 11 : uint32_t{1} << 20;
     constexpr int S = kRows ? 12 : 21;
-    const V s07 = add(x.r[0], x.r[7]), s16 = add(x.r[1], x.r[6]), s25 = add(x.r[2], x.r[5]), s34 = add(x.r[3], x.r[4]);
-    const V d07 = sub(x.r[0], x.r[7]), d16 = sub(x.r[1], x.r[6]), d25 = sub(x.r[2], x.r[5]), d34 = sub(x.r[3], x.r[4]);
+    const V s07 = b.s07, s16 = b.s16, s25 = b.s25, s34 = b.s34;
+    const V d07 = b.d07, d16 = b.d16, d25 = b.d25, d34 = b.d34;
 
     const V a0 = add(s07, s34), a3 = sub(s07, s34), a1 = add(s16, s25), a2 = sub(s16, s25);
     Block y;
@@ -174,8 +182,6 @@ struct Pairs {
     V p04, p17, p26, p35;
 };
 
-V madd(V pairs, V constants) { return _mm256_madd_epi16(pairs, constants); }
-
 // The two passes of idct8x8, with (R, S) = (2^11, 12) and (2^20, 21).
 template <bool kColumns> [[gnu::always_inline]] inline Block idctPass(const Constants& k, const Pairs& x) {
     constexpr uint32_t R = kColumns ? uint32_t{1} << 11 : uint32_t{1} << 20;
@@ -190,9 +196,11 @@ template <bool kColumns> [[gnu::always_inline]] inline Block idctPass(const Cons
     const V A = mul<kSqrt2_12>(k, sar<12>(add(add(q1, q3), k.get<2048>())));
 
     // (X0 +- X4) * 2^15, carrying the output rounding constant, so every output is one sum and
-    // a shift.
-    const V E0a = add(shl<15>(madd(x.p04, k.pair<1, 1>())), k.get<R>());
-    const V E1a = add(shl<15>(madd(x.p04, k.pair<1, -1>())), k.get<R>());
+    // a shift: the multiply-add by -2^15 gives -2^15 (X0 + X4) (for X0 = X4 = -32768 the sum
+    // 2^31 wraps, which modulo 2^32 is the same), and 2^15 (X0 - X4) = 2^15 (X0 + X4) - 2^16 X4,
+    // where 2^16 X4 is the pair with its low half cleared.
+    const V E0a = sub(k.get<R>(), madd(x.p04, k.pair<-32768, -32768>()));
+    const V E1a = sub(E0a, _mm256_and_si256(x.p04, k.get<0xFFFF0000u>()));
     const V m2 = add(madd(x.p26, k.pair<-22722, 17734>()), shl<16>(x.p26));
     const V m6 = sub(madd(x.p26, k.pair<17734, 22723>()), _mm256_and_si256(x.p26, k.get<0xFFFF0000u>()));
     const V E0 = add(E0a, m2), E3 = sub(E0a, m2), E1 = add(E1a, m6), E2 = sub(E1a, m6);
@@ -250,26 +258,83 @@ Pairs rowPairs(const Constants& k, const Block& y) {
             _mm256_unpackhi_epi64(c, d)};
 }
 
-// The samples transposed: register j, lane i holds the sample of row i, column j, zero-extended.
-// The transpose is done on the bytes, where three rounds of interleaving within 128 bits leave
-// two columns of eight bytes in each register.
-Block sampleColumns(const Nuqi8u* src, int32_t srcStep) {
-    __m128i r[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowAt(src, i, srcStep)));
-    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);  // rows 0-3
-    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);  // rows 4-7
-    const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
-                              _mm_unpackhi_epi32(u1, u3)};  // columns 0-1, 2-3, 4-5, 6-7
-    Block x;
+// The column pass's pairs from the row pass's results (y.r[k] lane i: row i, frequency k), the
+// forward counterpart of rowPairs: results k and k + 4 packed into one register (they lie within
+// +-9664, so the signed pack keeps them), each one's words reordered to the pairs of rows (0, 7),
+// (1, 6), (2, 5), (3, 4), and a 4x4 transpose of those 32-bit pairs across the results. Twenty
+// shuffles where a transpose of the eight 32-bit registers takes twenty-four, and the block in
+// four registers instead of eight (which 32-bit code, with eight in all, spilled around).
+MirrorPairs mirrorPairs(const Block& y) {
+    const V byPair = _mm256_setr_epi8(0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9,  //
+                                      0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9);
+    V w[4];
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        x.r[2 * i] = _mm256_cvtepu8_epi32(pairs[i]);
-        x.r[2 * i + 1] = _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs[i], pairs[i]));
+    for (int i = 0; i < 4; ++i)
+        w[i] = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi32(y.r[i], y.r[i + 4]), 0xD8), byPair);
+    const V a = _mm256_unpacklo_epi32(w[0], w[1]), b = _mm256_unpacklo_epi32(w[2], w[3]);
+    const V c = _mm256_unpackhi_epi32(w[0], w[1]), d = _mm256_unpackhi_epi32(w[2], w[3]);
+    return {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b), _mm256_unpacklo_epi64(c, d),
+            _mm256_unpackhi_epi64(c, d)};
+}
+
+// The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
+// halves they are one instruction each: the integer store of the low half becomes, in 32-bit
+// code, two 4-byte stores through a general register, and the high half would need a shift first.
+inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+
+// The samples transposed, as bytes: register g holds columns 4g .. 4g + 3 of the block, each as
+// four bytes of rows 0-3 in the low 128-bit half and of rows 4-7 in the high half. Rows i and
+// i + 4 share a register from the start, one in each half (two broadcast loads, which need no
+// shuffle, and a blend), so that every interleaving round works on the two groups of four rows
+// at once. A row is read as its own eight bytes, nothing past them, the rows in order, each
+// address one step past the last (two address registers, which 32-bit code has to spare).
+struct SampleColumns {
+    V c[2];
+};
+
+SampleColumns sampleBytes(const Nuqi8u* src, int32_t srcStep) {
+    V y[4];
+    const Nuqi8u* row = src;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const V b = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+        y[i % 4] = i < 4 ? b : _mm256_blend_epi32(y[i % 4], b, 0xF0);  // [row i | row i + 4]
+        if (i < 7) row = rowAt(row, 1, srcStep);
     }
+    const V t01 = _mm256_unpacklo_epi8(y[0], y[1]), t23 = _mm256_unpacklo_epi8(y[2], y[3]);
+    return {{_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)}};
+}
+
+// The row pass's inputs: register j, lane i holds the sample of row i, column j, zero-extended,
+// one byte shuffle per column.
+Block sampleColumns(const SampleColumns& b) {
+    const V widen[4] = {
+        _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
+                         0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1),
+        _mm256_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1,  //
+                         4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1),
+        _mm256_setr_epi8(8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1,  //
+                         8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1),
+        _mm256_setr_epi8(12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1,  //
+                         12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1)};
+    Block x;
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) x.r[j] = _mm256_shuffle_epi8(b.c[j / 4], widen[j % 4]);
     return x;
+}
+
+// The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane i: row i), for 32-bit
+// code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then widened by
+// interleaving with zero (samples of 0..255, which the multiply-adds take as they are). The
+// block stays in four registers until the first butterflies, and no mask but one is needed.
+MirrorPairs sampleMirrorPairs(const SampleColumns& b) {
+    const V reversed = _mm256_shuffle_epi8(b.c[1], _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3,  //
+                                                                    12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
+    const V zero = _mm256_setzero_si256();
+    const V near = _mm256_unpacklo_epi8(b.c[0], reversed), far = _mm256_unpackhi_epi8(b.c[0], reversed);
+    return {_mm256_unpacklo_epi8(near, zero), _mm256_unpackhi_epi8(near, zero), _mm256_unpacklo_epi8(far, zero),
+            _mm256_unpackhi_epi8(far, zero)};
 }
 
 V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
@@ -279,9 +344,15 @@ V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_c
 // Pass-1 results of level-shifted samples stay within +-9664 and pass-2 results within +-1208
 // (bounds of each output's linear form over inputs of -128..127, resp. +-9664, plus the
 // roundings), so the 16-bit stores of the scalar code change no value and are left out.
-void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     const Constants k;
-    const Block coefficients = fdctPass<false>(k, transpose(fdctPass<true>(k, sampleColumns(src, srcStep))));
+    const SampleColumns samples = sampleBytes(src, srcStep);
+    Block rows;
+    if constexpr (kRegisters < 16)
+        rows = fdctPass<true>(k, butterflies(k, sampleMirrorPairs(samples)));
+    else
+        rows = fdctPass<true>(k, butterflies(sampleColumns(samples)));
+    const Block coefficients = fdctPass<false>(k, butterflies(k, mirrorPairs(rows)));
 
     // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
     // interleaves their halves, which the 64-bit permutation puts back in order.
@@ -299,9 +370,10 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
         const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[2 * i], q[2 * i + 1]), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), pair);
     }
+    return StatusOk;
 }
 
-void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     const auto* table = reinterpret_cast<const unsigned char*>(invTable);
     const Pairs columns = columnPairs(dequantizeRows(in, table), dequantizeRows(in + 32, table + 32),
@@ -309,19 +381,18 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
     const Constants k;
     const Block out = idctPass<false>(k, rowPairs(k, idctPass<true>(k, columns)));  // out.r[k] lane r: row r, column k
 
-    // The low 16 bits of every lane (masked, so the unsigned pack keeps them as they are), then
-    // the signed pack to 8 bits, which clamps to -128..127, and +128 as a flip of the top bit.
-    // The packs leave each 128-bit half holding, for four columns, rows 0-3 (low half) or 4-7
-    // (high half); one byte shuffle per half puts them in row order, and interleaving the two
-    // column groups gives whole rows.
-    const V mask = k.get<0xFFFF>();
+    // The low 16 bits of every lane, columns 2i and 2i + 1 of each row as the two halves of its
+    // 32-bit lane (a shift and a word blend, no shuffle), then the signed pack to 8 bits, which
+    // clamps to -128..127, and +128 as a flip of the top bit. The packs leave each 128-bit half
+    // holding, for four columns, rows 0-3 (low half) or 4-7 (high half), two columns per row at a
+    // time; one byte shuffle per half puts them in row order, and interleaving the two column
+    // groups gives whole rows.
     V w[4];
 #pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i)
-        w[i] = _mm256_packus_epi32(_mm256_and_si256(out.r[2 * i], mask), _mm256_and_si256(out.r[2 * i + 1], mask));
+    for (int i = 0; i < 4; ++i) w[i] = _mm256_blend_epi16(out.r[2 * i], shl<16>(out.r[2 * i + 1]), 0xAA);
     const V flip = k.get<0x80808080u>();
-    const V byRow = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
-                                     0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const V byRow = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                     0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const V left = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packs_epi16(w[0], w[1]), flip), byRow);
     const V right = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packs_epi16(w[2], w[3]), flip), byRow);
     const V rows01_45 = _mm256_unpacklo_epi32(left, right);
@@ -330,9 +401,10 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
                                  _mm256_extracti128_si256(rows01_45, 1), _mm256_extracti128_si256(rows23_67, 1)};
 #pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i, dstStep)), rowPairs[i]);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(dst, 2 * i + 1, dstStep)), _mm_srli_si128(rowPairs[i], 8));
+        storeLow64(rowAt(dst, 2 * i, dstStep), rowPairs[i]);
+        storeHigh64(rowAt(dst, 2 * i + 1, dstStep), rowPairs[i]);
     }
+    return StatusOk;
 }
 
 }  // namespace kelvor::avx2

@@ -4,7 +4,7 @@
 // sit at any address and are reached through the unaligned-safe accessors. The working block
 // is never one of the caller's buffers, so it is declared __restrict: the compiler needs no
 // overlap check against the caller's pointers to run a stage as vector code. Kernels: they
-// check nothing and return nothing.
+// check nothing; the stages return nothing, the two block steps StatusOk (jpeg_kernel_table.h).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,8 @@ namespace kelvor {
 // The two block steps as their stages, in the order below, on a block of their own: the
 // reference every version of the kernel table's steps (jpeg_kernel_table.h) is compared with,
 // and the baseline of builds for processors other than x86.
-void forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable);
-void inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable);
+Status forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable);
+Status inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable);
 
 // Forward step, in this order.
 // block[8r + c] = src[r * srcStep + c] - 128.

@@ -1,5 +1,6 @@
 // The two 8x8 block exports: checks in their documented order (the null checks and the step
-// check interleave), then the block step of the kernel table (jpeg_kernel_table.h). No heap.
+// check interleave), then a jump to the block step of the kernel table (jpeg_kernel_table.h),
+// whose StatusOk is the export's. No heap.
 #include "frame/generic_ops.h"
 #include "jpeg/jpeg_kernel_table.h"
 
@@ -10,8 +11,7 @@ Status DCTQuantFwd8x8LS_JPEG_8u16s_C1R(const Nuqi8u* src, int32_t srcStep, Nuqi1
     if (!src)                 return StatusNullPointerError;
     if (srcStep < 1)          return StatusStepError;
     if (!dst || !fwdTable)    return StatusNullPointerError;
-    kelvor::jpegKernels.forwardBlock(src, srcStep, dst, fwdTable);
-    return StatusOk;
+    return kelvor::jpegKernels.forwardBlock(src, srcStep, dst, fwdTable);
 }
 
 Status DCTQuantInv8x8LS_JPEG_16s8u_C1R(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep,
@@ -19,8 +19,7 @@ Status DCTQuantInv8x8LS_JPEG_16s8u_C1R(const Nuqi16s* src, Nuqi8u* dst, int32_t 
     if (!src || !dst)         return StatusNullPointerError;
     if (dstStep < 1)          return StatusStepError;
     if (!invTable)            return StatusNullPointerError;
-    kelvor::jpegKernels.inverseBlock(src, dst, dstStep, invTable);
-    return StatusOk;
+    return kelvor::jpegKernels.inverseBlock(src, dst, dstStep, invTable);
 }
 
 }  // namespace generic

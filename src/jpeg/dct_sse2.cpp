@@ -83,9 +83,12 @@ template <int S> V dot(V a, V b, V k, V r) {
 
 // --- forward ------------------------------------------------------------------------------------
 
-// Pass 1 of fdct8x8 (rows; (R, S) = (2^11, 12)) on eight 16-bit lanes. Level-shifted samples
-// (-128..127) keep every value below 2^15 in magnitude: sums of up to eight samples times 8 at
-// most 8192, a2 + a3 at most 2040, the odd terms e at most 6985, the outputs within +-9664, so
+// Pass 1 of fdct8x8 (rows; (R, S) = (2^11, 12)) on eight 16-bit lanes. It takes the samples
+// without the level shift: every sum of two samples is then 256 too large and every difference
+// unchanged, so a0 and a1 are 512 too large and a2, a3 and the odd part unchanged, and only
+// output 0, 8 (a0 + a1), is 8192 too large; subtracting 8192 there is the level shift. Every
+// value stays below 2^15 in magnitude: 8 (a0 + a1) at most 16320 (8192 for level-shifted
+// samples), a2 + a3 at most 2040, the odd terms e at most 6985, the outputs within +-9664, so
 // the 16-bit lanes hold the scalar values exactly and the multiply-adds form its products:
 //   y2 = 17734 (a2 + a3) + 25080 a3                       pairs (a2 + a3, a3)
 //   y6 = 17734 (a2 + a3) - 60547 a2 = that with 4989 - 65536 in place of -60547, the 65536 a2
@@ -99,7 +102,7 @@ KELVOR_ALWAYS_INLINE void fdctRows(V x[8]) {
     const V d07 = sub16(x[0], x[7]), d16 = sub16(x[1], x[6]), d25 = sub16(x[2], x[5]), d34 = sub16(x[3], x[4]);
 
     const V a0 = add16(s07, s34), a3 = sub16(s07, s34), a1 = add16(s16, s25), a2 = sub16(s16, s25);
-    x[0] = _mm_slli_epi16(add16(a0, a1), 3);
+    x[0] = sub16(_mm_slli_epi16(add16(a0, a1), 3), _mm_set1_epi16(8192));
     x[4] = _mm_slli_epi16(sub16(a0, a1), 3);
     const V a23 = add16(a2, a3);
     x[2] = dot<12>(a23, a3, pair(17734, 25080), R);
@@ -247,33 +250,44 @@ template <int G> KELVOR_ALWAYS_INLINE void rowPairs(const V lo[8], const V hi[8]
 
 V load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
 
-// The samples transposed and level-shifted: x[j] lane i = sample (row i, column j) - 128. The
-// transpose is done on the bytes, where three rounds of interleaving leave two columns of eight
-// bytes in each register, then widened.
+// The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
+// halves they are one instruction each: the integer store of the low half becomes, in 32-bit
+// code, two 4-byte stores through a general register, and the high half would need a shift first.
+inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
+
+// The samples transposed: x[j] lane i = sample (row i, column j), zero-extended (the row pass
+// makes up for the level shift). The transpose is done on the bytes, where three rounds of
+// interleaving leave two columns of eight bytes in each register, then widened. The rows are
+// read in order, each address one step past the last.
 KELVOR_ALWAYS_INLINE void sampleColumns(const Nuqi8u* src, int32_t srcStep, V x[8]) {
     V r[8];
+    const Nuqi8u* row = src;
     #pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const V*>(rowAt(src, i, srcStep)));
+    for (int i = 0; i < 8; ++i) {
+        r[i] = _mm_loadl_epi64(reinterpret_cast<const V*>(row));
+        if (i < 7) row = rowAt(row, 1, srcStep);
+    }
     const V t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
     const V t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
     const V u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);  // rows 0-3
     const V u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);  // rows 4-7
     const V columns[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
                           _mm_unpackhi_epi32(u1, u3)};  // columns 0-1, 2-3, 4-5, 6-7
-    const V zero = _mm_setzero_si128(), level = _mm_set1_epi16(128);
+    const V zero = _mm_setzero_si128();
     #pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
-        x[2 * i] = sub16(_mm_unpacklo_epi8(columns[i], zero), level);
-        x[2 * i + 1] = sub16(_mm_unpackhi_epi8(columns[i], zero), level);
+        x[2 * i] = _mm_unpacklo_epi8(columns[i], zero);
+        x[2 * i + 1] = _mm_unpackhi_epi8(columns[i], zero);
     }
 }
 
 }  // namespace
 
-// The samples level-shifted and transposed, so that the row pass has its inputs in the
+// The samples transposed, so that the row pass has its inputs in the
 // registers; its results transposed for the column pass, which then has transform u in
 // lane u and gives output row v (coefficients 8v .. 8v + 7) in y[v].
-void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     V x[8];
     sampleColumns(src, srcStep, x);
     fdctRows(x);  // x[k] lane i: row i, frequency k; within +-9664, as the scalar stores them
@@ -303,6 +317,7 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
         const V half = _mm_avg_epu16(pl, add16(bias, _mm_srli_epi16(pl, 15)));
         _mm_storeu_si128(reinterpret_cast<V*>(out + 16 * v), add16(add16(ph, ph), _mm_srli_epi16(half, 14)));
     }
+    return StatusOk;
 }
 
 // Dequantized rows (16-bit products saturated, as the stage does); the column pass with
@@ -310,7 +325,7 @@ void forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16
 // (y[k] lane i: row i, column k) joined and transposed into rows, clamped to -128..127 by the
 // saturating pack to 8 bits (their low 16 bits first, as the stage stores them), and +128 as a
 // flip of the top bit.
-void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+Status inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     const auto* table = reinterpret_cast<const unsigned char*>(invTable);
     V rows[8];
@@ -338,10 +353,11 @@ void inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16
         #pragma GCC unroll 8
         for (int i = 0; i < 4; i += 2) {
             const V bytes = _mm_xor_si128(_mm_packs_epi16(r[i], r[i + 1]), flip);
-            _mm_storel_epi64(reinterpret_cast<V*>(rowAt(dst, 4 * g + i, dstStep)), bytes);
-            _mm_storel_epi64(reinterpret_cast<V*>(rowAt(dst, 4 * g + i + 1, dstStep)), _mm_srli_si128(bytes, 8));
+            storeLow64(rowAt(dst, 4 * g + i, dstStep), bytes);
+            storeHigh64(rowAt(dst, 4 * g + i + 1, dstStep), bytes);
         }
     }
+    return StatusOk;
 }
 
 }  // namespace kelvor::baseline

@@ -117,18 +117,19 @@ void storeCoefficients(const int16_t* __restrict block, Nuqi16s* dst) {
     std::memcpy(dst, block, 64 * sizeof(int16_t));
 }
 
-void forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+Status forwardStages(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     alignas(32) int16_t block[64];
     levelShiftBlock(src, srcStep, block);
     fdct8x8(block);
     quantizeBlock(fwdTable, block);
     storeCoefficients(block, dst);
+    return StatusOk;
 }
 
 #if !KELVOR_X86
 // The baseline where no SSE2 version is built (dct_sse2.cpp is x86's).
-void baseline::forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
-    forwardStages(src, srcStep, dst, fwdTable);
+Status baseline::forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
+    return forwardStages(src, srcStep, dst, fwdTable);
 }
 #endif
 

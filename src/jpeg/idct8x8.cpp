@@ -109,17 +109,18 @@ void storeBlock(const int16_t* __restrict block, Nuqi8u* dst, int32_t dstStep) {
     }
 }
 
-void inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+Status inverseStages(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
     alignas(32) int16_t block[64];
     dequantizeBlock(src, invTable, block);
     idct8x8(block);
     storeBlock(block, dst, dstStep);
+    return StatusOk;
 }
 
 #if !KELVOR_X86
 // The baseline where no SSE2 version is built (dct_sse2.cpp is x86's).
-void baseline::inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
-    inverseStages(src, dst, dstStep, invTable);
+Status baseline::inverseBlock(const Nuqi16s* src, Nuqi8u* dst, int32_t dstStep, const Nuqi16u* invTable) {
+    return inverseStages(src, dst, dstStep, invTable);
 }
 #endif
 
