@@ -7,7 +7,9 @@
 // while those are still in cache. Progressive scans (progressive_scan.h) fill whole-image
 // coefficient planes instead, transformed after the last scan.
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 #include "chroma_upsample.h"
 #include "colour_convert.h"
@@ -38,6 +40,54 @@ int32_t ceilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
 // (16 MiB of samples) it is decoded as a damaged file instead.
 constexpr int64_t kBlocksAlwaysDecoded = int64_t{1} << 18;
 
+// Blocks with no AC coefficient (flat areas, much of chroma) decode to the same samples for the
+// same DC coefficient: the samples the library's inverse transform gave for a DC value are kept
+// and copied for the next block with it, so each DC value costs one transform. The copies are
+// the library's own samples, whatever its rounding. A small direct-mapped table: a quantized
+// DC coefficient of 8-bit samples spans a few hundred values, and a collision only costs a
+// transform.
+class FlatBlockCache {
+public:
+    // Forgets every block: the quantization table has changed.
+    void reset() { std::fill_n(tags_, kEntries, kNoBlock); }
+
+    // The samples of the block whose only coefficient is `coef[0]`, into dst (step `step`).
+    void inverse(const int16_t* coef, uint8_t* dst, int32_t step, const uint16_t* invTable) {
+        const int32_t dc = coef[0];
+        const size_t slot = static_cast<uint32_t>(dc) & (kEntries - 1);
+        uint8_t* kept = samples_ + slot * 64;
+        if (tags_[slot] == dc) {
+            for (int32_t r = 0; r < 8; ++r) std::memcpy(dst + static_cast<ptrdiff_t>(r) * step, kept + 8 * r, 8);
+            return;
+        }
+        transform(coef, dst, step, invTable);
+        for (int32_t r = 0; r < 8; ++r) std::memcpy(kept + 8 * r, dst + static_cast<ptrdiff_t>(r) * step, 8);
+        tags_[slot] = dc;
+    }
+
+    static void transform(const int16_t* coef, uint8_t* dst, int32_t step, const uint16_t* invTable) {
+        const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(coef, dst, step, invTable);
+        if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+    }
+
+private:
+    static constexpr size_t kEntries = 512;
+    static constexpr int32_t kNoBlock = INT32_MIN;  // no int16_t DC coefficient
+    int32_t tags_[kEntries];
+    uint8_t samples_[kEntries * 64];
+};
+
+// True when the 63 AC coefficients of a natural-order block are all zero.
+inline bool onlyDc(const int16_t* coef) {
+    uint64_t any = static_cast<uint16_t>(coef[1] | coef[2] | coef[3]);
+    for (int i = 1; i < 16; ++i) {
+        uint64_t w;
+        std::memcpy(&w, coef + 4 * i, 8);
+        any |= w;
+    }
+    return any == 0;
+}
+
 struct ComponentState {
     int32_t width = 0;   // samples that belong to the image
     int32_t height = 0;
@@ -52,6 +102,10 @@ struct ComponentState {
     uint16_t invTable[64];
     int32_t dcPredictor = 0;
     CoefficientPlane coefficients;  // progressive frames: every block, until the last scan
+    std::unique_ptr<FlatBlockCache> flatBlocks = std::make_unique<FlatBlockCache>();
+
+    // Sets the steps the component is decoded with.
+    void setSteps(const QuantSlot& q);
 
     uint8_t* row(int32_t y) { return plane.row(ringRows ? y % ringRows : y); }
     const uint8_t* row(int32_t y) const { return plane.row(ringRows ? y % ringRows : y); }
@@ -68,6 +122,7 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
                         uint8_t* dst) {
     alignas(32) int16_t coef[64];
     std::memset(coef, 0, sizeof coef);
+    bool anyAc = false;  // an AC coefficient was decoded (every decoded one is non-zero)
     const int32_t s = in.decode(dc);
     if (s < 0 || s > 11) badData(in, "bad DC code");
     // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
@@ -80,6 +135,7 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
             k += f.run;
             if (k > 63) badData(in, "AC coefficient outside the block");
             coef[kZigzagToNatural[k]] = f.value;
+            anyAc = true;
             in.skip(f.length);
             ++k;
             continue;
@@ -96,10 +152,14 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
         k += run;
         if (k > 63 || size > 10) badData(in, "AC coefficient outside the block");
         coef[kZigzagToNatural[k]] = static_cast<int16_t>(in.receiveExtend(size));
+        anyAc = true;
         ++k;
     }
-    const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(coef, dst, c.plane.step, c.invTable);
-    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+    if (anyAc) {
+        FlatBlockCache::transform(coef, dst, c.plane.step, c.invTable);
+    } else {
+        c.flatBlocks->inverse(coef, dst, c.plane.step, c.invTable);
+    }
 }
 
 // The inverse table (steps in natural order) of a quantization table: the library's table
@@ -113,6 +173,11 @@ void inverseTable(const QuantSlot& q, uint16_t invTable[64]) {
         return;
     }
     for (int k = 0; k < 64; ++k) invTable[kZigzagToNatural[k]] = q.zigzag[k];
+}
+
+void ComponentState::setSteps(const QuantSlot& q) {
+    inverseTable(q, invTable);
+    flatBlocks->reset();
 }
 
 struct Decoder {
@@ -174,7 +239,7 @@ struct Decoder {
                 if (!tables.quant[fc.quantTable].defined)
                     corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
                 // The steps in force at a component's first scan are the ones it is decoded with.
-                inverseTable(tables.quant[fc.quantTable], c.invTable);
+                c.setSteps(tables.quant[fc.quantTable]);
                 // The blocks this scan codes: whole MCUs when interleaved, else those with samples.
                 newBlocks += scan.components.size() > 1
                                  ? int64_t{c.coefficients.blocksWide} * c.coefficients.blocksHigh
@@ -211,14 +276,19 @@ struct Decoder {
                 q.coefficients = std::make_unique<int16_t[]>(static_cast<size_t>(q.blocksWide) *
                                                              static_cast<size_t>(q.blocksHigh) * 64);
                 std::fill_n(c.invTable, 64, uint16_t{1});
+                c.flatBlocks->reset();
             }
             c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
             c.planeRows = c.plane.height;
             for (int32_t by = 0; by < q.blocksHigh; ++by)
                 for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
-                    const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(q.block(bx, by), c.plane.row(by * 8) + bx * 8,
-                                                                         c.plane.step, c.invTable);
-                    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+                    const int16_t* coef = q.block(bx, by);
+                    uint8_t* dst = c.plane.row(by * 8) + bx * 8;
+                    if (onlyDc(coef)) {
+                        c.flatBlocks->inverse(coef, dst, c.plane.step, c.invTable);
+                    } else {
+                        FlatBlockCache::transform(coef, dst, c.plane.step, c.invTable);
+                    }
                 }
             q.coefficients.reset();
             c.rowsReady = c.planeRows;
@@ -241,7 +311,7 @@ struct Decoder {
             if (c.decoded) corrupt("component " + std::to_string(fc.id) + " in two scans");
             if (!tables.quant[fc.quantTable].defined) corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
             if (!tables.dc[sc.dcTable].defined || !tables.ac[sc.acTable].defined) corrupt("Huffman table not defined");
-            inverseTable(tables.quant[fc.quantTable], c.invTable);
+            c.setSteps(tables.quant[fc.quantTable]);
             blocks += interleaved ? int64_t{mcusX} * mcusY * fc.h * fc.v
                                   : int64_t{ceilDiv(c.width, 8)} * ceilDiv(c.height, 8);
         }
