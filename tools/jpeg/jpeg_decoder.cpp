@@ -118,11 +118,19 @@ constexpr int32_t kRingMcuRows = 3;
 
 // One block: the DC difference, then run/size coded AC coefficients in zigzag order, then the
 // inverse transform into the plane.
+// The coefficients are decoded into `coef`, which is all zero before each block and left so: a
+// block clears the zigzag positions up to its last coefficient, which is cheaper than zeroing
+// all 64 when most blocks have few (a block that stops on bad data leaves it for clear()).
+struct BlockCoefficients {
+    alignas(32) int16_t coef[64] = {};
+    void clear() { std::memset(coef, 0, sizeof coef); }
+};
+
 inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const HuffmanDecoder& ac, ComponentState& c,
-                        uint8_t* dst) {
-    alignas(32) int16_t coef[64];
-    std::memset(coef, 0, sizeof coef);
+                        BlockCoefficients& block, uint8_t* dst) {
+    int16_t* coef = block.coef;
     bool anyAc = false;  // an AC coefficient was decoded (every decoded one is non-zero)
+    int32_t last = 0;    // zigzag position of the last one
     const int32_t s = in.decode(dc);
     if (s < 0 || s > 11) badData(in, "bad DC code");
     // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
@@ -136,6 +144,7 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
             if (k > 63) badData(in, "AC coefficient outside the block");
             coef[kZigzagToNatural[k]] = f.value;
             anyAc = true;
+            last = k;
             in.skip(f.length);
             ++k;
             continue;
@@ -153,13 +162,20 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
         if (k > 63 || size > 10) badData(in, "AC coefficient outside the block");
         coef[kZigzagToNatural[k]] = static_cast<int16_t>(in.receiveExtend(size));
         anyAc = true;
+        last = k;
         ++k;
     }
     if (anyAc) {
         FlatBlockCache::transform(coef, dst, c.plane.step, c.invTable);
+        if (last < 32) {
+            for (int32_t k = 1; k <= last; ++k) coef[kZigzagToNatural[k]] = 0;
+        } else {
+            std::memset(coef + 1, 0, sizeof block.coef - sizeof coef[0]);
+        }
     } else {
         c.flatBlocks->inverse(coef, dst, c.plane.step, c.invTable);
     }
+    coef[0] = 0;
 }
 
 // The inverse table (steps in natural order) of a quantization table: the library's table
@@ -345,6 +361,7 @@ struct Decoder {
         };
 
         EntropyReader in(*source, pos);
+        BlockCoefficients block;
         dataDecoded = true;
         if (interleaved) {
             return walkScan(
@@ -358,11 +375,12 @@ struct Decoder {
                         const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
                         for (int32_t v = 0; v < fc.v; ++v)
                             for (int32_t h = 0; h < fc.h; ++h)
-                                decodeBlock(in, dc, ac, c, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
+                                decodeBlock(in, dc, ac, c, block, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
                     }
                 },
                 [&](int64_t mcu) {
                     const int32_t mx = static_cast<int32_t>(mcu % mcusX), my = static_cast<int32_t>(mcu / mcusX);
+                    block.clear();
                     for (const ScanComponent& sc : scan.components) {
                         const FrameComponent& fc = frame.components[sc.frameIndex];
                         fillBlocks(components[sc.frameIndex], mx * fc.h * 8, my * fc.v * 8, fc.h * 8, fc.v * 8);
@@ -380,10 +398,11 @@ struct Decoder {
         return walkScan(
             in, bw, bh, restartInterval, log,
             [&](int64_t mcu) {
-                decodeBlock(in, dc, ac, c,
+                decodeBlock(in, dc, ac, c, block,
                             c.row(static_cast<int32_t>(mcu / bw) * 8) + static_cast<int32_t>(mcu % bw) * 8);
             },
             [&](int64_t mcu) {
+                block.clear();
                 fillBlocks(c, static_cast<int32_t>(mcu % bw) * 8, static_cast<int32_t>(mcu / bw) * 8, 8, 8);
             },
             rowDone, restart);
