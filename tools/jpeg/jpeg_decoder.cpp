@@ -282,10 +282,13 @@ struct Decoder {
         return decodeProgressiveScan(*source, pos, p, log);
     }
 
-    // After the last scan of a progressive frame: every block through the inverse transform,
-    // then the output rows.
+    // After the last scan of a progressive frame: the blocks through the inverse transform a row
+    // of MCUs at a time, into ring planes as in a sequential scan that completes the frame, and
+    // the output rows made from them as soon as they can be.
     [[gnu::noinline]] void finishProgressive() {
-        for (ComponentState& c : components) {
+        const int32_t mcusY = ceilDiv(frame.height, 8 * frame.vMax);
+        for (size_t i = 0; i < components.size(); ++i) {
+            ComponentState& c = components[i];
             CoefficientPlane& q = c.coefficients;
             if (!c.decoded) {
                 // A component whose scans were lost: no coefficients, mid gray.
@@ -294,23 +297,34 @@ struct Decoder {
                 std::fill_n(c.invTable, 64, uint16_t{1});
                 c.flatBlocks->reset();
             }
-            c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
-            c.planeRows = c.plane.height;
-            for (int32_t by = 0; by < q.blocksHigh; ++by)
-                for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
-                    const int16_t* coef = q.block(bx, by);
-                    uint8_t* dst = c.plane.row(by * 8) + bx * 8;
-                    if (onlyDc(coef)) {
-                        c.flatBlocks->inverse(coef, dst, c.plane.step, c.invTable);
-                    } else {
-                        FlatBlockCache::transform(coef, dst, c.plane.step, c.invTable);
-                    }
-                }
-            q.coefficients.reset();
-            c.rowsReady = c.planeRows;
+            const int32_t rowsPerMcu = frame.components[i].v * 8;
+            c.planeRows = q.blocksHigh * 8;
+            c.ringRows = c.planeRows > kRingMcuRows * rowsPerMcu ? kRingMcuRows * rowsPerMcu : 0;
+            c.plane = makePlane<uint8_t>(q.blocksWide * 8, c.ringRows ? c.ringRows : c.planeRows);
+            c.rowsReady = 0;
         }
         startOutput();
-        emitReadyRows();
+        for (int32_t my = 0; my < mcusY; ++my) {
+            for (size_t i = 0; i < components.size(); ++i) {
+                ComponentState& c = components[i];
+                CoefficientPlane& q = c.coefficients;
+                const int32_t v = frame.components[i].v;
+                for (int32_t by = my * v; by < (my + 1) * v; ++by) {
+                    uint8_t* row = c.row(by * 8);  // a ring holds whole blocks: 8 rows in a row
+                    for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
+                        const int16_t* coef = q.block(bx, by);
+                        if (onlyDc(coef)) {
+                            c.flatBlocks->inverse(coef, row + bx * 8, c.plane.step, c.invTable);
+                        } else {
+                            FlatBlockCache::transform(coef, row + bx * 8, c.plane.step, c.invTable);
+                        }
+                    }
+                }
+                c.rowsReady = (my + 1) * v * 8;
+            }
+            emitReadyRows();
+        }
+        for (ComponentState& c : components) c.coefficients.coefficients.reset();
     }
 
     // Decodes the scan whose entropy-coded data start at `pos`; returns the position of the
