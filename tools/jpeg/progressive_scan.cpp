@@ -11,6 +11,7 @@
 #include "progressive_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "entropy_reader.h"
@@ -79,16 +80,39 @@ struct ScanDecoder {
         }
     }
 
-    // The correction bit of a coefficient that is already non-zero.
-    void correct(int16_t& coefficient, int32_t bit) {
-        if (in.bits(1) && (coefficient & bit) == 0)
-            coefficient = clamp16(coefficient >= 0 ? coefficient + bit : coefficient - bit);
+    // Bit k set for every non-zero coefficient of zigzag positions from..se.
+    uint64_t nonZeroFrom(const int16_t* block, int32_t from) const {
+        uint64_t mask = 0;
+        for (int32_t k = from; k <= scan.se; ++k) mask |= static_cast<uint64_t>(block[kZigzagToNatural[k]] != 0) << k;
+        return mask;
     }
 
+    // The correction bits of the coefficients at the zigzag positions set in `mask` (all of them
+    // non-zero), in zigzag order. A bit adds 2^al away from zero when that bit of the magnitude
+    // is still clear; as arithmetic, not as a branch on data that would be mispredicted half
+    // the time.
+    void correct(int16_t* block, uint64_t mask, int32_t bit) {
+        while (mask) {
+            int16_t& coefficient = block[kZigzagToNatural[std::countr_zero(mask)]];
+            mask &= mask - 1;
+            const int32_t v = coefficient;
+            const int32_t on = static_cast<int32_t>(in.bits(1) & static_cast<uint32_t>((v & bit) == 0));
+            const int32_t sign = v >> 31;              // 0 or -1
+            const int32_t step = (bit ^ sign) - sign;  // bit or -bit
+            coefficient = clamp16(v + (step & -on));
+        }
+    }
+
+    // The positions that take bits are found from masks of the block's non-zero coefficients,
+    // so the walk costs per coefficient with a correction bit, not per position.
     void acRefine(const ProgressiveScanComponent& c, int16_t* block) {
         const int32_t bit = 1 << scan.al;
         int32_t k = scan.ss;
         if (endOfBandRun == 0) {
+            // The band's positions; se is at most 63.
+            const uint64_t band = (scan.se == 63 ? ~uint64_t{0} : (uint64_t{1} << (scan.se + 1)) - 1);
+            // Coefficients this scan makes non-zero lie behind k when the mask is next used.
+            const uint64_t nonZero = nonZeroFrom(block, k);
             for (; k <= scan.se; ++k) {
                 const int32_t rs = in.decode(*c.ac);
                 if (rs < 0) badData(in, "bad AC code");
@@ -106,15 +130,14 @@ struct ScanDecoder {
                 }
                 // Past `run` zero coefficients (correcting the non-zero ones on the way) to the
                 // zero that takes the new value; a run of 15 without value skips sixteen zeros.
-                for (; k <= scan.se; ++k) {
-                    int16_t& coefficient = block[kZigzagToNatural[k]];
-                    if (coefficient != 0) {
-                        correct(coefficient, bit);
-                    } else {
-                        if (run == 0) break;
-                        --run;
-                    }
-                }
+                // Without that many zeros left, the walk ends past the band.
+                const uint64_t fromK = ~uint64_t{0} << k;
+                uint64_t zeros = ~nonZero & band & fromK;
+                for (; run > 0 && zeros; --run) zeros &= zeros - 1;
+                const int32_t target = zeros ? std::countr_zero(zeros) : scan.se + 1;
+                const uint64_t belowTarget = target >= 64 ? ~uint64_t{0} : (uint64_t{1} << target) - 1;
+                correct(block, nonZero & fromK & belowTarget, bit);
+                k = target;
                 if (value != 0) {
                     if (k > scan.se) badData(in, "AC coefficient outside the band");
                     block[kZigzagToNatural[k]] = static_cast<int16_t>(value);
@@ -122,10 +145,7 @@ struct ScanDecoder {
             }
         }
         if (endOfBandRun > 0) {
-            for (; k <= scan.se; ++k) {
-                int16_t& coefficient = block[kZigzagToNatural[k]];
-                if (coefficient != 0) correct(coefficient, bit);
-            }
+            correct(block, nonZeroFrom(block, k), bit);
             --endOfBandRun;
         }
     }
