@@ -43,6 +43,13 @@ public:
         return static_cast<uint32_t>(buffer_ >> (64 - HuffmanDecoder::kFastBits));
     }
     void skip(int n) { consume(n); }
+    // The next `n` (at most 16) bits, not consumed.
+    template <int n>
+    uint32_t peek() {
+        static_assert(n >= 1 && n <= 16);
+        if (bits_ < 16) refill();
+        return static_cast<uint32_t>(buffer_ >> (64 - n));
+    }
 
     // `n` (0..16) bits as an unsigned number.
     uint32_t bits(int n) {

@@ -116,6 +116,50 @@ struct ComponentState {
 // the one being decoded may still be read; the third MCU row is a margin for ratios up to 4.
 constexpr int32_t kRingMcuRows = 3;
 
+// The AC lookahead of sequential scans: the next kBits bits of the data decode in one lookup to
+// a whole coefficient (code and extra bits), an end of block, or sixteen zeros, whenever all
+// their bits lie within them. Eleven bits take most coefficients of photographs at usual
+// qualities whole (a 4-8 bit code and its 1-5 extra bits) and stay 8 KiB, in the first-level
+// cache beside the rest of the block loop. Made from the table's codes for each scan.
+struct AcLookahead {
+    static constexpr int kBits = 11;
+    // value != 0: a coefficient after `run` zeros; value 0 with length: an end of block (run 0)
+    // or sixteen zeros (run 16); length 0: no such entry, the long way decodes the bits.
+    struct Entry {
+        int16_t value;
+        uint8_t run;
+        uint8_t length;
+    };
+    Entry entries[1 << kBits];
+
+    explicit AcLookahead(const HuffmanDecoder& t) {
+        std::memset(entries, 0, sizeof entries);
+        for (int32_t l = 1; l <= kBits; ++l) {
+            if (t.maxCode[l] < 0) continue;
+            for (int32_t code = t.minCode[l]; code <= t.maxCode[l]; ++code) {
+                const int32_t symbol = t.symbols[t.first[l] + code - t.minCode[l]];
+                const int32_t run = symbol >> 4, size = symbol & 15;
+                const int32_t spare = kBits - l;
+                if (size == 0) {
+                    if (run != 0 && run != 15) continue;  // not in sequential scans: the long way refuses it
+                    const Entry e{0, static_cast<uint8_t>(run ? 16 : 0), static_cast<uint8_t>(l)};
+                    for (int32_t j = 0; j < (1 << spare); ++j) entries[(code << spare) | j] = e;
+                    continue;
+                }
+                if (size > spare) continue;
+                // After the code come `size` bits b, worth b when the top one is set, else
+                // b - (2^size - 1).
+                for (int32_t j = 0; j < (1 << spare); ++j) {
+                    const int32_t b = j >> (spare - size);
+                    const int32_t value = b < (1 << (size - 1)) ? b - (1 << size) + 1 : b;
+                    entries[(code << spare) | j] = {static_cast<int16_t>(value), static_cast<uint8_t>(run),
+                                                    static_cast<uint8_t>(l + size)};
+                }
+            }
+        }
+    }
+};
+
 // One block: the DC difference, then run/size coded AC coefficients in zigzag order, then the
 // inverse transform into the plane.
 // The coefficients are decoded into `coef`, which is all zero before each block and left so: a
@@ -126,8 +170,8 @@ struct BlockCoefficients {
     void clear() { std::memset(coef, 0, sizeof coef); }
 };
 
-inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const HuffmanDecoder& ac, ComponentState& c,
-                        BlockCoefficients& block, uint8_t* dst) {
+inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const HuffmanDecoder& ac,
+                        const AcLookahead& lookahead, ComponentState& c, BlockCoefficients& block, uint8_t* dst) {
     int16_t* coef = block.coef;
     bool anyAc = false;  // an AC coefficient was decoded (every decoded one is non-zero)
     int32_t last = 0;    // zigzag position of the last one
@@ -137,9 +181,9 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
     if (s) c.dcPredictor = std::clamp(c.dcPredictor + in.receiveExtend(s), -32768, 32767);
     coef[0] = static_cast<int16_t>(c.dcPredictor);
     for (int32_t k = 1; k < 64;) {
-        // Most coefficients are small: code and value in one lookup.
-        const HuffmanDecoder::FastCoefficient f = ac.fastAc[in.peekFast()];
-        if (f.length) {
+        // Most coefficients are small: code and value in one lookup, and the end of the block.
+        const AcLookahead::Entry f = lookahead.entries[in.peek<AcLookahead::kBits>()];
+        if (f.value) {
             k += f.run;
             if (k > 63) badData(in, "AC coefficient outside the block");
             coef[kZigzagToNatural[k]] = f.value;
@@ -147,6 +191,12 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
             last = k;
             in.skip(f.length);
             ++k;
+            continue;
+        }
+        if (f.length) {
+            in.skip(f.length);
+            if (f.run == 0) break;  // end of block
+            k += 16;                // sixteen zeros
             continue;
         }
         const int32_t rs = in.decode(ac);
@@ -376,6 +426,9 @@ struct Decoder {
 
         EntropyReader in(*source, pos);
         BlockCoefficients block;
+        std::unique_ptr<AcLookahead> lookaheads[4];  // per AC table the scan uses
+        for (const ScanComponent& sc : scan.components)
+            if (!lookaheads[sc.acTable]) lookaheads[sc.acTable] = std::make_unique<AcLookahead>(tables.ac[sc.acTable].decoder);
         dataDecoded = true;
         if (interleaved) {
             return walkScan(
@@ -389,7 +442,7 @@ struct Decoder {
                         const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
                         for (int32_t v = 0; v < fc.v; ++v)
                             for (int32_t h = 0; h < fc.h; ++h)
-                                decodeBlock(in, dc, ac, c, block, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
+                                decodeBlock(in, dc, ac, *lookaheads[sc.acTable], c, block, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
                     }
                 },
                 [&](int64_t mcu) {
@@ -412,7 +465,7 @@ struct Decoder {
         return walkScan(
             in, bw, bh, restartInterval, log,
             [&](int64_t mcu) {
-                decodeBlock(in, dc, ac, c, block,
+                decodeBlock(in, dc, ac, *lookaheads[sc.acTable], c, block,
                             c.row(static_cast<int32_t>(mcu / bw) * 8) + static_cast<int32_t>(mcu % bw) * 8);
             },
             [&](int64_t mcu) {
