@@ -51,6 +51,37 @@ public:
         return static_cast<uint32_t>(buffer_ >> (64 - n));
     }
 
+    // The bit buffer, for a decode loop that keeps it in registers: the reader's state lives in
+    // memory, and its out-of-line refill keeps it there, so a loop of peeks and skips through
+    // the reader would carry each symbol's shift through a store and a load. take() copies the
+    // buffer out, put() back, which every other call of the reader needs first.
+    struct Bits {
+        uint64_t buffer;
+        int count;
+
+        template <int n>
+        uint32_t peek() const {
+            static_assert(n >= 1 && n <= 16);
+            return static_cast<uint32_t>(buffer >> (64 - n));
+        }
+        void skip(int n) {
+            buffer <<= n;
+            count -= n;
+        }
+    };
+    Bits take() const { return {buffer_, bits_}; }
+    void put(const Bits& b) {
+        buffer_ = b.buffer;
+        bits_ = b.count;
+    }
+    // At least 16 bits in `b` (which the reader does not hold meanwhile).
+    void ensure16(Bits& b) {
+        if (b.count >= 16) return;
+        put(b);
+        refill();
+        b = take();
+    }
+
     // `n` (0..16) bits as an unsigned number.
     uint32_t bits(int n) {
         if (n == 0) return 0;

@@ -180,30 +180,39 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
     // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
     if (s) c.dcPredictor = std::clamp(c.dcPredictor + in.receiveExtend(s), -32768, 32767);
     coef[0] = static_cast<int16_t>(c.dcPredictor);
+    // The bits in registers while the lookahead decodes; the reader holds them again for
+    // anything else.
+    EntropyReader::Bits bits = in.take();
     for (int32_t k = 1; k < 64;) {
         // Most coefficients are small: code and value in one lookup, and the end of the block.
-        const AcLookahead::Entry f = lookahead.entries[in.peek<AcLookahead::kBits>()];
+        in.ensure16(bits);
+        const AcLookahead::Entry f = lookahead.entries[bits.peek<AcLookahead::kBits>()];
         if (f.value) {
             k += f.run;
-            if (k > 63) badData(in, "AC coefficient outside the block");
+            if (k > 63) {
+                in.put(bits);
+                badData(in, "AC coefficient outside the block");
+            }
             coef[kZigzagToNatural[k]] = f.value;
             anyAc = true;
             last = k;
-            in.skip(f.length);
+            bits.skip(f.length);
             ++k;
             continue;
         }
         if (f.length) {
-            in.skip(f.length);
+            bits.skip(f.length);
             if (f.run == 0) break;  // end of block
             k += 16;                // sixteen zeros
             continue;
         }
+        in.put(bits);
         const int32_t rs = in.decode(ac);
         if (rs < 0) badData(in, "bad AC code");
         const int32_t run = rs >> 4;
         const int32_t size = rs & 15;
         if (size == 0) {
+            bits = in.take();
             if (run != 15) break;  // end of block
             k += 16;               // sixteen zeros
             continue;
@@ -211,10 +220,12 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
         k += run;
         if (k > 63 || size > 10) badData(in, "AC coefficient outside the block");
         coef[kZigzagToNatural[k]] = static_cast<int16_t>(in.receiveExtend(size));
+        bits = in.take();
         anyAc = true;
         last = k;
         ++k;
     }
+    in.put(bits);
     if (anyAc) {
         FlatBlockCache::transform(coef, dst, c.plane.step, c.invTable);
         if (last < 32) {
