@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "entropy_reader.h"
 #include "jpeg_markers.h"
@@ -28,6 +31,53 @@ namespace {
 }
 
 int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// Bit n set for each non-zero coefficient n of a block in natural order.
+inline uint64_t nonZeroNatural(const int16_t* block) {
+#if defined(__SSE2__)
+    // Sixteen coefficients per compare: two rows' 0/-1 words packed to bytes, one bit each.
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+        const __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << (16 * i);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int n = 0; n < 64; ++n) mask |= static_cast<uint64_t>(block[n] != 0) << n;
+    return mask;
+#endif
+}
+
+// A natural-order mask moved to zigzag positions (bit k for zigzag position k), a byte at a
+// time: bits[row][byte] holds the zigzag bits of the coefficients set in that byte of row `row`.
+struct ZigzagBits {
+    uint64_t bits[8][256];
+    ZigzagBits() {
+        for (int row = 0; row < 8; ++row)
+            for (int byte = 0; byte < 256; ++byte) {
+                uint64_t m = 0;
+                for (int k = 0; k < 64; ++k) {
+                    const int n = kZigzagToNatural[k];
+                    if (n / 8 == row && (byte >> (n % 8) & 1)) m |= uint64_t{1} << k;
+                }
+                bits[row][byte] = m;
+            }
+    }
+    uint64_t operator()(uint64_t natural) const {
+        uint64_t m = 0;
+        for (int row = 0; row < 8; ++row) m |= bits[row][(natural >> (8 * row)) & 0xFF];
+        return m;
+    }
+};
+
+const ZigzagBits& zigzagBits() {
+    static const ZigzagBits table;
+    return table;
+}
 
 struct ScanDecoder {
     EntropyReader in;
@@ -52,22 +102,30 @@ struct ScanDecoder {
             return;
         }
         const int32_t scale = 1 << scan.al;
+        // The bits in registers while the lookup decodes (EntropyReader::Bits).
+        EntropyReader::Bits bits = in.take();
         for (int32_t k = scan.ss; k <= scan.se; ++k) {
             // Most coefficients are small: code and value in one lookup, as in sequential scans.
-            const HuffmanDecoder::FastCoefficient f = c.ac->fastAc[in.peekFast()];
+            in.ensure16(bits);
+            const HuffmanDecoder::FastCoefficient f = c.ac->fastAc[bits.peek<HuffmanDecoder::kFastBits>()];
             if (f.length) {
                 k += f.run;
-                if (k > scan.se) badData(in, "AC coefficient outside the band");
+                if (k > scan.se) {
+                    in.put(bits);
+                    badData(in, "AC coefficient outside the band");
+                }
                 block[kZigzagToNatural[k]] = clamp16(f.value * scale);
-                in.skip(f.length);
+                bits.skip(f.length);
                 continue;
             }
+            in.put(bits);
             const int32_t rs = in.decode(*c.ac);
             if (rs < 0) badData(in, "bad AC code");
             const int32_t run = rs >> 4, size = rs & 15;
             if (size == 0) {
                 if (run == 15) {
                     k += 15;  // sixteen zeros, with the loop's step
+                    bits = in.take();
                     continue;
                 }
                 endOfBandRun = (1 << run) - 1;
@@ -77,30 +135,39 @@ struct ScanDecoder {
             k += run;
             if (k > scan.se) badData(in, "AC coefficient outside the band");
             block[kZigzagToNatural[k]] = clamp16(in.receiveExtend(size) * scale);
+            bits = in.take();
         }
+        in.put(bits);
     }
 
-    // Bit k set for every non-zero coefficient of zigzag positions from..se.
+    // Bit k set for every non-zero coefficient of zigzag positions from..se (se at most 63).
     uint64_t nonZeroFrom(const int16_t* block, int32_t from) const {
-        uint64_t mask = 0;
-        for (int32_t k = from; k <= scan.se; ++k) mask |= static_cast<uint64_t>(block[kZigzagToNatural[k]] != 0) << k;
-        return mask;
+        if (from > scan.se) return 0;
+        const uint64_t band = (scan.se == 63 ? ~uint64_t{0} : (uint64_t{1} << (scan.se + 1)) - 1) & (~uint64_t{0} << from);
+        return zigzag(nonZeroNatural(block)) & band;
     }
+    const ZigzagBits& zigzag = zigzagBits();
 
     // The correction bits of the coefficients at the zigzag positions set in `mask` (all of them
     // non-zero), in zigzag order. A bit adds 2^al away from zero when that bit of the magnitude
     // is still clear; as arithmetic, not as a branch on data that would be mispredicted half
     // the time.
+    // The bits stay in registers meanwhile (EntropyReader::Bits).
     void correct(int16_t* block, uint64_t mask, int32_t bit) {
+        EntropyReader::Bits bits = in.take();
         while (mask) {
             int16_t& coefficient = block[kZigzagToNatural[std::countr_zero(mask)]];
             mask &= mask - 1;
             const int32_t v = coefficient;
-            const int32_t on = static_cast<int32_t>(in.bits(1) & static_cast<uint32_t>((v & bit) == 0));
+            if (bits.count < 1) in.ensure16(bits);
+            const uint32_t b = bits.peek<1>();
+            bits.skip(1);
+            const int32_t on = static_cast<int32_t>(b & static_cast<uint32_t>((v & bit) == 0));
             const int32_t sign = v >> 31;              // 0 or -1
             const int32_t step = (bit ^ sign) - sign;  // bit or -bit
             coefficient = clamp16(v + (step & -on));
         }
+        in.put(bits);
     }
 
     // The positions that take bits are found from masks of the block's non-zero coefficients,
