@@ -175,14 +175,33 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
     int16_t* coef = block.coef;
     bool anyAc = false;  // an AC coefficient was decoded (every decoded one is non-zero)
     int32_t last = 0;    // zigzag position of the last one
-    const int32_t s = in.decode(dc);
-    if (s < 0 || s > 11) badData(in, "bad DC code");
-    // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
-    if (s) c.dcPredictor = std::clamp(c.dcPredictor + in.receiveExtend(s), -32768, 32767);
-    coef[0] = static_cast<int16_t>(c.dcPredictor);
-    // The bits in registers while the lookahead decodes; the reader holds them again for
-    // anything else.
+    // The bits in registers while the lookups decode; the reader holds them again for anything
+    // else.
     EntropyReader::Bits bits = in.take();
+    in.ensure16(bits);
+    int32_t s;
+    if (const uint16_t f = dc.fast[bits.peek<HuffmanDecoder::kFastBits>()]) {
+        bits.skip(f >> 8);
+        s = f & 0xFF;
+    } else {
+        in.put(bits);
+        s = in.decode(dc);
+        bits = in.take();
+    }
+    if (s < 0 || s > 11) {
+        in.put(bits);
+        badData(in, "bad DC code");
+    }
+    if (s) {
+        // The s bits b of the difference: b when its top bit is set, else b - (2^s - 1).
+        in.ensure16(bits);
+        const int32_t b = static_cast<int32_t>(bits.buffer >> (64 - s));
+        bits.skip(s);
+        const int32_t difference = b < (1 << (s - 1)) ? b - (1 << s) + 1 : b;
+        // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
+        c.dcPredictor = std::clamp(c.dcPredictor + difference, -32768, 32767);
+    }
+    coef[0] = static_cast<int16_t>(c.dcPredictor);
     for (int32_t k = 1; k < 64;) {
         // Most coefficients are small: code and value in one lookup, and the end of the block.
         in.ensure16(bits);
