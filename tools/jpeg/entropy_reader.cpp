@@ -15,37 +15,11 @@ bool EntropyReader::fetch() {
     return more;
 }
 
-namespace {
-
-// Eight bytes as a big-endian number: the first byte in the top bits, where the bit buffer
-// wants it.
-inline uint64_t loadBigEndian64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-// True when one of the eight bytes of v is 0xFF: the classic zero-byte test on ~v, exact (a
-// borrow can only start at a zero byte, and the lowest zero byte always sets its top bit).
-inline bool hasByteFF(uint64_t v) {
-    const uint64_t x = ~v;
-    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
-}
-
-}  // namespace
-
 void EntropyReader::refill() {
-    // Most of the data hold no 0xFF: when the next eight bytes are all plain data bytes, as
-    // many whole bytes as the buffer has room for go in at once.
-    if (!atMarker_ && size_ - pos_ >= 8) {
-        const uint64_t w = loadBigEndian64(data_ + pos_);
-        if (!hasByteFF(w)) {
-            const int n = (64 - bits_) >> 3;  // 1..8 bytes: bits_ ends at 57..64
-            buffer_ |= (w >> (64 - 8 * n)) << (64 - 8 * n - bits_);
-            bits_ += 8 * n;
-            pos_ += static_cast<size_t>(n);
-            return;
-        }
+    Bits b = take();
+    if (fillPlain(b)) {
+        put(b);
+        return;
     }
     // Byte by byte: a stuffed 0xFF 0x00 gives one data byte 0xFF; at a marker or the end of the
     // data the reader stays put and supplies zero bytes.
