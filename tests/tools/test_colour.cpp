@@ -120,3 +120,44 @@ TEST(Colour, Interleave) {
 }
 
 }  // namespace
+
+// The row conversion takes wide blocks where the processor has them (AVX2: 32 pixels), eight
+// at a time, then single pixels; every triple must come out as the one-pixel path gives it,
+// at every row length and start, and nothing may be written past the row.
+TEST(Colour, InverseRowsAgreeWithSinglePixelsAtEveryLength) {
+    std::vector<uint8_t> y(256), cb(256), cr(256), one(3);
+    for (int Cb = 0; Cb < 256; ++Cb) {
+        for (int Cr = 0; Cr < 256; ++Cr) {
+            for (int Y = 0; Y < 256; ++Y) {
+                y[Y] = static_cast<uint8_t>(Y);
+                cb[Y] = static_cast<uint8_t>(Cb);
+                cr[Y] = static_cast<uint8_t>((Cr + Y) & 255);
+            }
+            std::vector<uint8_t> rgb(3 * 256);
+            ycbcrToRgbRow(y.data(), cb.data(), cr.data(), rgb.data(), 256);
+            for (int x = 0; x < 256; ++x) {
+                ycbcrToRgbRow(y.data() + x, cb.data() + x, cr.data() + x, one.data(), 1);
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(rgb[3 * x + k], one[k]) << "YCbCr " << x << " " << Cb << " " << cr[x];
+            }
+        }
+    }
+    std::vector<uint8_t> a(300), b(300), c(300);
+    for (int i = 0; i < 300; ++i) {
+        a[i] = static_cast<uint8_t>(i * 37 + 5);
+        b[i] = static_cast<uint8_t>(i * 91 + 17);
+        c[i] = static_cast<uint8_t>(i * 53 + 200);
+    }
+    for (int start : {0, 1, 7}) {
+        for (int width = 1; width <= 290; ++width) {
+            std::vector<uint8_t> out(3 * static_cast<size_t>(width) + 64, 0xA5);
+            ycbcrToRgbRow(a.data() + start, b.data() + start, c.data() + start, out.data(), width);
+            for (int x = 0; x < width; ++x) {
+                ycbcrToRgbRow(a.data() + start + x, b.data() + start + x, c.data() + start + x, one.data(), 1);
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(out[3 * x + k], one[k]) << "width " << width << " pixel " << x;
+            }
+            for (size_t i = 3 * static_cast<size_t>(width); i < out.size(); ++i)
+                ASSERT_EQ(out[i], 0xA5) << "width " << width << ": byte " << i << " past the row written";
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "coefficient_writer.h"
 #include "common/tool_error.h"
 #include "jpeg/jpeg_codec.h"
+#include "kelvorfuncs.h"
 
 namespace {
 
@@ -202,3 +203,50 @@ TEST(Progressive, TwelveBitArithmeticAndCmykAreRefusedClearly) {
 }
 
 }  // namespace
+
+// Blocks without AC coefficients reuse the samples of an earlier block with the same DC value;
+// every block must still decode to exactly what the library's transform gives for its own
+// coefficients: DC values 512 apart (which share a slot of the decoder's table), flat blocks
+// right after blocks with AC coefficients (nothing of those may be left over), in sequential
+// and progressive files. Components R, G, B are output as they are, sample for sample.
+TEST(Progressive, FlatBlocksDecodeAsTheirOwnTransform) {
+    CoefficientImage im(83, 45, {{{'R', 1, 1}}, {{'G', 1, 1}}, {{'B', 1, 1}}});
+    std::mt19937 rng(7);
+    const int16_t levels[] = {-1000, -488, 24, 536, -1000, 24, 1000, -24, 488, -536};
+    for (auto& c : im.components)
+        for (int by = 0; by < c.blocksHigh; ++by)
+            for (int bx = 0; bx < c.blocksWide; ++bx) {
+                int16_t* b = c.block(bx, by);
+                b[0] = levels[rng() % 10];
+                if (rng() % 3 == 0) b[kelvor::tool::kZigzagToNatural[1 + rng() % 63]] = int16_t(int(rng() % 61) - 30);
+                if (rng() % 9 == 0) b[kelvor::tool::kZigzagToNatural[40 + rng() % 24]] = int16_t(int(rng() % 11) - 5);
+            }
+    // The expected samples: each block through the library's transform (the writer's steps are 1).
+    uint8_t raw[64];
+    std::fill_n(raw, 64, uint8_t{1});
+    uint16_t inv[64];
+    ASSERT_EQ(nuqiQuantInvTableInit_JPEG_8u16u(raw, inv), StatusOk);
+    CoefficientWriter w(im);
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "sequential");
+        const std::vector<uint8_t> file = w.write(progressive ? script(1, 3) : std::vector<ScanScript>{}, 0);
+        const kelvor::tool::DecodedJpeg d = decodeJpeg(file.data(), file.size());
+        ASSERT_EQ(d.image.width, 83);
+        ASSERT_EQ(d.image.channels, 3);
+        int failures = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            auto& c = im.components[i];
+            for (int by = 0; by * 8 < 45; ++by)
+                for (int bx = 0; bx * 8 < 83; ++bx) {
+                    uint8_t samples[64];
+                    ASSERT_EQ(nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(c.block(bx, by), samples, 8, inv), StatusOk);
+                    for (int y = by * 8; y < std::min(45, by * 8 + 8); ++y)
+                        for (int x = bx * 8; x < std::min(83, bx * 8 + 8); ++x)
+                            if (d.image.samples8[(size_t(y) * 83 + x) * 3 + i] != samples[(y - by * 8) * 8 + x - bx * 8] &&
+                                ++failures < 5)
+                                ADD_FAILURE() << "component " << i << " block " << bx << "," << by;
+                }
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}

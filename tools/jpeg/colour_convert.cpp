@@ -14,6 +14,7 @@
 // result by less than 0.012 before its rounding. Sums are rounded to nearest (half up: >> of a
 // negative sum floors) and saturated to 0..255. The SSE2 and the plain loops compute the same.
 #include "colour_convert.h"
+#include "colour_to_rgb.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -145,6 +146,12 @@ void rgbToYcbcrRows(uint8_t* r, uint8_t* g, uint8_t* b, int32_t width) {
 
 void ycbcrToRgbRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int32_t width) {
     int32_t x = 0;
+#if KELVOR_AVX2_BUILT
+    // Whole 32-pixel blocks in AVX2 where the processor has it (the same bytes, a byte shuffle
+    // for the interleave); the rest below.
+    static const bool avx2 = processorHasAvx2();
+    if (avx2) x = static_cast<int32_t>(avx2::ycbcrToRgbBlocks(y, cb, cr, rgb, width));
+#endif
 #if defined(__SSE2__)
     // Sixteen at a time while a later pixel takes the byte that the stores spill.
     for (; x + 16 < width; x += 16) {

@@ -16,6 +16,11 @@ bool EntropyReader::fetch() {
 }
 
 void EntropyReader::refill() {
+    Bits b = take();
+    if (fillPlain(b)) {
+        put(b);
+        return;
+    }
     // Byte by byte: a stuffed 0xFF 0x00 gives one data byte 0xFF; at a marker or the end of the
     // data the reader stays put and supplies zero bytes.
     while (bits_ <= 56) {

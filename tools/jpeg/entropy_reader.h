@@ -43,6 +43,46 @@ public:
         return static_cast<uint32_t>(buffer_ >> (64 - HuffmanDecoder::kFastBits));
     }
     void skip(int n) { consume(n); }
+    // The next `n` (at most 16) bits, not consumed.
+    template <int n>
+    uint32_t peek() {
+        static_assert(n >= 1 && n <= 16);
+        if (bits_ < 16) refill();
+        return static_cast<uint32_t>(buffer_ >> (64 - n));
+    }
+
+    // The bit buffer, for a decode loop that keeps it in registers: the reader's state lives in
+    // memory, and its out-of-line refill keeps it there, so a loop of peeks and skips through
+    // the reader would carry each symbol's shift through a store and a load. take() copies the
+    // buffer out, put() back, which every other call of the reader needs first.
+    struct Bits {
+        uint64_t buffer;
+        int count;
+
+        template <int n>
+        uint32_t peek() const {
+            static_assert(n >= 1 && n <= 16);
+            return static_cast<uint32_t>(buffer >> (64 - n));
+        }
+        void skip(int n) {
+            buffer <<= n;
+            count -= n;
+        }
+    };
+    Bits take() const { return {buffer_, bits_}; }
+    void put(const Bits& b) {
+        buffer_ = b.buffer;
+        bits_ = b.count;
+    }
+    // At least 16 bits in `b` (which the reader does not hold meanwhile). The common case, eight
+    // plain data bytes ahead, goes straight into `b`, as refill() would put them into the
+    // reader's buffer: the bits stay off memory, and only the position is stored.
+    void ensure16(Bits& b) {
+        if (b.count >= 16 || fillPlain(b)) return;
+        put(b);
+        refill();
+        b = take();
+    }
 
     // `n` (0..16) bits as an unsigned number.
     uint32_t bits(int n) {
@@ -85,7 +125,34 @@ public:
     // Bytes of entropy-coded data a marker may follow by before the data count as corrupt.
     static constexpr uint64_t kMaxSkippedBytes = uint64_t{1} << 20;
 
+    // Eight bytes as a big-endian number: the first byte in the top bits, where the bit buffer
+    // wants it.
+    static uint64_t loadBigEndian64(const uint8_t* p) {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+        return v;
+    }
+    // True when one of the eight bytes of v is 0xFF: the classic zero-byte test on ~v, exact (a
+    // borrow can only start at a zero byte, and the lowest zero byte always sets its top bit).
+    static bool hasByteFF(uint64_t v) {
+        const uint64_t x = ~v;
+        return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+    }
+
 private:
+    // Most of the data hold no 0xFF: when the next eight bytes are all plain data bytes, as
+    // many whole bytes as `b` has room for go in at once. False, with nothing taken, when they
+    // are not (or the window has fewer than eight left).
+    bool fillPlain(Bits& b) {
+        if (atMarker_ || size_ - pos_ < 8) return false;
+        const uint64_t w = loadBigEndian64(data_ + pos_);
+        if (hasByteFF(w)) return false;
+        const int n = (64 - b.count) >> 3;  // 1..8 bytes: the count ends at 57..64
+        b.buffer |= (w >> (64 - 8 * n)) << (64 - 8 * n - b.count);
+        b.count += 8 * n;
+        pos_ += static_cast<size_t>(n);
+        return true;
+    }
     void refill();
     // Reads more of the source; false when it has ended.
     bool fetch();

@@ -7,7 +7,9 @@
 // while those are still in cache. Progressive scans (progressive_scan.h) fill whole-image
 // coefficient planes instead, transformed after the last scan.
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 #include "chroma_upsample.h"
 #include "colour_convert.h"
@@ -38,6 +40,54 @@ int32_t ceilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
 // (16 MiB of samples) it is decoded as a damaged file instead.
 constexpr int64_t kBlocksAlwaysDecoded = int64_t{1} << 18;
 
+// Blocks with no AC coefficient (flat areas, much of chroma) decode to the same samples for the
+// same DC coefficient: the samples the library's inverse transform gave for a DC value are kept
+// and copied for the next block with it, so each DC value costs one transform. The copies are
+// the library's own samples, whatever its rounding. A small direct-mapped table: a quantized
+// DC coefficient of 8-bit samples spans a few hundred values, and a collision only costs a
+// transform.
+class FlatBlockCache {
+public:
+    // Forgets every block: the quantization table has changed.
+    void reset() { std::fill_n(tags_, kEntries, kNoBlock); }
+
+    // The samples of the block whose only coefficient is `coef[0]`, into dst (step `step`).
+    void inverse(const int16_t* coef, uint8_t* dst, int32_t step, const uint16_t* invTable) {
+        const int32_t dc = coef[0];
+        const size_t slot = static_cast<uint32_t>(dc) & (kEntries - 1);
+        uint8_t* kept = samples_ + slot * 64;
+        if (tags_[slot] == dc) {
+            for (int32_t r = 0; r < 8; ++r) std::memcpy(dst + static_cast<ptrdiff_t>(r) * step, kept + 8 * r, 8);
+            return;
+        }
+        transform(coef, dst, step, invTable);
+        for (int32_t r = 0; r < 8; ++r) std::memcpy(kept + 8 * r, dst + static_cast<ptrdiff_t>(r) * step, 8);
+        tags_[slot] = dc;
+    }
+
+    static void transform(const int16_t* coef, uint8_t* dst, int32_t step, const uint16_t* invTable) {
+        const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(coef, dst, step, invTable);
+        if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+    }
+
+private:
+    static constexpr size_t kEntries = 512;
+    static constexpr int32_t kNoBlock = INT32_MIN;  // no int16_t DC coefficient
+    int32_t tags_[kEntries];
+    uint8_t samples_[kEntries * 64];
+};
+
+// True when the 63 AC coefficients of a natural-order block are all zero.
+inline bool onlyDc(const int16_t* coef) {
+    uint64_t any = static_cast<uint16_t>(coef[1] | coef[2] | coef[3]);
+    for (int i = 1; i < 16; ++i) {
+        uint64_t w;
+        std::memcpy(&w, coef + 4 * i, 8);
+        any |= w;
+    }
+    return any == 0;
+}
+
 struct ComponentState {
     int32_t width = 0;   // samples that belong to the image
     int32_t height = 0;
@@ -52,6 +102,10 @@ struct ComponentState {
     uint16_t invTable[64];
     int32_t dcPredictor = 0;
     CoefficientPlane coefficients;  // progressive frames: every block, until the last scan
+    std::unique_ptr<FlatBlockCache> flatBlocks = std::make_unique<FlatBlockCache>();
+
+    // Sets the steps the component is decoded with.
+    void setSteps(const QuantSlot& q);
 
     uint8_t* row(int32_t y) { return plane.row(ringRows ? y % ringRows : y); }
     const uint8_t* row(int32_t y) const { return plane.row(ringRows ? y % ringRows : y); }
@@ -62,33 +116,122 @@ struct ComponentState {
 // the one being decoded may still be read; the third MCU row is a margin for ratios up to 4.
 constexpr int32_t kRingMcuRows = 3;
 
+// The AC lookahead of sequential scans: the next kBits bits of the data decode in one lookup to
+// a whole coefficient (code and extra bits), an end of block, or sixteen zeros, whenever all
+// their bits lie within them. Eleven bits take most coefficients of photographs at usual
+// qualities whole (a 4-8 bit code and its 1-5 extra bits) and stay 8 KiB, in the first-level
+// cache beside the rest of the block loop. Made from the table's codes for each scan.
+struct AcLookahead {
+    static constexpr int kBits = 11;
+    // value != 0: a coefficient after `run` zeros; value 0 with length: an end of block (run 0)
+    // or sixteen zeros (run 16); length 0: no such entry, the long way decodes the bits.
+    struct Entry {
+        int16_t value;
+        uint8_t run;
+        uint8_t length;
+    };
+    Entry entries[1 << kBits];
+
+    explicit AcLookahead(const HuffmanDecoder& t) {
+        std::memset(entries, 0, sizeof entries);
+        for (int32_t l = 1; l <= kBits; ++l) {
+            if (t.maxCode[l] < 0) continue;
+            for (int32_t code = t.minCode[l]; code <= t.maxCode[l]; ++code) {
+                const int32_t symbol = t.symbols[t.first[l] + code - t.minCode[l]];
+                const int32_t run = symbol >> 4, size = symbol & 15;
+                const int32_t spare = kBits - l;
+                if (size == 0) {
+                    if (run != 0 && run != 15) continue;  // not in sequential scans: the long way refuses it
+                    const Entry e{0, static_cast<uint8_t>(run ? 16 : 0), static_cast<uint8_t>(l)};
+                    for (int32_t j = 0; j < (1 << spare); ++j) entries[(code << spare) | j] = e;
+                    continue;
+                }
+                if (size > spare) continue;
+                // After the code come `size` bits b, worth b when the top one is set, else
+                // b - (2^size - 1).
+                for (int32_t j = 0; j < (1 << spare); ++j) {
+                    const int32_t b = j >> (spare - size);
+                    const int32_t value = b < (1 << (size - 1)) ? b - (1 << size) + 1 : b;
+                    entries[(code << spare) | j] = {static_cast<int16_t>(value), static_cast<uint8_t>(run),
+                                                    static_cast<uint8_t>(l + size)};
+                }
+            }
+        }
+    }
+};
+
 // One block: the DC difference, then run/size coded AC coefficients in zigzag order, then the
 // inverse transform into the plane.
-inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const HuffmanDecoder& ac, ComponentState& c,
-                        uint8_t* dst) {
-    alignas(32) int16_t coef[64];
-    std::memset(coef, 0, sizeof coef);
-    const int32_t s = in.decode(dc);
-    if (s < 0 || s > 11) badData(in, "bad DC code");
-    // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
-    if (s) c.dcPredictor = std::clamp(c.dcPredictor + in.receiveExtend(s), -32768, 32767);
+// The coefficients are decoded into `coef`, which is all zero before each block and left so: a
+// block clears the zigzag positions up to its last coefficient, which is cheaper than zeroing
+// all 64 when most blocks have few (a block that stops on bad data leaves it for clear()).
+struct BlockCoefficients {
+    alignas(32) int16_t coef[64] = {};
+    void clear() { std::memset(coef, 0, sizeof coef); }
+};
+
+inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const HuffmanDecoder& ac,
+                        const AcLookahead& lookahead, ComponentState& c, BlockCoefficients& block, uint8_t* dst) {
+    int16_t* coef = block.coef;
+    bool anyAc = false;  // an AC coefficient was decoded (every decoded one is non-zero)
+    int32_t last = 0;    // zigzag position of the last one
+    // The bits in registers while the lookups decode; the reader holds them again for anything
+    // else.
+    EntropyReader::Bits bits = in.take();
+    in.ensure16(bits);
+    int32_t s;
+    if (const uint16_t f = dc.fast[bits.peek<HuffmanDecoder::kFastBits>()]) {
+        bits.skip(f >> 8);
+        s = f & 0xFF;
+    } else {
+        in.put(bits);
+        s = in.decode(dc);
+        bits = in.take();
+    }
+    if (s < 0 || s > 11) {
+        in.put(bits);
+        badData(in, "bad DC code");
+    }
+    if (s) {
+        // The s bits b of the difference: b when its top bit is set, else b - (2^s - 1).
+        in.ensure16(bits);
+        const int32_t b = static_cast<int32_t>(bits.buffer >> (64 - s));
+        bits.skip(s);
+        const int32_t difference = b < (1 << (s - 1)) ? b - (1 << s) + 1 : b;
+        // The predictor is kept within 16 bits: a corrupt stream must not walk it out of range.
+        c.dcPredictor = std::clamp(c.dcPredictor + difference, -32768, 32767);
+    }
     coef[0] = static_cast<int16_t>(c.dcPredictor);
     for (int32_t k = 1; k < 64;) {
-        // Most coefficients are small: code and value in one lookup.
-        const HuffmanDecoder::FastCoefficient f = ac.fastAc[in.peekFast()];
-        if (f.length) {
+        // Most coefficients are small: code and value in one lookup, and the end of the block.
+        in.ensure16(bits);
+        const AcLookahead::Entry f = lookahead.entries[bits.peek<AcLookahead::kBits>()];
+        if (f.value) {
             k += f.run;
-            if (k > 63) badData(in, "AC coefficient outside the block");
+            if (k > 63) {
+                in.put(bits);
+                badData(in, "AC coefficient outside the block");
+            }
             coef[kZigzagToNatural[k]] = f.value;
-            in.skip(f.length);
+            anyAc = true;
+            last = k;
+            bits.skip(f.length);
             ++k;
             continue;
         }
+        if (f.length) {
+            bits.skip(f.length);
+            if (f.run == 0) break;  // end of block
+            k += 16;                // sixteen zeros
+            continue;
+        }
+        in.put(bits);
         const int32_t rs = in.decode(ac);
         if (rs < 0) badData(in, "bad AC code");
         const int32_t run = rs >> 4;
         const int32_t size = rs & 15;
         if (size == 0) {
+            bits = in.take();
             if (run != 15) break;  // end of block
             k += 16;               // sixteen zeros
             continue;
@@ -96,10 +239,23 @@ inline void decodeBlock(EntropyReader& in, const HuffmanDecoder& dc, const Huffm
         k += run;
         if (k > 63 || size > 10) badData(in, "AC coefficient outside the block");
         coef[kZigzagToNatural[k]] = static_cast<int16_t>(in.receiveExtend(size));
+        bits = in.take();
+        anyAc = true;
+        last = k;
         ++k;
     }
-    const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(coef, dst, c.plane.step, c.invTable);
-    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
+    in.put(bits);
+    if (anyAc) {
+        FlatBlockCache::transform(coef, dst, c.plane.step, c.invTable);
+        if (last < 32) {
+            for (int32_t k = 1; k <= last; ++k) coef[kZigzagToNatural[k]] = 0;
+        } else {
+            std::memset(coef + 1, 0, sizeof block.coef - sizeof coef[0]);
+        }
+    } else {
+        c.flatBlocks->inverse(coef, dst, c.plane.step, c.invTable);
+    }
+    coef[0] = 0;
 }
 
 // The inverse table (steps in natural order) of a quantization table: the library's table
@@ -113,6 +269,11 @@ void inverseTable(const QuantSlot& q, uint16_t invTable[64]) {
         return;
     }
     for (int k = 0; k < 64; ++k) invTable[kZigzagToNatural[k]] = q.zigzag[k];
+}
+
+void ComponentState::setSteps(const QuantSlot& q) {
+    inverseTable(q, invTable);
+    flatBlocks->reset();
 }
 
 struct Decoder {
@@ -174,7 +335,7 @@ struct Decoder {
                 if (!tables.quant[fc.quantTable].defined)
                     corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
                 // The steps in force at a component's first scan are the ones it is decoded with.
-                inverseTable(tables.quant[fc.quantTable], c.invTable);
+                c.setSteps(tables.quant[fc.quantTable]);
                 // The blocks this scan codes: whole MCUs when interleaved, else those with samples.
                 newBlocks += scan.components.size() > 1
                                  ? int64_t{c.coefficients.blocksWide} * c.coefficients.blocksHigh
@@ -201,30 +362,49 @@ struct Decoder {
         return decodeProgressiveScan(*source, pos, p, log);
     }
 
-    // After the last scan of a progressive frame: every block through the inverse transform,
-    // then the output rows.
+    // After the last scan of a progressive frame: the blocks through the inverse transform a row
+    // of MCUs at a time, into ring planes as in a sequential scan that completes the frame, and
+    // the output rows made from them as soon as they can be.
     [[gnu::noinline]] void finishProgressive() {
-        for (ComponentState& c : components) {
+        const int32_t mcusY = ceilDiv(frame.height, 8 * frame.vMax);
+        for (size_t i = 0; i < components.size(); ++i) {
+            ComponentState& c = components[i];
             CoefficientPlane& q = c.coefficients;
             if (!c.decoded) {
                 // A component whose scans were lost: no coefficients, mid gray.
                 q.coefficients = std::make_unique<int16_t[]>(static_cast<size_t>(q.blocksWide) *
                                                              static_cast<size_t>(q.blocksHigh) * 64);
                 std::fill_n(c.invTable, 64, uint16_t{1});
+                c.flatBlocks->reset();
             }
-            c.plane = makePlane<uint8_t>(q.blocksWide * 8, q.blocksHigh * 8);
-            c.planeRows = c.plane.height;
-            for (int32_t by = 0; by < q.blocksHigh; ++by)
-                for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
-                    const Status st = nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R(q.block(bx, by), c.plane.row(by * 8) + bx * 8,
-                                                                         c.plane.step, c.invTable);
-                    if (st != StatusOk) checkStatus(st, "nuqiDCTQuantInv8x8LS_JPEG_16s8u_C1R");
-                }
-            q.coefficients.reset();
-            c.rowsReady = c.planeRows;
+            const int32_t rowsPerMcu = frame.components[i].v * 8;
+            c.planeRows = q.blocksHigh * 8;
+            c.ringRows = c.planeRows > kRingMcuRows * rowsPerMcu ? kRingMcuRows * rowsPerMcu : 0;
+            c.plane = makePlane<uint8_t>(q.blocksWide * 8, c.ringRows ? c.ringRows : c.planeRows);
+            c.rowsReady = 0;
         }
         startOutput();
-        emitReadyRows();
+        for (int32_t my = 0; my < mcusY; ++my) {
+            for (size_t i = 0; i < components.size(); ++i) {
+                ComponentState& c = components[i];
+                CoefficientPlane& q = c.coefficients;
+                const int32_t v = frame.components[i].v;
+                for (int32_t by = my * v; by < (my + 1) * v; ++by) {
+                    uint8_t* row = c.row(by * 8);  // a ring holds whole blocks: 8 rows in a row
+                    for (int32_t bx = 0; bx < q.blocksWide; ++bx) {
+                        const int16_t* coef = q.block(bx, by);
+                        if (onlyDc(coef)) {
+                            c.flatBlocks->inverse(coef, row + bx * 8, c.plane.step, c.invTable);
+                        } else {
+                            FlatBlockCache::transform(coef, row + bx * 8, c.plane.step, c.invTable);
+                        }
+                    }
+                }
+                c.rowsReady = (my + 1) * v * 8;
+            }
+            emitReadyRows();
+        }
+        for (ComponentState& c : components) c.coefficients.coefficients.reset();
     }
 
     // Decodes the scan whose entropy-coded data start at `pos`; returns the position of the
@@ -241,7 +421,7 @@ struct Decoder {
             if (c.decoded) corrupt("component " + std::to_string(fc.id) + " in two scans");
             if (!tables.quant[fc.quantTable].defined) corrupt("quantization table " + std::to_string(fc.quantTable) + " is not defined");
             if (!tables.dc[sc.dcTable].defined || !tables.ac[sc.acTable].defined) corrupt("Huffman table not defined");
-            inverseTable(tables.quant[fc.quantTable], c.invTable);
+            c.setSteps(tables.quant[fc.quantTable]);
             blocks += interleaved ? int64_t{mcusX} * mcusY * fc.h * fc.v
                                   : int64_t{ceilDiv(c.width, 8)} * ceilDiv(c.height, 8);
         }
@@ -275,6 +455,10 @@ struct Decoder {
         };
 
         EntropyReader in(*source, pos);
+        BlockCoefficients block;
+        std::unique_ptr<AcLookahead> lookaheads[4];  // per AC table the scan uses
+        for (const ScanComponent& sc : scan.components)
+            if (!lookaheads[sc.acTable]) lookaheads[sc.acTable] = std::make_unique<AcLookahead>(tables.ac[sc.acTable].decoder);
         dataDecoded = true;
         if (interleaved) {
             return walkScan(
@@ -288,11 +472,12 @@ struct Decoder {
                         const HuffmanDecoder& ac = tables.ac[sc.acTable].decoder;
                         for (int32_t v = 0; v < fc.v; ++v)
                             for (int32_t h = 0; h < fc.h; ++h)
-                                decodeBlock(in, dc, ac, c, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
+                                decodeBlock(in, dc, ac, *lookaheads[sc.acTable], c, block, c.row((my * fc.v + v) * 8) + (mx * fc.h + h) * 8);
                     }
                 },
                 [&](int64_t mcu) {
                     const int32_t mx = static_cast<int32_t>(mcu % mcusX), my = static_cast<int32_t>(mcu / mcusX);
+                    block.clear();
                     for (const ScanComponent& sc : scan.components) {
                         const FrameComponent& fc = frame.components[sc.frameIndex];
                         fillBlocks(components[sc.frameIndex], mx * fc.h * 8, my * fc.v * 8, fc.h * 8, fc.v * 8);
@@ -310,10 +495,11 @@ struct Decoder {
         return walkScan(
             in, bw, bh, restartInterval, log,
             [&](int64_t mcu) {
-                decodeBlock(in, dc, ac, c,
+                decodeBlock(in, dc, ac, *lookaheads[sc.acTable], c, block,
                             c.row(static_cast<int32_t>(mcu / bw) * 8) + static_cast<int32_t>(mcu % bw) * 8);
             },
             [&](int64_t mcu) {
+                block.clear();
                 fillBlocks(c, static_cast<int32_t>(mcu % bw) * 8, static_cast<int32_t>(mcu / bw) * 8, 8, 8);
             },
             rowDone, restart);

@@ -11,7 +11,11 @@
 #include "progressive_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "entropy_reader.h"
 #include "jpeg_markers.h"
@@ -27,6 +31,53 @@ namespace {
 }
 
 int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// Bit n set for each non-zero coefficient n of a block in natural order.
+inline uint64_t nonZeroNatural(const int16_t* block) {
+#if defined(__SSE2__)
+    // Sixteen coefficients per compare: two rows' 0/-1 words packed to bytes, one bit each.
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+        const __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << (16 * i);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int n = 0; n < 64; ++n) mask |= static_cast<uint64_t>(block[n] != 0) << n;
+    return mask;
+#endif
+}
+
+// A natural-order mask moved to zigzag positions (bit k for zigzag position k), a byte at a
+// time: bits[row][byte] holds the zigzag bits of the coefficients set in that byte of row `row`.
+struct ZigzagBits {
+    uint64_t bits[8][256];
+    ZigzagBits() {
+        for (int row = 0; row < 8; ++row)
+            for (int byte = 0; byte < 256; ++byte) {
+                uint64_t m = 0;
+                for (int k = 0; k < 64; ++k) {
+                    const int n = kZigzagToNatural[k];
+                    if (n / 8 == row && (byte >> (n % 8) & 1)) m |= uint64_t{1} << k;
+                }
+                bits[row][byte] = m;
+            }
+    }
+    uint64_t operator()(uint64_t natural) const {
+        uint64_t m = 0;
+        for (int row = 0; row < 8; ++row) m |= bits[row][(natural >> (8 * row)) & 0xFF];
+        return m;
+    }
+};
+
+const ZigzagBits& zigzagBits() {
+    static const ZigzagBits table;
+    return table;
+}
 
 struct ScanDecoder {
     EntropyReader in;
@@ -51,22 +102,30 @@ struct ScanDecoder {
             return;
         }
         const int32_t scale = 1 << scan.al;
+        // The bits in registers while the lookup decodes (EntropyReader::Bits).
+        EntropyReader::Bits bits = in.take();
         for (int32_t k = scan.ss; k <= scan.se; ++k) {
             // Most coefficients are small: code and value in one lookup, as in sequential scans.
-            const HuffmanDecoder::FastCoefficient f = c.ac->fastAc[in.peekFast()];
+            in.ensure16(bits);
+            const HuffmanDecoder::FastCoefficient f = c.ac->fastAc[bits.peek<HuffmanDecoder::kFastBits>()];
             if (f.length) {
                 k += f.run;
-                if (k > scan.se) badData(in, "AC coefficient outside the band");
+                if (k > scan.se) {
+                    in.put(bits);
+                    badData(in, "AC coefficient outside the band");
+                }
                 block[kZigzagToNatural[k]] = clamp16(f.value * scale);
-                in.skip(f.length);
+                bits.skip(f.length);
                 continue;
             }
+            in.put(bits);
             const int32_t rs = in.decode(*c.ac);
             if (rs < 0) badData(in, "bad AC code");
             const int32_t run = rs >> 4, size = rs & 15;
             if (size == 0) {
                 if (run == 15) {
                     k += 15;  // sixteen zeros, with the loop's step
+                    bits = in.take();
                     continue;
                 }
                 endOfBandRun = (1 << run) - 1;
@@ -76,19 +135,51 @@ struct ScanDecoder {
             k += run;
             if (k > scan.se) badData(in, "AC coefficient outside the band");
             block[kZigzagToNatural[k]] = clamp16(in.receiveExtend(size) * scale);
+            bits = in.take();
         }
+        in.put(bits);
     }
 
-    // The correction bit of a coefficient that is already non-zero.
-    void correct(int16_t& coefficient, int32_t bit) {
-        if (in.bits(1) && (coefficient & bit) == 0)
-            coefficient = clamp16(coefficient >= 0 ? coefficient + bit : coefficient - bit);
+    // Bit k set for every non-zero coefficient of zigzag positions from..se (se at most 63).
+    uint64_t nonZeroFrom(const int16_t* block, int32_t from) const {
+        if (from > scan.se) return 0;
+        const uint64_t band = (scan.se == 63 ? ~uint64_t{0} : (uint64_t{1} << (scan.se + 1)) - 1) & (~uint64_t{0} << from);
+        return zigzag(nonZeroNatural(block)) & band;
+    }
+    const ZigzagBits& zigzag = zigzagBits();
+
+    // The correction bits of the coefficients at the zigzag positions set in `mask` (all of them
+    // non-zero), in zigzag order. A bit adds 2^al away from zero when that bit of the magnitude
+    // is still clear; as arithmetic, not as a branch on data that would be mispredicted half
+    // the time.
+    // The bits stay in registers meanwhile (EntropyReader::Bits).
+    void correct(int16_t* block, uint64_t mask, int32_t bit) {
+        EntropyReader::Bits bits = in.take();
+        while (mask) {
+            int16_t& coefficient = block[kZigzagToNatural[std::countr_zero(mask)]];
+            mask &= mask - 1;
+            const int32_t v = coefficient;
+            if (bits.count < 1) in.ensure16(bits);
+            const uint32_t b = bits.peek<1>();
+            bits.skip(1);
+            const int32_t on = static_cast<int32_t>(b & static_cast<uint32_t>((v & bit) == 0));
+            const int32_t sign = v >> 31;              // 0 or -1
+            const int32_t step = (bit ^ sign) - sign;  // bit or -bit
+            coefficient = clamp16(v + (step & -on));
+        }
+        in.put(bits);
     }
 
+    // The positions that take bits are found from masks of the block's non-zero coefficients,
+    // so the walk costs per coefficient with a correction bit, not per position.
     void acRefine(const ProgressiveScanComponent& c, int16_t* block) {
         const int32_t bit = 1 << scan.al;
         int32_t k = scan.ss;
         if (endOfBandRun == 0) {
+            // The band's positions; se is at most 63.
+            const uint64_t band = (scan.se == 63 ? ~uint64_t{0} : (uint64_t{1} << (scan.se + 1)) - 1);
+            // Coefficients this scan makes non-zero lie behind k when the mask is next used.
+            const uint64_t nonZero = nonZeroFrom(block, k);
             for (; k <= scan.se; ++k) {
                 const int32_t rs = in.decode(*c.ac);
                 if (rs < 0) badData(in, "bad AC code");
@@ -106,15 +197,14 @@ struct ScanDecoder {
                 }
                 // Past `run` zero coefficients (correcting the non-zero ones on the way) to the
                 // zero that takes the new value; a run of 15 without value skips sixteen zeros.
-                for (; k <= scan.se; ++k) {
-                    int16_t& coefficient = block[kZigzagToNatural[k]];
-                    if (coefficient != 0) {
-                        correct(coefficient, bit);
-                    } else {
-                        if (run == 0) break;
-                        --run;
-                    }
-                }
+                // Without that many zeros left, the walk ends past the band.
+                const uint64_t fromK = ~uint64_t{0} << k;
+                uint64_t zeros = ~nonZero & band & fromK;
+                for (; run > 0 && zeros; --run) zeros &= zeros - 1;
+                const int32_t target = zeros ? std::countr_zero(zeros) : scan.se + 1;
+                const uint64_t belowTarget = target >= 64 ? ~uint64_t{0} : (uint64_t{1} << target) - 1;
+                correct(block, nonZero & fromK & belowTarget, bit);
+                k = target;
                 if (value != 0) {
                     if (k > scan.se) badData(in, "AC coefficient outside the band");
                     block[kZigzagToNatural[k]] = static_cast<int16_t>(value);
@@ -122,10 +212,7 @@ struct ScanDecoder {
             }
         }
         if (endOfBandRun > 0) {
-            for (; k <= scan.se; ++k) {
-                int16_t& coefficient = block[kZigzagToNatural[k]];
-                if (coefficient != 0) correct(coefficient, bit);
-            }
+            correct(block, nonZeroFrom(block, k), bit);
             --endOfBandRun;
         }
     }
