@@ -233,7 +233,7 @@ int runDecode(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-CommandInfo jpegEncodeCommand() { return {"jpeg-encode", "write a baseline JPEG file", kEncodeHelp, runEncode}; }
+CommandInfo jpegEncodeCommand() { return {"jpeg-encode", "write a baseline or progressive JPEG file", kEncodeHelp, runEncode}; }
 CommandInfo jpegDecodeCommand() { return {"jpeg-decode", "read a baseline or progressive JPEG file", kDecodeHelp, runDecode}; }
 
 }  // namespace kelvor::tool

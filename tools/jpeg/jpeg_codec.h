@@ -1,9 +1,9 @@
-// The tool's baseline JPEG codec. Encoding: quality-scaled Annex K tables through the
-// library's table exports, the library's forward block step for every 8x8 block, the Annex K
-// Huffman tables; grayscale, or colour as YCbCr 4:4:4 (or 4:2:0, chroma shrunk by the
-// library's super-sampling resize). Decoding: baseline, 8-bit extended sequential and
-// progressive Huffman files, grayscale or three components with any whole sampling ratios,
-// restart markers; the library's inverse block step for every block.
+// The tool's JPEG codec. Encoding: quality-scaled Annex K tables through the library's table
+// exports, the library's forward block step for every 8x8 block; baseline sequential files with
+// the Annex K Huffman tables or optimised ones, or progressive files (the standard scan script);
+// grayscale, or colour as YCbCr at 4:4:4, 4:2:2, 4:4:0, 4:2:0 or 4:1:1. Decoding: baseline,
+// 8-bit extended sequential and progressive Huffman files, grayscale or three components with
+// any whole sampling ratios, restart markers; the library's inverse block step for every block.
 #pragma once
 
 #include <cstddef>
