@@ -101,14 +101,64 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
     return {{s0, s1, s2, s3}};
 }
 
+// Kernels whose sums always fit 16 bits: 255 * (sum of the positive coefficients) <= 32767 and
+// 255 * (sum of the negative ones) >= -32768 (3x3 and 5x5 smoothing kernels, most derivative
+// kernels). Every window sum T then lies in int16_t, so sums of 16-bit products modulo 2^16 are T
+// itself, whatever the order of the additions. The V::kBytes pixels of a run are widened to two
+// registers of 16-bit lanes (the low and the high unpack with zero) and each coefficient, one
+// 16-bit lane product per pixel, adds to two sums: five vectors live in all, which fit eight
+// registers in one pass over the window. That form serves the targets with eight vector registers
+// (rows8u); with sixteen the 32-bit pair sums in one pass are a little faster (0.57 against 0.59
+// ms for a 1920x1080 3x3 over 16 with AVX2) and stay. `lanes` holds each coefficient in both halves of a
+// 32-bit lane (a 16-bit broadcast), window row by window row, left to right.
+inline bool sums8uFit16(const Nuqi32s* kernel, int64_t count) {
+    int64_t positive = 0, negative = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        (kernel[i] > 0 ? positive : negative) += kernel[i];
+        if (255 * positive > 32767 || 255 * negative < -32768) return false;
+    }
+    return true;
+}
+
+inline void narrowLanes8u(const Nuqi32s* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+    for (int64_t i = 0; i < kH; ++i)
+        for (int64_t c = 0; c < kW; ++c) {
+            const Nuqi32s k = kernel[(kH - 1 - i) * kW + (kW - 1 - c)];  // mirrored
+            *lanes++ = coefficientPair(k, k);
+        }
+}
+
+template <class V, int KW, int KH>
+KELVOR_ALWAYS_INLINE void narrowSums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes,
+                                       typename V::I& low, typename V::I& high) {
+    using I = typename V::I;
+    const I zero = V::zero();
+    I s0 = zero, s1 = zero;
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH);
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step)
+        for (ptrdiff_t c = 0; c < kW; ++c, ++lane) {
+            const I a = V::load(row + c), k = V::set32(*lane);
+            s0 = V::add16(s0, V::mulLow16(V::unpackLow8(a, zero), k));
+            s1 = V::add16(s1, V::mulLow16(V::unpackHigh8(a, zero), k));
+        }
+    low = s0;
+    high = s1;
+}
+
 // The divisor rules (filter_window.h) on the 32-bit sums, giving values that the signed 32 -> 16
 // and unsigned 16 -> 8 saturating packs then clamp to 0..255: for divisor 1 the packs are the
 // clamp. `Scalar` is the rule the tail applies.
 template <class V>
 struct Finish8uOne {
     using Scalar = FinishOne;
+    static constexpr bool kNarrow = true;
     explicit Finish8uOne(const FilterDivisorPlan&) {}
     typename V::I operator()(typename V::I t) const { return t; }
+    typename V::I narrow(typename V::I t) const { return t; }  // the unsigned pack clamps 16-bit T
+    bool narrowApplies() const { return true; }
     Scalar scalar() const { return {}; }
 };
 
@@ -120,11 +170,19 @@ struct Finish8uShift {
     Scalar rule;
     typename V::I roundAdd;
     typename V::Count shift;
+    static constexpr bool kNarrow = true;
     explicit Finish8uShift(const FilterDivisorPlan& p)
         : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)), shift(V::count(p.shift)) {}
     typename V::I operator()(typename V::I t) const {
         return V::shiftRightU32(V::add32(V::maxZero32(t), roundAdd), shift);
     }
+    // On 16-bit sums (rows8u): max(T, 0) + 1 <= 32768 is exact in 16 unsigned bits, and shifted
+    // by 1 .. 15 it is at most 16384, a positive value for the pack. Shifts of 16 and more, whose
+    // result is 0 there, keep the 32-bit sums.
+    typename V::I narrow(typename V::I t) const {
+        return V::shiftRightU16(V::add16(V::max16(t, V::zero()), V::set16(int16_t(rule.roundAdd))), shift);
+    }
+    bool narrowApplies() const { return rule.shift < 16; }
     Scalar scalar() const { return rule; }
 };
 
@@ -134,6 +192,7 @@ template <class V>
 struct Finish8uReciprocal {
     using D = typename V::D;
     using Scalar = FinishReciprocal;
+    static constexpr bool kNarrow = false;
     Scalar rule;
     explicit Finish8uReciprocal(const FilterDivisorPlan& p) : rule{static_cast<double>(p.reciprocal)} {}
     D part(D v) const {
@@ -154,6 +213,21 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
     const Finish finish(plan);
     int32_t x = 0;
     alignas(V::kBytes) int32_t lanes[kMaxPairLanes];
+    if constexpr (Finish::kNarrow && V::kRegisters < 16) {
+        if (w.kW * w.kH <= kMaxPairLanes && finish.narrowApplies() && sums8uFit16(kernel, w.kW * w.kH)) {
+            narrowLanes8u(kernel, w.kW, w.kH, lanes);
+            withKernelShape(w.kW, w.kH, [&](auto shape) {
+                constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+                for (; width - x >= kRun; x += kRun) {
+                    typename V::I low, high;
+                    narrowSums8u<V, kW, kH>(window + x, w, lanes, low, high);
+                    V::store(out + x, V::pack16To8U(finish.narrow(low), finish.narrow(high)));
+                }
+            });
+            filterRowTail<Nuqi8u>(window, w, kernel, out, x, width, finish.scalar());
+            return;
+        }
+    }
     if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
         pairLanes(kernel, w.kW, w.kH, lanes);
         withKernelShape(w.kW, w.kH, [&](auto shape) {
@@ -250,18 +324,22 @@ template <class V, int KW, int KH>
 KELVOR_ALWAYS_INLINE Sums16<V> runSums16(const unsigned char* window, const FilterWindow& w,
                                          const int32_t* lanes) {
     if constexpr (V::kRegisters < 16) {
+        // Written out, not through a lambda: GCC did not inline the lambda's calls, and each pass
+        // returned its sums through memory after a call and its vzeroupper.
         Sums16<V> t;
-        const auto pass = [&](auto part) {
-            constexpr int j = decltype(part)::value;
-            const Sums16<V> p = sums16<V, KW, KH, 1 << j>(window, w, lanes);
-            t.s[2 * j] = p.s[2 * j];
-            t.s[2 * j + 1] = p.s[2 * j + 1];
-        };
-        pass(std::integral_constant<int, 0>{});
-        pass(std::integral_constant<int, 1>{});
+        const Sums16<V> p0 = sums16<V, KW, KH, 1>(window, w, lanes);
+        t.s[0] = p0.s[0];
+        t.s[1] = p0.s[1];
+        const Sums16<V> p1 = sums16<V, KW, KH, 2>(window, w, lanes);
+        t.s[2] = p1.s[2];
+        t.s[3] = p1.s[3];
         if constexpr (Sums16<V>::kLoads == 4) {
-            pass(std::integral_constant<int, 2>{});
-            pass(std::integral_constant<int, 3>{});
+            const Sums16<V> p2 = sums16<V, KW, KH, 4>(window, w, lanes);
+            t.s[4] = p2.s[4];
+            t.s[5] = p2.s[5];
+            const Sums16<V> p3 = sums16<V, KW, KH, 8>(window, w, lanes);
+            t.s[6] = p3.s[6];
+            t.s[7] = p3.s[7];
         }
         return t;
     } else {
@@ -305,12 +383,61 @@ struct FinishExact {
                                      : 16) {}
 };
 
-// 32 pixels from `window` on.
+// The exact sums of one vector of kBytes / 2 pixels without unpacks. A load of 16-bit pixels
+// from column c on holds, in 32-bit lane l, the pair (S(c + 2l), S(c + 2l + 1)): multiply-added
+// with the lane (K0, K1) of window columns c and c + 1 (evenOddLanes), it gives those columns'
+// terms of the even pixel 2l, and the load from column c + 1 on gives them for the odd pixel
+// 2l + 1. An odd width's last column serves both from one load, with the lanes (K, 0) for the
+// even pixels and (0, K) for the odd ones. So every term is an exact product of a pixel and a
+// 16-bit coefficient, the pair sums stay below 2^31 as the unpacked pairs do (filter_plans.h),
+// and the sums T equal those of the walk; no vector of more than four is live, so eight registers
+// hold the pass whole. Loads stay inside the window: columns 0 .. kBytes / 2 - 1 + kW - 1.
+template <class V, int KW, int KH>
+KELVOR_ALWAYS_INLINE void evenOddSums16(const unsigned char* window, const FilterWindow& w, const int32_t* lanes,
+                                        typename V::I& even, typename V::I& odd) {
+    using I = typename V::I;
+    I e = V::zero(), o = V::zero();
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step) {
+        for (ptrdiff_t p = 0; p < half; ++p, ++lane) {
+            const I c = V::set32(*lane);
+            e = V::add32(e, V::mulAddPairs16(V::load(row + 4 * p), c));
+            o = V::add32(o, V::mulAddPairs16(V::load(row + 4 * p + 2), c));
+        }
+        if (kW % 2 != 0) {
+            const I a = V::load(row + 2 * (kW - 1));
+            e = V::add32(e, V::mulAddPairs16(a, V::set32(lane[0])));
+            o = V::add32(o, V::mulAddPairs16(a, V::set32(lane[1])));
+            lane += 2;
+        }
+    }
+    even = e;
+    odd = o;
+}
+
+// The coefficient lanes of evenOddSums16 in its order: per window row i, the pairs of window
+// columns (2p, 2p + 1), then for an odd width the last column's (K, 0) and (0, K). At most
+// kH * (kW / 2 + 2) <= kMaxPairLanes lanes for the 256 coefficients of an exact plan.
+template <typename Coef>
+void evenOddLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+    for (int64_t i = 0; i < kH; ++i) {
+        const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row: window column c is k[kW - 1 - c]
+        for (int64_t p = 0; p < kW / 2; ++p) *lanes++ = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
+        if (kW % 2 != 0) {
+            *lanes++ = coefficientPair(k[0], 0);
+            *lanes++ = coefficientPair(0, k[0]);
+        }
+    }
+}
+
+// 32 pixels from `window` on, one vector of pixels at a time.
 template <class V, int KW, int KH>
 KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWindow& w, FinishExact<V> finish,
                                    const int32_t* lanes, unsigned char* out) {
     using I = typename V::I;
-    const Sums16<V> t = runSums16<V, KW, KH>(window, w, lanes);
     const bool down = finish.down, zero = finish.zero;
     const I half = finish.half;
     const typename V::Count count = V::count(finish.shift);
@@ -320,8 +447,14 @@ KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWind
         return V::withSignOf32(V::shiftRightU32(V::add32(V::abs32(s), half), count), s);
     };
 #pragma GCC unroll 4
-    for (int j = 0; j < Sums16<V>::kLoads; ++j)
-        V::store(out + j * V::kBytes, V::pack32To16(rule(t.s[2 * j]), rule(t.s[2 * j + 1])));
+    for (int j = 0; j < Sums16<V>::kLoads; ++j) {
+        I even, odd;
+        evenOddSums16<V, KW, KH>(window + j * V::kBytes, w, lanes, even, odd);
+        // The saturating packs put the even results in each 128-bit half's first four 16-bit
+        // lanes, the odd ones in the other's, and the unpack interleaves them in pixel order.
+        const I e = rule(even), o = rule(odd);
+        V::store(out + j * V::kBytes, V::unpackLow16(V::pack32To16(e, e), V::pack32To16(o, o)));
+    }
 }
 
 template <class V>
@@ -341,7 +474,7 @@ template <class V>
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
     alignas(V::kBytes) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
-    pairLanes(exact.coefficient, w.kW, w.kH, lanes);
+    evenOddLanes(exact.coefficient, w.kW, w.kH, lanes);
     const int32_t x = wholeRuns16s(w.kW, w.kH, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }

@@ -68,7 +68,8 @@ struct Block {
 
 struct Case8u {
     int32_t kW, kH;
-    int coefficients;  // 0: small, 1: filling 16 bits, 2: some beyond 16 bits, 3: the 32-bit extremes
+    int coefficients;  // 0: small, 1: filling 16 bits, 2: some beyond 16 bits, 3: the 32-bit extremes,
+                       // 4: 128 and -128 (the largest kernel whose sums fit 16 bits), 5: 129 and -128
     int32_t divisor;
 };
 const Case8u kCases8u[] = {
@@ -77,6 +78,9 @@ const Case8u kCases8u[] = {
     {3, 1, 1, 1 << 30}, {3, 2, 3, kMin32}, {9, 2, 1, kMax32}, {2, 1, 1, -7},  {8, 3, 0, 4},
     // Widths 5 and 7 whose height the runs read at run time (the square ones have both fixed).
     {5, 3, 1, 15},      {7, 2, 0, 8},
+    // At the bound of the 16-bit sums of the eight-register targets (255 * 128 = 32640, T + 1 and
+    // the largest shifts there), and one past it.
+    {3, 3, 4, 1},       {3, 3, 4, 1 << 15}, {3, 3, 4, 1 << 16}, {5, 5, 4, 2}, {3, 3, 5, 1}, {3, 3, 5, 4},
 };
 
 std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
@@ -87,7 +91,8 @@ std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
         k.push_back(kind == 0   ? small(rng)
                     : kind == 1 ? half(rng)
                     : kind == 2 ? (i % 3 ? half(rng) : beyond(rng))
-                                : extremes[rng() % 6]);
+                    : kind == 3 ? extremes[rng() % 6]
+                                : (i == 0 ? (kind == 4 ? 128 : 129) : i == n - 1 ? -128 : 0));
     return k;
 }
 
