@@ -109,28 +109,11 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
 // 16-bit lane product per pixel, adds to two sums: five vectors live in all, which fit eight
 // registers in one pass over the window. That form serves the targets with eight vector registers
 // (rows8u); with sixteen the 32-bit pair sums in one pass are a little faster (0.57 against 0.59
-// ms for a 1920x1080 3x3 over 16 with AVX2) and stay. `lanes` holds each coefficient in both halves of a
-// 32-bit lane (a 16-bit broadcast), window row by window row, left to right.
-inline bool sums8uFit16(const Nuqi32s* kernel, int64_t count) {
-    int64_t positive = 0, negative = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        (kernel[i] > 0 ? positive : negative) += kernel[i];
-        if (255 * positive > 32767 || 255 * negative < -32768) return false;
-    }
-    return true;
-}
-
-inline void narrowLanes8u(const Nuqi32s* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
-    for (int64_t i = 0; i < kH; ++i)
-        for (int64_t c = 0; c < kW; ++c) {
-            const Nuqi32s k = kernel[(kH - 1 - i) * kW + (kW - 1 - c)];  // mirrored
-            *lanes++ = coefficientPair(k, k);
-        }
-}
-
+// ms for a 1920x1080 3x3 over 16 with AVX2) and stay. `lanes` are narrowLanes8u (filter_window.h):
+// each coefficient in both halves of a 32-bit lane, window row by window row, left to right.
 template <class V, int KW, int KH>
-KELVOR_ALWAYS_INLINE void narrowSums8u(const unsigned char* window, const FilterWindow& w, const int32_t* lanes,
-                                       typename V::I& low, typename V::I& high) {
+KELVOR_ALWAYS_INLINE void narrowSums8u(const unsigned char* window, const FilterWindow& w,
+                                       const int32_t* lanes, typename V::I& low, typename V::I& high) {
     using I = typename V::I;
     const I zero = V::zero();
     I s0 = zero, s1 = zero;
@@ -208,14 +191,13 @@ struct Finish8uReciprocal {
 
 template <class V, class Finish>
 void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-            int32_t width, const FilterDivisorPlan& plan) {
+            int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanePlan) {
     constexpr int32_t kRun = int32_t(V::kBytes);
     const Finish finish(plan);
     int32_t x = 0;
-    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];
     if constexpr (Finish::kNarrow && V::kRegisters < 16) {
-        if (w.kW * w.kH <= kMaxPairLanes && finish.narrowApplies() && sums8uFit16(kernel, w.kW * w.kH)) {
-            narrowLanes8u(kernel, w.kW, w.kH, lanes);
+        if (lanePlan.narrow && finish.narrowApplies()) {
+            const int32_t* const lanes = lanePlan.narrow16;
             withKernelShape(w.kW, w.kH, [&](auto shape) {
                 constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
                 for (; width - x >= kRun; x += kRun) {
@@ -228,8 +210,8 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
             return;
         }
     }
-    if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
-        pairLanes(kernel, w.kW, w.kH, lanes);
+    if (lanePlan.pairs) {
+        const int32_t* const lanes = lanePlan.pair;
         withKernelShape(w.kW, w.kH, [&](auto shape) {
             constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
             for (; width - x >= kRun; x += kRun) {
@@ -309,7 +291,8 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
         for (ptrdiff_t p = 0; p < half; ++p) add(row + 4 * p, row + 4 * p + 2, true, lane[p]);
     if (kW % 2 != 0) {
         const unsigned char* q = window + 2 * (kW - 1);
-        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane) add(q, q + step, 2 * t2 + 1 < kH, *lane);
+        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane)
+            add(q, q + step, 2 * t2 + 1 < kH, *lane);
     }
     Sums16<V> t;
 #pragma GCC unroll 8
@@ -393,8 +376,8 @@ struct FinishExact {
 // and the sums T equal those of the walk; no vector of more than four is live, so eight registers
 // hold the pass whole. Loads stay inside the window: columns 0 .. kBytes / 2 - 1 + kW - 1.
 template <class V, int KW, int KH>
-KELVOR_ALWAYS_INLINE void evenOddSums16(const unsigned char* window, const FilterWindow& w, const int32_t* lanes,
-                                        typename V::I& even, typename V::I& odd) {
+KELVOR_ALWAYS_INLINE void evenOddSums16(const unsigned char* window, const FilterWindow& w,
+                                        const int32_t* lanes, typename V::I& even, typename V::I& odd) {
     using I = typename V::I;
     I e = V::zero(), o = V::zero();
     const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
@@ -416,21 +399,6 @@ KELVOR_ALWAYS_INLINE void evenOddSums16(const unsigned char* window, const Filte
     }
     even = e;
     odd = o;
-}
-
-// The coefficient lanes of evenOddSums16 in its order: per window row i, the pairs of window
-// columns (2p, 2p + 1), then for an odd width the last column's (K, 0) and (0, K). At most
-// kH * (kW / 2 + 2) <= kMaxPairLanes lanes for the 256 coefficients of an exact plan.
-template <typename Coef>
-void evenOddLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
-    for (int64_t i = 0; i < kH; ++i) {
-        const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row: window column c is k[kW - 1 - c]
-        for (int64_t p = 0; p < kW / 2; ++p) *lanes++ = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
-        if (kW % 2 != 0) {
-            *lanes++ = coefficientPair(k[0], 0);
-            *lanes++ = coefficientPair(0, k[0]);
-        }
-    }
 }
 
 // 32 pixels from `window` on, one vector of pixels at a time.
@@ -466,16 +434,16 @@ struct ExactRun {
     unsigned char* out;
     template <class Shape>
     KELVOR_ALWAYS_INLINE void operator()(Shape, int32_t x) const {
-        exactRun<V, Shape::width, Shape::height>(window + 2 * ptrdiff_t(x), w, finish, lanes, out + 2 * ptrdiff_t(x));
+        exactRun<V, Shape::width, Shape::height>(window + 2 * ptrdiff_t(x), w, finish, lanes,
+                                                 out + 2 * ptrdiff_t(x));
     }
 };
 
 template <class V>
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
-    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
-    evenOddLanes(exact.coefficient, w.kW, w.kH, lanes);
-    const int32_t x = wholeRuns16s(w.kW, w.kH, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
+    const int32_t x =
+        wholeRuns16s(w.kW, w.kH, width, ExactRun<V>{window, w, FinishExact<V>(exact), exact.lanes, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 
@@ -564,17 +532,9 @@ struct SplitRun {
 template <class V>
 void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterSplitPlan& split, unsigned char* out, int32_t width) {
-    alignas(V::kBytes) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
-    pairLanes(split.integer, w.kW, w.kH, kLanes);
-    pairLanes(split.residue, w.kW, w.kH, eLanes);
-    int32_t corrections = 0;  // sum |E|: below 2^16 (see the plan), an int32_t, exact in double
-    for (int64_t i = 0; i < w.kW * w.kH; ++i)
-        corrections += split.residue[i] < 0 ? -int32_t{split.residue[i]} : int32_t{split.residue[i]};
-    const SplitTerms terms{
-        corrections != 0,
-        std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent),  // exact
-        std::ldexp(1.0, split.unitExponent)};                                        // 2^q
-    const int32_t x = wholeRuns16s(w.kW, w.kH, width, SplitRun<V>{window, w, split, kLanes, eLanes, terms, out});
+    const SplitTerms terms{split.corrections, split.bound, split.unit};
+    const int32_t x = wholeRuns16s(
+        w.kW, w.kH, width, SplitRun<V>{window, w, split, split.integerLanes, split.residueLanes, terms, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 

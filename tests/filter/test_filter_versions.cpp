@@ -108,6 +108,7 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
         SCOPED_TRACE(column.name);
         const kelvor::FilterKernels version = kelvor::filterKernelsFor(column.isa);
         std::mt19937 rng(811);
+        kelvor::Filter8uLanePlan lanes;
         for (const Case8u& c : kCases8u) {
             for (const int32_t width : kWidths) {
                 for (const Pixels kind : {Pixels::Random, Pixels::Extremes, Pixels::AllMax}) {
@@ -117,6 +118,7 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
                     block.image.fill([&](int32_t, int32_t) { return pixel<uint8_t>(rng, kind); });
                     const std::vector<int32_t> k = kernel8u(rng, int64_t{c.kW} * c.kH, c.coefficients);
                     const kelvor::FilterDivisorPlan plan = kelvor::filterDivisorPlan(c.divisor);
+                    kelvor::filter8uLanePlan(k.data(), c.kW, c.kH, lanes);
                     GuardedImage<uint8_t> expected(width, 1, width), got(width, 1, width);
                     Filter8uRowFn* row = nullptr;
                     switch (plan.divisorClass) {
@@ -136,7 +138,7 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
                             break;
                     }
                     row(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), width,
-                        plan);
+                        plan, lanes);
                     const std::string what = std::to_string(c.kW) + "x" + std::to_string(c.kH) + " divisor " +
                                              std::to_string(c.divisor) + " width " + std::to_string(width);
                     for (int32_t x = 0; x < width; ++x)
@@ -224,11 +226,10 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
         for (const Case16s& c : kCases16s) {
             const std::vector<int32_t> k = kernel16s(rng, c.kW, c.kH, c.coefficients);
             const std::vector<float> scaled = filtertest::scaledKernel(k, c.divisor);
-            const auto count = int64_t(scaled.size());
             kelvor::FilterExactPlan exact;
             kelvor::FilterSplitPlan split;
-            const bool hasExact = kelvor::filterExactPlan(scaled.data(), count, exact);
-            const bool hasSplit = kelvor::filterSplitPlan(k.data(), scaled.data(), count,
+            const bool hasExact = kelvor::filterExactPlan(scaled.data(), c.kW, c.kH, exact);
+            const bool hasSplit = kelvor::filterSplitPlan(k.data(), scaled.data(), c.kW, c.kH,
                                                           float(1.0 / double(c.divisor)), split);
             for (const int32_t width : kWidths) {
                 for (const Pixels kind : {Pixels::Random, Pixels::Extremes, Pixels::AllMax, Pixels::AllMin}) {
@@ -279,6 +280,38 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
     }
 }
 
+// Which 8-bit kernels get which coefficient lanes (a missing form only costs speed, which the
+// comparisons above cannot see): the pair lanes need every coefficient within int16_t and at
+// most 1024 lanes, the 16-bit sums at most 1024 coefficients whose window sums fit int16_t.
+TEST(FilterVersions, LanePlansOf8uKernels) {
+    struct Case {
+        const char* what;
+        int32_t kW, kH;
+        int32_t first, last, rest;  // the first and the last coefficient, and every other one
+        bool pairs, narrow;
+    };
+    const Case cases[] = {
+        {"3x3 binomial", 3, 3, 1, 1, 2, true, true},
+        {"7x7 of 4 (sums to 255 * 196)", 7, 7, 4, 4, 4, true, false},
+        {"128 and -128 (sums at the 16-bit bound)", 3, 3, 128, -128, 0, true, true},
+        {"129 (past it)", 3, 3, 129, -128, 0, true, false},
+        {"-32768 .. 32767", 2, 2, -32768, 32767, 0, true, false},
+        {"a coefficient of 32768", 2, 2, 32768, 0, 0, false, false},
+        {"1024 zeros in one row", 1024, 1, 0, 0, 0, true, true},
+        {"1025 zeros", 1025, 1, 0, 0, 0, true, false},
+        {"2049 zeros (1025 lanes)", 2049, 1, 0, 0, 0, false, false},
+    };
+    kelvor::Filter8uLanePlan plan;
+    for (const Case& c : cases) {
+        std::vector<int32_t> k(size_t(c.kW) * size_t(c.kH), c.rest);
+        k.front() = c.first;
+        k.back() = c.last;
+        kelvor::filter8uLanePlan(k.data(), c.kW, c.kH, plan);
+        EXPECT_EQ(plan.pairs, c.pairs) << c.what;
+        EXPECT_EQ(plan.narrow, c.narrow) << c.what;
+    }
+}
+
 // Which kernels have which faster form: the ones the speed cases use, and the limits.
 TEST(FilterVersions, PlansOfTheSpeedCases) {
     struct Case {
@@ -307,8 +340,9 @@ TEST(FilterVersions, PlansOfTheSpeedCases) {
         const std::vector<float> scaled = filtertest::scaledKernel(c.k, c.divisor);
         kelvor::FilterExactPlan exact;
         kelvor::FilterSplitPlan split;
-        EXPECT_EQ(kelvor::filterExactPlan(scaled.data(), int64_t(scaled.size()), exact), c.exact) << c.what;
-        EXPECT_EQ(kelvor::filterSplitPlan(c.k.data(), scaled.data(), int64_t(scaled.size()),
+        EXPECT_EQ(kelvor::filterExactPlan(scaled.data(), int64_t(scaled.size()), 1, exact), c.exact)
+            << c.what;
+        EXPECT_EQ(kelvor::filterSplitPlan(c.k.data(), scaled.data(), int64_t(scaled.size()), 1,
                                           float(1.0 / double(c.divisor)), split),
                   c.split)
             << c.what;
@@ -317,7 +351,7 @@ TEST(FilterVersions, PlansOfTheSpeedCases) {
     const std::vector<int32_t> k = square(smooth);
     const std::vector<float> scaled = filtertest::scaledKernel(k, 224);
     kelvor::FilterSplitPlan split;
-    ASSERT_TRUE(kelvor::filterSplitPlan(k.data(), scaled.data(), 49, float(1.0 / 224.0), split));
+    ASSERT_TRUE(kelvor::filterSplitPlan(k.data(), scaled.data(), 7, 7, float(1.0 / 224.0), split));
     EXPECT_EQ(split.unitExponent, -31);
     EXPECT_EQ(split.scale, std::ldexp(double(float(1.0 / 224.0)), 31));
     for (int i = 0; i < 49; ++i)
