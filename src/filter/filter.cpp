@@ -54,6 +54,11 @@ void filter8uLanePlan(const Nuqi32s* kernel, int64_t kW, int64_t kH, Filter8uLan
     plan.narrow = count <= kMaxPairLanes && sums8uFit16(kernel, count);
     if (plan.pairs) pairLanes(kernel, kW, kH, plan.pair);
     if (plan.narrow) narrowLanes8u(kernel, kW, kH, plan.narrow16);
+    plan.bytes = plan.pairs && byteLanes8u(plan.pair, pairLaneCount(kW, kH), plan.bytePair, plan.groupEnd);
+    plan.byteVectors = plan.bytes && pairLaneCount(kW, kH) <= kFilterByteVectorLanes;
+    if (plan.byteVectors)
+        for (int64_t j = 0; j < pairLaneCount(kW, kH); ++j)
+            for (int64_t l = 0; l < kFilterByteVectorInts; ++l) plan.byteVector[j * kFilterByteVectorInts + l] = plan.bytePair[j];
 }
 
 bool filterExactPlan(const float* kernel, int64_t kW, int64_t kH, FilterExactPlan& plan) {

@@ -35,13 +35,20 @@ FilterDivisorPlan filterDivisorPlan(int32_t divisor);
 // short row's sums (a few hundred cycles, and on Windows a probe of the 4 KB frame they needed).
 // Kernels with more lanes than kMaxPairLanes take the walk.
 inline constexpr int64_t kMaxPairLanes = 1024;
+inline constexpr int64_t kFilterByteVectorLanes = 64, kFilterByteVectorInts = 8;
 
 struct Filter8uLanePlan {
     bool pairs;   // `pair` holds pairLanes: every coefficient within int16_t, at most kMaxPairLanes lanes
     bool narrow;  // `narrow` holds narrowLanes8u: at most kMaxPairLanes coefficients and every window
                   // sum within int16_t (sums8uFit16)
+    bool bytes;   // `bytePair` and `groupEnd` hold byteLanes8u: pairs and their coefficients
+                  // within int8_t, and groups whose 16-bit sums fit int16_t
     int32_t pair[kMaxPairLanes];
     int32_t narrow16[kMaxPairLanes];
+    int32_t bytePair[kMaxPairLanes];
+    uint8_t groupEnd[kMaxPairLanes];
+    bool byteVectors;  // byteVector holds bytePair lane j broadcast to 8 ints at 8 * j
+    alignas(32) int32_t byteVector[kFilterByteVectorLanes * kFilterByteVectorInts];
 };
 
 // Fills plan for the kW x kH kernel (row-major, as the export takes it).

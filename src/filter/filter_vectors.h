@@ -101,6 +101,79 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
     return {{s0, s1, s2, s3}};
 }
 
+// The same sums from byte products, for kernels of small coefficients (byteLanes8u,
+// filter_window.h): the interleaved bytes of window columns c and c + 1 (one unpack, no widening)
+// times the coefficient pair as two signed bytes give S(c + x) * K0 + S(c + x + 1) * K1 in 16-bit
+// lanes (V::mulAddBytes), exact where 255 * (|K0| + |K1|) stays within int16_t. The lanes form
+// groups whose 16-bit sums cannot leave int16_t (255 times the group's positive coefficients at
+// most 32767, its negative ones at least -32768), so those sums are exact too; at the end of a
+// group (`ends`) its sums are sign-extended into the 32-bit sums s[0] .. s[3] of sums8u, lane for
+// lane the same pixels. Per pair of coefficients that is one unpack and one multiply-add per half
+// instead of three unpacks and two multiply-adds (8-bit 7x7 over 729 at 1920x1080 with AVX2:
+// 3.13 ms down to 2.84 on x86_64, 3.66 to 2.99 on 32-bit x86). Only wrappers with byte products
+// (AVX2) have this form. kVectors: the coefficients as whole vectors, lane j at
+// vectors + j * kFilterByteVectorInts (byteVector of the plan), read as memory operands.
+template <class V>
+concept HasByteProducts = requires(typename V::I a) { V::mulAddBytes(a, a); };
+
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::I widenLow16(typename V::I g) {  // lanes 0 .. 3 of each 8, signed
+    return V::shiftRight32By16(V::unpackLow16(g, g));
+}
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::I widenHigh16(typename V::I g) {  // lanes 4 .. 7 of each 8
+    return V::shiftRight32By16(V::unpackHigh16(g, g));
+}
+
+template <class V, int KW, int KH, int kHalves, bool kVectors = false>
+KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const FilterWindow& w,
+                                          const int32_t* lanes, const uint8_t* ends,
+                                          const int32_t* vectors = nullptr) {
+    using I = typename V::I;
+    const I zero = V::zero();
+    I s0 = zero, s1 = zero, s2 = zero, s3 = zero, g0 = zero, g1 = zero;
+    const auto add = [&](I a, I b, const int32_t& pair, uint8_t end) {
+        I coef;
+        if constexpr (kVectors)
+            coef = V::load(vectors + (&pair - lanes) * ptrdiff_t(kFilterByteVectorInts));
+        else
+            coef = V::set32(pair);
+        if constexpr ((kHalves & 1) != 0) g0 = V::add16(g0, V::mulAddBytes(V::unpackLow8(a, b), coef));
+        if constexpr ((kHalves & 2) != 0) g1 = V::add16(g1, V::mulAddBytes(V::unpackHigh8(a, b), coef));
+        if (end != 0) {
+            if constexpr ((kHalves & 1) != 0) {
+                s0 = V::add32(s0, widenLow16<V>(g0));
+                s1 = V::add32(s1, widenHigh16<V>(g0));
+                g0 = V::zero();
+            }
+            if constexpr ((kHalves & 2) != 0) {
+                s2 = V::add32(s2, widenLow16<V>(g1));
+                s3 = V::add32(s3, widenHigh16<V>(g1));
+                g1 = V::zero();
+            }
+        }
+    };
+    // The lanes in the order of sums8u.
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    const uint8_t* end = ends;
+    // The group ends' branches keep GCC from unrolling these loops by itself (fixed shapes only).
+#pragma GCC unroll 8
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step, lane += half, end += half)
+#pragma GCC unroll 4
+        for (ptrdiff_t p = 0; p < half; ++p)
+            add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lane[p], end[p]);
+    if (kW % 2 != 0) {
+        const unsigned char* q = window + (kW - 1);
+#pragma GCC unroll 4
+        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane, ++end)
+            add(V::load(q), 2 * t2 + 1 < kH ? V::load(q + step) : zero, *lane, *end);
+    }
+    return {{s0, s1, s2, s3}};
+}
+
 // Kernels whose sums always fit 16 bits: 255 * (sum of the positive coefficients) <= 32767 and
 // 255 * (sum of the negative ones) >= -32768 (3x3 and 5x5 smoothing kernels, most derivative
 // kernels). Every window sum T then lies in int16_t, so sums of 16-bit products modulo 2^16 are T
@@ -189,12 +262,48 @@ struct Finish8uReciprocal {
     Scalar scalar() const { return rule; }
 };
 
+// The window address for a second pass over the same window. Left to itself GCC sees the
+// second pass load what the first one loaded and keeps the first pass's pixel vectors for it, which
+// eight registers cannot hold: it stores them to the stack and reads them back, where reading the
+// window again from the first-level cache is cheaper (the 8-bit 7x7 pair sums over 729 on 32-bit
+// x86 at 1920x1080: 3.61 ms with the stores, 3.51 without). An address it cannot see through
+// keeps the passes apart; the empty statement emits nothing.
+KELVOR_ALWAYS_INLINE const unsigned char* secondPass(const unsigned char* window) {
+    asm("" : "+r"(window));
+    return window;
+}
+
 template <class V, class Finish>
 void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
             int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanePlan) {
     constexpr int32_t kRun = int32_t(V::kBytes);
     const Finish finish(plan);
     int32_t x = 0;
+    // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the two 16-bit
+    // results the halves of the first unpack: the packs give the pixel order.
+    const auto store = [&](const Sums8u<V>& t) {
+        const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
+        const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
+        V::store(out + x, V::pack16To8U(lo, hi));
+    };
+    if constexpr (HasByteProducts<V>) {
+        // One pass: four sums, two group sums, a pixel vector and an unpack. Eight registers hold
+        // that only with the coefficients read as whole vectors from memory (byteVector); a
+        // broadcast would need a ninth.
+        constexpr bool kVectors = V::kRegisters < 16;
+        static_assert(!kVectors || V::kBytes == 4 * kFilterByteVectorInts);
+        if (lanePlan.bytes && (!kVectors || lanePlan.byteVectors)) {
+            const int32_t* const lanes = lanePlan.bytePair;
+            const uint8_t* const ends = lanePlan.groupEnd;
+            withKernelShape(w.kW, w.kH, [&](auto shape) {
+                constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+                for (; width - x >= kRun; x += kRun)
+                    store(byteSums8u<V, kW, kH, 3, kVectors>(window + x, w, lanes, ends, lanePlan.byteVector));
+            });
+            filterRowTail<Nuqi8u>(window, w, kernel, out, x, width, finish.scalar());
+            return;
+        }
+    }
     if constexpr (Finish::kNarrow && V::kRegisters < 16) {
         if (lanePlan.narrow && finish.narrowApplies()) {
             const int32_t* const lanes = lanePlan.narrow16;
@@ -215,22 +324,16 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
         withKernelShape(w.kW, w.kH, [&](auto shape) {
             constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
             for (; width - x >= kRun; x += kRun) {
-                Sums8u<V> t;
                 if constexpr (V::kRegisters < 16) {
                     // The four sums, two pixel vectors, their unpacks and the coefficient are more
                     // vectors than eight registers hold: the two unpacks' sums in two passes over
                     // the window (the second reads the same lines from the first-level cache).
                     const Sums8u<V> low = sums8u<V, kW, kH, 1>(window + x, w, lanes);
-                    const Sums8u<V> high = sums8u<V, kW, kH, 2>(window + x, w, lanes);
-                    t = {{low.s[0], low.s[1], high.s[2], high.s[3]}};
+                    const Sums8u<V> high = sums8u<V, kW, kH, 2>(secondPass(window + x), w, lanes);
+                    store({{low.s[0], low.s[1], high.s[2], high.s[3]}});
                 } else {
-                    t = sums8u<V, kW, kH, 3>(window + x, w, lanes);
+                    store(sums8u<V, kW, kH, 3>(window + x, w, lanes));
                 }
-                // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the
-                // two 16-bit results the halves of the first unpack: the packs give the pixel order.
-                const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
-                const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
-                V::store(out + x, V::pack16To8U(lo, hi));
             }
         });
     }

@@ -125,6 +125,34 @@ void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
     }
 }
 
+// The pair lanes as two signed bytes (the byte products of byteSums8u, filter_vectors.h): lane j
+// holds pairs[j]'s (K0, K1) as the bytes K0, K1, twice; ends[j] is 1 where a group of lanes ends,
+// the last lane included. Each group is as long as 255 * (its positive coefficients) stays at
+// most 32767 and 255 * (its negative ones) at least -32768, so that no 16-bit sum of a group and
+// no single pair's sum leaves int16_t. False (the lanes unusable) when some coefficient is outside
+// int8_t or one pair alone passes that bound (127 and 127).
+inline bool byteLanes8u(const int32_t* pairs, int64_t count, int32_t* lanes, uint8_t* ends) {
+    int64_t positive = 0, negative = 0;
+    for (int64_t j = 0; j < count; ++j) {
+        const uint32_t u = static_cast<uint32_t>(pairs[j]);
+        const int32_t k0 = static_cast<int16_t>(u & 0xFFFF), k1 = static_cast<int16_t>(u >> 16);
+        if (k0 < -128 || k0 > 127 || k1 < -128 || k1 > 127) return false;
+        const int64_t p = std::max(k0, 0) + std::max(k1, 0), n = std::min(k0, 0) + std::min(k1, 0);
+        if (255 * p > 32767 || 255 * n < -32768) return false;
+        if (255 * (positive + p) > 32767 || 255 * (negative + n) < -32768) {
+            ends[j - 1] = 1;  // j > 0: lane 0 alone fits
+            positive = negative = 0;
+        }
+        positive += p;
+        negative += n;
+        ends[j] = 0;
+        const uint32_t b = uint32_t{static_cast<uint8_t>(k0)} | (uint32_t{static_cast<uint8_t>(k1)} << 8);
+        lanes[j] = static_cast<int32_t>(b | (b << 16));
+    }
+    if (count > 0) ends[count - 1] = 1;
+    return true;
+}
+
 // The coefficient lanes of the exact 16-bit sums (evenOddSums16, filter_vectors.h) in their
 // order: per window row i, the pairs of window columns (2p, 2p + 1), then for an odd width the
 // last column's (K, 0) and (0, K). kH * (kW / 2 + 2 * (kW % 2)) lanes.
