@@ -48,8 +48,22 @@ void scaleFilterKernel(const Nuqi32s* kernel, int64_t count, double reciprocal, 
             static_cast<float>(static_cast<double>(static_cast<float>(kernel[i])) * static_cast<double>(s));
 }
 
-bool filterExactPlan(const float* kernel, int64_t count, FilterExactPlan& plan) {
-    if (count < 1 || count > kExactPlanMaxCoefficients) return false;
+void filter8uLanePlan(const Nuqi32s* kernel, int64_t kW, int64_t kH, Filter8uLanePlan& plan) {
+    const int64_t count = kW * kH;  // below 2^62: both are 32-bit sizes
+    plan.pairs = pairLaneCount(kW, kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, count);
+    plan.narrow = count <= kMaxPairLanes && sums8uFit16(kernel, count);
+    if (plan.pairs) pairLanes(kernel, kW, kH, plan.pair);
+    if (plan.narrow) narrowLanes8u(kernel, kW, kH, plan.narrow16);
+    plan.bytes = plan.pairs && byteLanes8u(plan.pair, pairLaneCount(kW, kH), plan.bytePair, plan.groupEnd);
+    plan.byteVectors = plan.bytes && pairLaneCount(kW, kH) <= kFilterByteVectorLanes;
+    if (plan.byteVectors)
+        for (int64_t j = 0; j < pairLaneCount(kW, kH); ++j)
+            for (int64_t l = 0; l < kFilterByteVectorInts; ++l) plan.byteVector[j * kFilterByteVectorInts + l] = plan.bytePair[j];
+}
+
+bool filterExactPlan(const float* kernel, int64_t kW, int64_t kH, FilterExactPlan& plan) {
+    const int64_t count = kW * kH;
+    if (kW < 1 || kH < 1 || count > kExactPlanMaxCoefficients) return false;
     // Each nonzero coefficient as odd * 2^e: frexp gives c = f * 2^x with 0.5 <= |f| < 1, so
     // f * 2^24 is an integer (a float has 24 significant bits); its trailing zero bits move to e.
     int32_t odd[kExactPlanMaxCoefficients];
@@ -91,6 +105,7 @@ bool filterExactPlan(const float* kernel, int64_t count, FilterExactPlan& plan) 
         if (magnitude * 32768 >= (int64_t{1} << 31)) return false;
     }
     plan.exponent = emin;
+    evenOddLanes(plan.coefficient, kW, kH, plan.lanes);  // at most kExactPlanMaxLanes
     return true;
 }
 
@@ -106,9 +121,10 @@ int32_t lastBitExponent(float f) {
 
 }  // namespace
 
-bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t count, float reciprocal,
+bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t kW, int64_t kH, float reciprocal,
                      FilterSplitPlan& plan) {
-    if (count < 1 || count > kSplitPlanMaxCoefficients) return false;
+    const int64_t count = kW * kH;
+    if (kW < 1 || kH < 1 || count > kSplitPlanMaxCoefficients) return false;
     if (!std::isfinite(reciprocal) || reciprocal == 0.0f) return false;
     int32_t q = lastBitExponent(reciprocal);
     for (int64_t i = 0; i < count; ++i) {
@@ -141,6 +157,12 @@ bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t count, 
     if (sumK * std::llabs(R) + sumE >= (int64_t{1} << 38)) return false;
     plan.unitExponent = q;
     plan.scale = r;
+    plan.unit = std::ldexp(1.0, q);
+    // sum |E| is below 2^16 (checked above): 32768 times it and the scaling by 2^q are exact.
+    plan.corrections = sumE != 0;
+    plan.bound = std::ldexp(32768.0 * static_cast<double>(sumE), q);
+    pairLanes(plan.integer, kW, kH, plan.integerLanes);  // at most kSplitPlanMaxLanes
+    pairLanes(plan.residue, kW, kH, plan.residueLanes);
     return true;
 }
 
@@ -153,12 +175,15 @@ namespace {
 void convolve8u(const Nuqi8u* src, int32_t srcStep, Nuqi8u* dst, int32_t dstStep, ImageSize roiSize,
                 const Nuqi32s* kernel, ImageSize kernelSize, ImagePoint anchor,
                 const FilterDivisorPlan& plan) {
+    // The coefficient lanes once for the call, not per row.
+    Filter8uLanePlan lanes;
+    filter8uLanePlan(kernel, kernelSize.width, kernelSize.height, lanes);
     Filter8uRowFn* const row = plan.divisorClass == DivisorOne     ? filterKernels.rows8uOne
                                : plan.divisorClass == DivisorShift ? filterKernels.rows8uShift
                                                                    : filterKernels.rows8uReciprocal;
     filterRows(src, srcStep, dst, dstStep, roiSize, kernelSize, anchor,
                [&](const unsigned char* window, const FilterWindow& w, unsigned char* out) {
-                   row(window, w, kernel, out, roiSize.width, plan);
+                   row(window, w, kernel, out, roiSize.width, plan, lanes);
                });
 }
 
@@ -178,16 +203,17 @@ Status convolve16s(const Nuqi16s* src, int32_t srcStep, Nuqi16s* dst, int32_t ds
     // its last byte), i.e. the byte steps rounded down to even.
     // The fastest form of the same sums that applies: integer sums of 16-bit coefficients
     // (filter_plans.h), integer sums of the kernel and of its rounding corrections
-    // (the plans of filter_plans.h), or the double sums themselves.
-    const int64_t count = int64_t{kernelSize.width} * kernelSize.height;
+    // (the plans of filter_plans.h), or the double sums themselves. The plans hold the
+    // coefficient lanes of the row functions, built once here.
     FilterExactPlan exact;
     FilterSplitPlan split;
-    if (filterExactPlan(kernel, count, exact)) {
+    if (filterExactPlan(kernel, kernelSize.width, kernelSize.height, exact)) {
         filterRows(src, evenStep(srcStep), dst, evenStep(dstStep), roiSize, kernelSize, anchor,
                    [&](const unsigned char* window, const FilterWindow& w, unsigned char* out) {
                        filterKernels.rows16sExact(window, w, kernel, exact, out, roiSize.width);
                    });
-    } else if (filterSplitPlan(integerKernel, kernel, count, reciprocal, split)) {
+    } else if (filterSplitPlan(integerKernel, kernel, kernelSize.width, kernelSize.height, reciprocal,
+                               split)) {
         filterRows(src, evenStep(srcStep), dst, evenStep(dstStep), roiSize, kernelSize, anchor,
                    [&](const unsigned char* window, const FilterWindow& w, unsigned char* out) {
                        filterKernels.rows16sSplit(window, w, kernel, split, out, roiSize.width);

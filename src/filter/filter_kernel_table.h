@@ -16,9 +16,11 @@ namespace kelvor {
 
 // One destination row of `width` pixels of the 8-bit filter, for one class of divisor (the
 // plan's class is the entry's: rows8uOne for DivisorOne, and so on). `window` addresses the
-// top-left window pixel of the row's first pixel; kernel holds kW x kH coefficients row-major.
+// top-left window pixel of the row's first pixel; kernel holds kW x kH coefficients row-major,
+// `lanes` their coefficient lanes (filter8uLanePlan, built once per call).
 using Filter8uRowFn = void(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                           unsigned char* out, int32_t width, const FilterDivisorPlan& plan);
+                           unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                           const Filter8uLanePlan& lanes);
 // One destination row of the 16-bit filter whose coefficients have an integer form (`exact`,
 // filter_plans.h); `kernel` holds the same coefficients as floats.
 using Filter16sExactRowFn = void(const unsigned char* window, const FilterWindow& w, const float* kernel,

@@ -28,6 +28,32 @@ struct FilterDivisorPlan {
 // divisor must not be 0.
 FilterDivisorPlan filterDivisorPlan(int32_t divisor);
 
+// ---- 8-bit: the coefficient lanes ---------------------------------------------------------
+// The vector row functions multiply-add 16-bit lanes against 32-bit coefficient lanes (the
+// layouts of filter_window.h). The lanes depend on the kernel only, so they are built once per
+// call into this plan, which the row functions only read: built per row they cost more than a
+// short row's sums (a few hundred cycles, and on Windows a probe of the 4 KB frame they needed).
+// Kernels with more lanes than kMaxPairLanes take the walk.
+inline constexpr int64_t kMaxPairLanes = 1024;
+inline constexpr int64_t kFilterByteVectorLanes = 64, kFilterByteVectorInts = 8;
+
+struct Filter8uLanePlan {
+    bool pairs;   // `pair` holds pairLanes: every coefficient within int16_t, at most kMaxPairLanes lanes
+    bool narrow;  // `narrow` holds narrowLanes8u: at most kMaxPairLanes coefficients and every window
+                  // sum within int16_t (sums8uFit16)
+    bool bytes;   // `bytePair` and `groupEnd` hold byteLanes8u: pairs and their coefficients
+                  // within int8_t, and groups whose 16-bit sums fit int16_t
+    int32_t pair[kMaxPairLanes];
+    int32_t narrow16[kMaxPairLanes];
+    int32_t bytePair[kMaxPairLanes];
+    uint8_t groupEnd[kMaxPairLanes];
+    bool byteVectors;  // byteVector holds bytePair lane j broadcast to 8 ints at 8 * j
+    alignas(32) int32_t byteVector[kFilterByteVectorLanes * kFilterByteVectorInts];
+};
+
+// Fills plan for the kW x kH kernel (row-major, as the export takes it).
+void filter8uLanePlan(const Nuqi32s* kernel, int64_t kW, int64_t kH, Filter8uLanePlan& plan);
+
 // ---- 16-bit: the coefficients ---------------------------------------------------------------
 // The 16-bit filter divides once per coefficient instead of once per pixel: each integer
 // coefficient becomes a float that already includes 1 / divisor. count = kW x kH values, each
@@ -46,15 +72,19 @@ void scaleFilterKernel(const Nuqi32s* kernel, int64_t count, double reciprocal, 
 
 // Kernels of up to this many coefficients get a plan (the integers live on the stack).
 inline constexpr int64_t kExactPlanMaxCoefficients = 256;
+// evenOddLanes (filter_window.h) makes kH * (kW / 2 + 2 * (kW % 2)) lanes: at most two per
+// coefficient (kW = 1).
+inline constexpr int64_t kExactPlanMaxLanes = 2 * kExactPlanMaxCoefficients;
 
 struct FilterExactPlan {
     int32_t exponent;                                // emin: a window sum is T * 2^emin
     int16_t coefficient[kExactPlanMaxCoefficients];  // M of each coefficient, row-major like the kernel
+    int32_t lanes[kExactPlanMaxLanes];               // the M as evenOddLanes, built once per call
 };
 
-// Fills plan and returns true when the conditions above hold for the count = kW x kH float
-// coefficients (count at most kExactPlanMaxCoefficients); returns false otherwise.
-bool filterExactPlan(const float* kernel, int64_t count, FilterExactPlan& plan);
+// Fills plan and returns true when the conditions above hold for the kW x kH float coefficients
+// (at most kExactPlanMaxCoefficients of them); returns false otherwise.
+bool filterExactPlan(const float* kernel, int64_t kW, int64_t kH, FilterExactPlan& plan);
 
 // ---- 16-bit: the integer kernel plus correction --------------------------------------------
 // When the 16-bit filter's double sums are an integer kernel and a small correction in
@@ -75,18 +105,26 @@ bool filterExactPlan(const float* kernel, int64_t count, FilterExactPlan& plan);
 // boxes over 9 or 25.
 
 inline constexpr int64_t kSplitPlanMaxCoefficients = 256;
+// pairLanes (filter_window.h) makes (kW * kH + kW % 2) / 2 lanes: at most 128 for 256
+// coefficients.
+inline constexpr int64_t kSplitPlanMaxLanes = kSplitPlanMaxCoefficients / 2;
 
 struct FilterSplitPlan {
     int32_t unitExponent;                        // q
     double scale;                                // R = r / 2^q, an integer
+    double unit;                                 // 2^q
+    bool corrections;                            // some E is not 0 (boxes over their size have none)
+    double bound;                                // 32768 * sum |E| * 2^q: no |S2 * 2^q| is larger
     int16_t integer[kSplitPlanMaxCoefficients];  // K, row-major like the kernel
     int16_t residue[kSplitPlanMaxCoefficients];  // E
+    int32_t integerLanes[kSplitPlanMaxLanes];    // K and E as pairLanes, built once per call
+    int32_t residueLanes[kSplitPlanMaxLanes];
 };
 
-// Fills plan and returns true when the conditions above hold for the count = kW x kH integer
+// Fills plan and returns true when the conditions above hold for the kW x kH integer
 // coefficients, their float forms `scaled` and the float reciprocal r; returns false otherwise.
 // Nothing is assumed about how `scaled` was formed: E is computed from it in 64-bit integers.
-bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t count, float reciprocal,
+bool filterSplitPlan(const Nuqi32s* kernel, const float* scaled, int64_t kW, int64_t kH, float reciprocal,
                      FilterSplitPlan& plan);
 
 }  // namespace kelvor

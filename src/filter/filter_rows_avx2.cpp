@@ -25,16 +25,18 @@ KELVOR_BEGIN_AVX2
 namespace kelvor::avx2 {
 
 void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-               int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Avx2, vec::Finish8uOne<Avx2>>(window, w, kernel, out, width, plan);
+               int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanes) {
+    vec::rows8u<Avx2, vec::Finish8uOne<Avx2>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Avx2, vec::Finish8uShift<Avx2>>(window, w, kernel, out, width, plan);
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                 const Filter8uLanePlan& lanes) {
+    vec::rows8u<Avx2, vec::Finish8uShift<Avx2>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Avx2, vec::Finish8uReciprocal<Avx2>>(window, w, kernel, out, width, plan);
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                      const Filter8uLanePlan& lanes) {
+    vec::rows8u<Avx2, vec::Finish8uReciprocal<Avx2>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {

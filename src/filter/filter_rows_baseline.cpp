@@ -13,16 +13,18 @@ namespace kelvor::baseline {
 
 #if KELVOR_X86
 void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-               int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Sse2, vec::Finish8uOne<Sse2>>(window, w, kernel, out, width, plan);
+               int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanes) {
+    vec::rows8u<Sse2, vec::Finish8uOne<Sse2>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Sse2, vec::Finish8uShift<Sse2>>(window, w, kernel, out, width, plan);
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                 const Filter8uLanePlan& lanes) {
+    vec::rows8u<Sse2, vec::Finish8uShift<Sse2>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Sse2, vec::Finish8uReciprocal<Sse2>>(window, w, kernel, out, width, plan);
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                      const Filter8uLanePlan& lanes) {
+    vec::rows8u<Sse2, vec::Finish8uReciprocal<Sse2>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
@@ -38,15 +40,16 @@ void rows16sDouble(const unsigned char* window, const FilterWindow& w, const flo
 }
 #else
 void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-               int32_t width, const FilterDivisorPlan&) {
+               int32_t width, const FilterDivisorPlan&, const Filter8uLanePlan&) {
     filterRowTail<Nuqi8u>(window, w, kernel, out, 0, width, FinishOne{});
 }
 void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan&) {
     filterRowTail<Nuqi8u>(window, w, kernel, out, 0, width, FinishShift{plan.shift, plan.roundAdd});
 }
 void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                      const Filter8uLanePlan&) {
     filterRowTail<Nuqi8u>(window, w, kernel, out, 0, width,
                           FinishReciprocal{static_cast<double>(plan.reciprocal)});
 }

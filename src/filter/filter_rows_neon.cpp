@@ -17,16 +17,18 @@
 namespace kelvor::neon {
 
 void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-               int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Neon, vec::Finish8uOne<Neon>>(window, w, kernel, out, width, plan);
+               int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanes) {
+    vec::rows8u<Neon, vec::Finish8uOne<Neon>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Neon, vec::Finish8uShift<Neon>>(window, w, kernel, out, width, plan);
+                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                 const Filter8uLanePlan& lanes) {
+    vec::rows8u<Neon, vec::Finish8uShift<Neon>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan) {
-    vec::rows8u<Neon, vec::Finish8uReciprocal<Neon>>(window, w, kernel, out, width, plan);
+                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
+                      const Filter8uLanePlan& lanes) {
+    vec::rows8u<Neon, vec::Finish8uReciprocal<Neon>>(window, w, kernel, out, width, plan, lanes);
 }
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {

@@ -101,14 +101,120 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
     return {{s0, s1, s2, s3}};
 }
 
+// The same sums from byte products, for kernels of small coefficients (byteLanes8u,
+// filter_window.h): the interleaved bytes of window columns c and c + 1 (one unpack, no widening)
+// times the coefficient pair as two signed bytes give S(c + x) * K0 + S(c + x + 1) * K1 in 16-bit
+// lanes (V::mulAddBytes), exact where 255 * (|K0| + |K1|) stays within int16_t. The lanes form
+// groups whose 16-bit sums cannot leave int16_t (255 times the group's positive coefficients at
+// most 32767, its negative ones at least -32768), so those sums are exact too; at the end of a
+// group (`ends`) its sums are sign-extended into the 32-bit sums s[0] .. s[3] of sums8u, lane for
+// lane the same pixels. Per pair of coefficients that is one unpack and one multiply-add per half
+// instead of three unpacks and two multiply-adds (8-bit 7x7 over 729 at 1920x1080 with AVX2:
+// 3.13 ms down to 2.84 on x86_64, 3.66 to 2.99 on 32-bit x86). Only wrappers with byte products
+// (AVX2) have this form. kVectors: the coefficients as whole vectors, lane j at
+// vectors + j * kFilterByteVectorInts (byteVector of the plan), read as memory operands.
+template <class V>
+concept HasByteProducts = requires(typename V::I a) { V::mulAddBytes(a, a); };
+
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::I widenLow16(typename V::I g) {  // lanes 0 .. 3 of each 8, signed
+    return V::shiftRight32By16(V::unpackLow16(g, g));
+}
+template <class V>
+KELVOR_ALWAYS_INLINE typename V::I widenHigh16(typename V::I g) {  // lanes 4 .. 7 of each 8
+    return V::shiftRight32By16(V::unpackHigh16(g, g));
+}
+
+template <class V, int KW, int KH, int kHalves, bool kVectors = false>
+KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const FilterWindow& w,
+                                          const int32_t* lanes, const uint8_t* ends,
+                                          const int32_t* vectors = nullptr) {
+    using I = typename V::I;
+    const I zero = V::zero();
+    I s0 = zero, s1 = zero, s2 = zero, s3 = zero, g0 = zero, g1 = zero;
+    const auto add = [&](I a, I b, const int32_t& pair, uint8_t end) {
+        I coef;
+        if constexpr (kVectors)
+            coef = V::load(vectors + (&pair - lanes) * ptrdiff_t(kFilterByteVectorInts));
+        else
+            coef = V::set32(pair);
+        if constexpr ((kHalves & 1) != 0) g0 = V::add16(g0, V::mulAddBytes(V::unpackLow8(a, b), coef));
+        if constexpr ((kHalves & 2) != 0) g1 = V::add16(g1, V::mulAddBytes(V::unpackHigh8(a, b), coef));
+        if (end != 0) {
+            if constexpr ((kHalves & 1) != 0) {
+                s0 = V::add32(s0, widenLow16<V>(g0));
+                s1 = V::add32(s1, widenHigh16<V>(g0));
+                g0 = V::zero();
+            }
+            if constexpr ((kHalves & 2) != 0) {
+                s2 = V::add32(s2, widenLow16<V>(g1));
+                s3 = V::add32(s3, widenHigh16<V>(g1));
+                g1 = V::zero();
+            }
+        }
+    };
+    // The lanes in the order of sums8u.
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    const uint8_t* end = ends;
+    // The group ends' branches keep GCC from unrolling these loops by itself (fixed shapes only).
+#pragma GCC unroll 8
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step, lane += half, end += half)
+#pragma GCC unroll 4
+        for (ptrdiff_t p = 0; p < half; ++p)
+            add(V::load(row + 2 * p), V::load(row + 2 * p + 1), lane[p], end[p]);
+    if (kW % 2 != 0) {
+        const unsigned char* q = window + (kW - 1);
+#pragma GCC unroll 4
+        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane, ++end)
+            add(V::load(q), 2 * t2 + 1 < kH ? V::load(q + step) : zero, *lane, *end);
+    }
+    return {{s0, s1, s2, s3}};
+}
+
+// Kernels whose sums always fit 16 bits: 255 * (sum of the positive coefficients) <= 32767 and
+// 255 * (sum of the negative ones) >= -32768 (3x3 and 5x5 smoothing kernels, most derivative
+// kernels). Every window sum T then lies in int16_t, so sums of 16-bit products modulo 2^16 are T
+// itself, whatever the order of the additions. The V::kBytes pixels of a run are widened to two
+// registers of 16-bit lanes (the low and the high unpack with zero) and each coefficient, one
+// 16-bit lane product per pixel, adds to two sums: five vectors live in all, which fit eight
+// registers in one pass over the window. That form serves the targets with eight vector registers
+// (rows8u); with sixteen the 32-bit pair sums in one pass are a little faster (0.57 against 0.59
+// ms for a 1920x1080 3x3 over 16 with AVX2) and stay. `lanes` are narrowLanes8u (filter_window.h):
+// each coefficient in both halves of a 32-bit lane, window row by window row, left to right.
+template <class V, int KW, int KH>
+KELVOR_ALWAYS_INLINE void narrowSums8u(const unsigned char* window, const FilterWindow& w,
+                                       const int32_t* lanes, typename V::I& low, typename V::I& high) {
+    using I = typename V::I;
+    const I zero = V::zero();
+    I s0 = zero, s1 = zero;
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH);
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step)
+        for (ptrdiff_t c = 0; c < kW; ++c, ++lane) {
+            const I a = V::load(row + c), k = V::set32(*lane);
+            s0 = V::add16(s0, V::mulLow16(V::unpackLow8(a, zero), k));
+            s1 = V::add16(s1, V::mulLow16(V::unpackHigh8(a, zero), k));
+        }
+    low = s0;
+    high = s1;
+}
+
 // The divisor rules (filter_window.h) on the 32-bit sums, giving values that the signed 32 -> 16
 // and unsigned 16 -> 8 saturating packs then clamp to 0..255: for divisor 1 the packs are the
 // clamp. `Scalar` is the rule the tail applies.
 template <class V>
 struct Finish8uOne {
     using Scalar = FinishOne;
+    static constexpr bool kNarrow = true;
     explicit Finish8uOne(const FilterDivisorPlan&) {}
     typename V::I operator()(typename V::I t) const { return t; }
+    typename V::I narrow(typename V::I t) const { return t; }  // the unsigned pack clamps 16-bit T
+    bool narrowApplies() const { return true; }
     Scalar scalar() const { return {}; }
 };
 
@@ -120,11 +226,19 @@ struct Finish8uShift {
     Scalar rule;
     typename V::I roundAdd;
     typename V::Count shift;
+    static constexpr bool kNarrow = true;
     explicit Finish8uShift(const FilterDivisorPlan& p)
         : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)), shift(V::count(p.shift)) {}
     typename V::I operator()(typename V::I t) const {
         return V::shiftRightU32(V::add32(V::maxZero32(t), roundAdd), shift);
     }
+    // On 16-bit sums (rows8u): max(T, 0) + 1 <= 32768 is exact in 16 unsigned bits, and shifted
+    // by 1 .. 15 it is at most 16384, a positive value for the pack. Shifts of 16 and more, whose
+    // result is 0 there, keep the 32-bit sums.
+    typename V::I narrow(typename V::I t) const {
+        return V::shiftRightU16(V::add16(V::max16(t, V::zero()), V::set16(int16_t(rule.roundAdd))), shift);
+    }
+    bool narrowApplies() const { return rule.shift < 16; }
     Scalar scalar() const { return rule; }
 };
 
@@ -134,6 +248,7 @@ template <class V>
 struct Finish8uReciprocal {
     using D = typename V::D;
     using Scalar = FinishReciprocal;
+    static constexpr bool kNarrow = false;
     Scalar rule;
     explicit Finish8uReciprocal(const FilterDivisorPlan& p) : rule{static_cast<double>(p.reciprocal)} {}
     D part(D v) const {
@@ -147,34 +262,78 @@ struct Finish8uReciprocal {
     Scalar scalar() const { return rule; }
 };
 
+// The window address for a second pass over the same window. Left to itself GCC sees the
+// second pass load what the first one loaded and keeps the first pass's pixel vectors for it, which
+// eight registers cannot hold: it stores them to the stack and reads them back, where reading the
+// window again from the first-level cache is cheaper (the 8-bit 7x7 pair sums over 729 on 32-bit
+// x86 at 1920x1080: 3.61 ms with the stores, 3.51 without). An address it cannot see through
+// keeps the passes apart; the empty statement emits nothing.
+KELVOR_ALWAYS_INLINE const unsigned char* secondPass(const unsigned char* window) {
+    asm("" : "+r"(window));
+    return window;
+}
+
 template <class V, class Finish>
 void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-            int32_t width, const FilterDivisorPlan& plan) {
+            int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanePlan) {
     constexpr int32_t kRun = int32_t(V::kBytes);
     const Finish finish(plan);
     int32_t x = 0;
-    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];
-    if (pairLaneCount(w.kW, w.kH) <= kMaxPairLanes && coefficientsFitInt16(kernel, w.kW * w.kH)) {
-        pairLanes(kernel, w.kW, w.kH, lanes);
+    // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the two 16-bit
+    // results the halves of the first unpack: the packs give the pixel order.
+    const auto store = [&](const Sums8u<V>& t) {
+        const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
+        const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
+        V::store(out + x, V::pack16To8U(lo, hi));
+    };
+    if constexpr (HasByteProducts<V>) {
+        // One pass: four sums, two group sums, a pixel vector and an unpack. Eight registers hold
+        // that only with the coefficients read as whole vectors from memory (byteVector); a
+        // broadcast would need a ninth.
+        constexpr bool kVectors = V::kRegisters < 16;
+        static_assert(!kVectors || V::kBytes == 4 * kFilterByteVectorInts);
+        if (lanePlan.bytes && (!kVectors || lanePlan.byteVectors)) {
+            const int32_t* const lanes = lanePlan.bytePair;
+            const uint8_t* const ends = lanePlan.groupEnd;
+            withKernelShape(w.kW, w.kH, [&](auto shape) {
+                constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+                for (; width - x >= kRun; x += kRun)
+                    store(byteSums8u<V, kW, kH, 3, kVectors>(window + x, w, lanes, ends, lanePlan.byteVector));
+            });
+            filterRowTail<Nuqi8u>(window, w, kernel, out, x, width, finish.scalar());
+            return;
+        }
+    }
+    if constexpr (Finish::kNarrow && V::kRegisters < 16) {
+        if (lanePlan.narrow && finish.narrowApplies()) {
+            const int32_t* const lanes = lanePlan.narrow16;
+            withKernelShape(w.kW, w.kH, [&](auto shape) {
+                constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+                for (; width - x >= kRun; x += kRun) {
+                    typename V::I low, high;
+                    narrowSums8u<V, kW, kH>(window + x, w, lanes, low, high);
+                    V::store(out + x, V::pack16To8U(finish.narrow(low), finish.narrow(high)));
+                }
+            });
+            filterRowTail<Nuqi8u>(window, w, kernel, out, x, width, finish.scalar());
+            return;
+        }
+    }
+    if (lanePlan.pairs) {
+        const int32_t* const lanes = lanePlan.pair;
         withKernelShape(w.kW, w.kH, [&](auto shape) {
             constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
             for (; width - x >= kRun; x += kRun) {
-                Sums8u<V> t;
                 if constexpr (V::kRegisters < 16) {
                     // The four sums, two pixel vectors, their unpacks and the coefficient are more
                     // vectors than eight registers hold: the two unpacks' sums in two passes over
                     // the window (the second reads the same lines from the first-level cache).
                     const Sums8u<V> low = sums8u<V, kW, kH, 1>(window + x, w, lanes);
-                    const Sums8u<V> high = sums8u<V, kW, kH, 2>(window + x, w, lanes);
-                    t = {{low.s[0], low.s[1], high.s[2], high.s[3]}};
+                    const Sums8u<V> high = sums8u<V, kW, kH, 2>(secondPass(window + x), w, lanes);
+                    store({{low.s[0], low.s[1], high.s[2], high.s[3]}});
                 } else {
-                    t = sums8u<V, kW, kH, 3>(window + x, w, lanes);
+                    store(sums8u<V, kW, kH, 3>(window + x, w, lanes));
                 }
-                // s[0], s[1] are the two halves of one unpack, s[2], s[3] of the other, and the
-                // two 16-bit results the halves of the first unpack: the packs give the pixel order.
-                const typename V::I lo = V::pack32To16(finish(t.s[0]), finish(t.s[1]));
-                const typename V::I hi = V::pack32To16(finish(t.s[2]), finish(t.s[3]));
-                V::store(out + x, V::pack16To8U(lo, hi));
             }
         });
     }
@@ -235,7 +394,8 @@ KELVOR_ALWAYS_INLINE Sums16<V> sums16(const unsigned char* window, const FilterW
         for (ptrdiff_t p = 0; p < half; ++p) add(row + 4 * p, row + 4 * p + 2, true, lane[p]);
     if (kW % 2 != 0) {
         const unsigned char* q = window + 2 * (kW - 1);
-        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane) add(q, q + step, 2 * t2 + 1 < kH, *lane);
+        for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane)
+            add(q, q + step, 2 * t2 + 1 < kH, *lane);
     }
     Sums16<V> t;
 #pragma GCC unroll 8
@@ -250,18 +410,22 @@ template <class V, int KW, int KH>
 KELVOR_ALWAYS_INLINE Sums16<V> runSums16(const unsigned char* window, const FilterWindow& w,
                                          const int32_t* lanes) {
     if constexpr (V::kRegisters < 16) {
+        // Written out, not through a lambda: GCC did not inline the lambda's calls, and each pass
+        // returned its sums through memory after a call and its vzeroupper.
         Sums16<V> t;
-        const auto pass = [&](auto part) {
-            constexpr int j = decltype(part)::value;
-            const Sums16<V> p = sums16<V, KW, KH, 1 << j>(window, w, lanes);
-            t.s[2 * j] = p.s[2 * j];
-            t.s[2 * j + 1] = p.s[2 * j + 1];
-        };
-        pass(std::integral_constant<int, 0>{});
-        pass(std::integral_constant<int, 1>{});
+        const Sums16<V> p0 = sums16<V, KW, KH, 1>(window, w, lanes);
+        t.s[0] = p0.s[0];
+        t.s[1] = p0.s[1];
+        const Sums16<V> p1 = sums16<V, KW, KH, 2>(window, w, lanes);
+        t.s[2] = p1.s[2];
+        t.s[3] = p1.s[3];
         if constexpr (Sums16<V>::kLoads == 4) {
-            pass(std::integral_constant<int, 2>{});
-            pass(std::integral_constant<int, 3>{});
+            const Sums16<V> p2 = sums16<V, KW, KH, 4>(window, w, lanes);
+            t.s[4] = p2.s[4];
+            t.s[5] = p2.s[5];
+            const Sums16<V> p3 = sums16<V, KW, KH, 8>(window, w, lanes);
+            t.s[6] = p3.s[6];
+            t.s[7] = p3.s[7];
         }
         return t;
     } else {
@@ -305,12 +469,46 @@ struct FinishExact {
                                      : 16) {}
 };
 
-// 32 pixels from `window` on.
+// The exact sums of one vector of kBytes / 2 pixels without unpacks. A load of 16-bit pixels
+// from column c on holds, in 32-bit lane l, the pair (S(c + 2l), S(c + 2l + 1)): multiply-added
+// with the lane (K0, K1) of window columns c and c + 1 (evenOddLanes), it gives those columns'
+// terms of the even pixel 2l, and the load from column c + 1 on gives them for the odd pixel
+// 2l + 1. An odd width's last column serves both from one load, with the lanes (K, 0) for the
+// even pixels and (0, K) for the odd ones. So every term is an exact product of a pixel and a
+// 16-bit coefficient, the pair sums stay below 2^31 as the unpacked pairs do (filter_plans.h),
+// and the sums T equal those of the walk; no vector of more than four is live, so eight registers
+// hold the pass whole. Loads stay inside the window: columns 0 .. kBytes / 2 - 1 + kW - 1.
+template <class V, int KW, int KH>
+KELVOR_ALWAYS_INLINE void evenOddSums16(const unsigned char* window, const FilterWindow& w,
+                                        const int32_t* lanes, typename V::I& even, typename V::I& odd) {
+    using I = typename V::I;
+    I e = V::zero(), o = V::zero();
+    const ptrdiff_t kW = KW ? KW : ptrdiff_t(w.kW), kH = KH ? KH : ptrdiff_t(w.kH), half = kW / 2;
+    const ptrdiff_t step = w.srcStep;
+    const unsigned char* row = window;
+    const int32_t* lane = lanes;
+    for (ptrdiff_t i = 0; i < kH; ++i, row += step) {
+        for (ptrdiff_t p = 0; p < half; ++p, ++lane) {
+            const I c = V::set32(*lane);
+            e = V::add32(e, V::mulAddPairs16(V::load(row + 4 * p), c));
+            o = V::add32(o, V::mulAddPairs16(V::load(row + 4 * p + 2), c));
+        }
+        if (kW % 2 != 0) {
+            const I a = V::load(row + 2 * (kW - 1));
+            e = V::add32(e, V::mulAddPairs16(a, V::set32(lane[0])));
+            o = V::add32(o, V::mulAddPairs16(a, V::set32(lane[1])));
+            lane += 2;
+        }
+    }
+    even = e;
+    odd = o;
+}
+
+// 32 pixels from `window` on, one vector of pixels at a time.
 template <class V, int KW, int KH>
 KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWindow& w, FinishExact<V> finish,
                                    const int32_t* lanes, unsigned char* out) {
     using I = typename V::I;
-    const Sums16<V> t = runSums16<V, KW, KH>(window, w, lanes);
     const bool down = finish.down, zero = finish.zero;
     const I half = finish.half;
     const typename V::Count count = V::count(finish.shift);
@@ -320,8 +518,14 @@ KELVOR_ALWAYS_INLINE void exactRun(const unsigned char* window, const FilterWind
         return V::withSignOf32(V::shiftRightU32(V::add32(V::abs32(s), half), count), s);
     };
 #pragma GCC unroll 4
-    for (int j = 0; j < Sums16<V>::kLoads; ++j)
-        V::store(out + j * V::kBytes, V::pack32To16(rule(t.s[2 * j]), rule(t.s[2 * j + 1])));
+    for (int j = 0; j < Sums16<V>::kLoads; ++j) {
+        I even, odd;
+        evenOddSums16<V, KW, KH>(window + j * V::kBytes, w, lanes, even, odd);
+        // The saturating packs put the even results in each 128-bit half's first four 16-bit
+        // lanes, the odd ones in the other's, and the unpack interleaves them in pixel order.
+        const I e = rule(even), o = rule(odd);
+        V::store(out + j * V::kBytes, V::unpackLow16(V::pack32To16(e, e), V::pack32To16(o, o)));
+    }
 }
 
 template <class V>
@@ -333,16 +537,16 @@ struct ExactRun {
     unsigned char* out;
     template <class Shape>
     KELVOR_ALWAYS_INLINE void operator()(Shape, int32_t x) const {
-        exactRun<V, Shape::width, Shape::height>(window + 2 * ptrdiff_t(x), w, finish, lanes, out + 2 * ptrdiff_t(x));
+        exactRun<V, Shape::width, Shape::height>(window + 2 * ptrdiff_t(x), w, finish, lanes,
+                                                 out + 2 * ptrdiff_t(x));
     }
 };
 
 template <class V>
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
-    alignas(V::kBytes) int32_t lanes[kMaxPairLanes];  // an exact plan has at most 256 coefficients
-    pairLanes(exact.coefficient, w.kW, w.kH, lanes);
-    const int32_t x = wholeRuns16s(w.kW, w.kH, width, ExactRun<V>{window, w, FinishExact<V>(exact), lanes, out});
+    const int32_t x =
+        wholeRuns16s(w.kW, w.kH, width, ExactRun<V>{window, w, FinishExact<V>(exact), exact.lanes, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 
@@ -431,17 +635,9 @@ struct SplitRun {
 template <class V>
 void rows16sSplit(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterSplitPlan& split, unsigned char* out, int32_t width) {
-    alignas(V::kBytes) int32_t kLanes[kMaxPairLanes], eLanes[kMaxPairLanes];  // at most 256 coefficients
-    pairLanes(split.integer, w.kW, w.kH, kLanes);
-    pairLanes(split.residue, w.kW, w.kH, eLanes);
-    int32_t corrections = 0;  // sum |E|: below 2^16 (see the plan), an int32_t, exact in double
-    for (int64_t i = 0; i < w.kW * w.kH; ++i)
-        corrections += split.residue[i] < 0 ? -int32_t{split.residue[i]} : int32_t{split.residue[i]};
-    const SplitTerms terms{
-        corrections != 0,
-        std::ldexp(32768.0 * static_cast<double>(corrections), split.unitExponent),  // exact
-        std::ldexp(1.0, split.unitExponent)};                                        // 2^q
-    const int32_t x = wholeRuns16s(w.kW, w.kH, width, SplitRun<V>{window, w, split, kLanes, eLanes, terms, out});
+    const SplitTerms terms{split.corrections, split.bound, split.unit};
+    const int32_t x = wholeRuns16s(
+        w.kW, w.kH, width, SplitRun<V>{window, w, split, split.integerLanes, split.residueLanes, terms, out});
     filterRowTail<Nuqi16s>(window, w, kernel, out, x, width, FinishRoundSat16s{});
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "common/image_access.h"
+#include "filter/filter_plans.h"
 #include "kelvorfuncs.h"
 
 namespace kelvor {
@@ -98,14 +99,14 @@ inline bool coefficientsFitInt16(const Nuqi32s* kernel, int64_t count) {
     return true;
 }
 
-// The coefficient lanes of a kernel in the window order, built once per row call. Lane p of
+// The coefficient lanes of a kernel in the window order, built once per call into the call's
+// plan (filter_plans.h). Lane p of
 // window row i (at i * (kW / 2) + p) pairs the coefficients of window columns 2p and 2p + 1
 // (the mirrored kernel entries kW - 1 - 2p and kW - 2 - 2p). An odd width's last column is
 // paired across rows instead, so that no lane is half empty: tail lane t (at kH * (kW / 2) + t)
 // pairs window rows 2t and 2t + 1 of that column (with 0 past the last row). The sums these
 // lanes feed are integers, exact or modulo 2^32, so the order of their terms is free.
-// At most kMaxPairLanes lanes (kernels with more take the walk).
-inline constexpr int64_t kMaxPairLanes = 1024;
+// (kW * kH + kW % 2) / 2 lanes in all.
 inline int64_t pairLaneCount(int64_t kW, int64_t kH) { return kH * (kW / 2) + (kW % 2) * ((kH + 1) / 2); }
 template <typename Coef>
 void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
@@ -122,6 +123,72 @@ void pairLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
         lanes[kH * half + t] =
             coefficientPair(kernel[(kH - 1 - i) * kW], i + 1 < kH ? kernel[(kH - 2 - i) * kW] : Coef{0});
     }
+}
+
+// The pair lanes as two signed bytes (the byte products of byteSums8u, filter_vectors.h): lane j
+// holds pairs[j]'s (K0, K1) as the bytes K0, K1, twice; ends[j] is 1 where a group of lanes ends,
+// the last lane included. Each group is as long as 255 * (its positive coefficients) stays at
+// most 32767 and 255 * (its negative ones) at least -32768, so that no 16-bit sum of a group and
+// no single pair's sum leaves int16_t. False (the lanes unusable) when some coefficient is outside
+// int8_t or one pair alone passes that bound (127 and 127).
+inline bool byteLanes8u(const int32_t* pairs, int64_t count, int32_t* lanes, uint8_t* ends) {
+    int64_t positive = 0, negative = 0;
+    for (int64_t j = 0; j < count; ++j) {
+        const uint32_t u = static_cast<uint32_t>(pairs[j]);
+        const int32_t k0 = static_cast<int16_t>(u & 0xFFFF), k1 = static_cast<int16_t>(u >> 16);
+        if (k0 < -128 || k0 > 127 || k1 < -128 || k1 > 127) return false;
+        const int64_t p = std::max(k0, 0) + std::max(k1, 0), n = std::min(k0, 0) + std::min(k1, 0);
+        if (255 * p > 32767 || 255 * n < -32768) return false;
+        if (255 * (positive + p) > 32767 || 255 * (negative + n) < -32768) {
+            ends[j - 1] = 1;  // j > 0: lane 0 alone fits
+            positive = negative = 0;
+        }
+        positive += p;
+        negative += n;
+        ends[j] = 0;
+        const uint32_t b = uint32_t{static_cast<uint8_t>(k0)} | (uint32_t{static_cast<uint8_t>(k1)} << 8);
+        lanes[j] = static_cast<int32_t>(b | (b << 16));
+    }
+    if (count > 0) ends[count - 1] = 1;
+    return true;
+}
+
+// The coefficient lanes of the exact 16-bit sums (evenOddSums16, filter_vectors.h) in their
+// order: per window row i, the pairs of window columns (2p, 2p + 1), then for an odd width the
+// last column's (K, 0) and (0, K). kH * (kW / 2 + 2 * (kW % 2)) lanes.
+template <typename Coef>
+void evenOddLanes(const Coef* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+    for (int64_t i = 0; i < kH; ++i) {
+        const Coef* k = kernel + (kH - 1 - i) * kW;  // mirrored row: window column c is k[kW - 1 - c]
+        for (int64_t p = 0; p < kW / 2; ++p) *lanes++ = coefficientPair(k[kW - 1 - 2 * p], k[kW - 2 - 2 * p]);
+        if (kW % 2 != 0) {
+            *lanes++ = coefficientPair(k[0], 0);
+            *lanes++ = coefficientPair(0, k[0]);
+        }
+    }
+}
+
+// Kernels whose 8-bit sums always fit 16 bits: 255 * (sum of the positive coefficients) <= 32767
+// and 255 * (sum of the negative ones) >= -32768 (3x3 and 5x5 smoothing kernels, most derivative
+// kernels). Every window sum T then lies in int16_t, so sums of 16-bit products modulo 2^16 are T
+// itself, whatever the order of the additions (narrowSums8u, filter_vectors.h).
+inline bool sums8uFit16(const Nuqi32s* kernel, int64_t count) {
+    int64_t positive = 0, negative = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        (kernel[i] > 0 ? positive : negative) += kernel[i];
+        if (255 * positive > 32767 || 255 * negative < -32768) return false;
+    }
+    return true;
+}
+
+// Their lanes: each coefficient in both halves of a 32-bit lane (a 16-bit broadcast), window row
+// by window row, left to right. kW * kH lanes.
+inline void narrowLanes8u(const Nuqi32s* kernel, int64_t kW, int64_t kH, int32_t* lanes) {
+    for (int64_t i = 0; i < kH; ++i)
+        for (int64_t c = 0; c < kW; ++c) {
+            const Nuqi32s k = kernel[(kH - 1 - i) * kW + (kW - 1 - c)];  // mirrored
+            *lanes++ = coefficientPair(k, k);
+        }
 }
 
 // Geometry of one call in 64-bit quantities, so that kW x kH and the window offsets of any
@@ -175,6 +242,9 @@ template <typename Pixel, typename KernelElem, typename Finish>
 inline void filterRowTail(const unsigned char* window, const FilterWindow& w, const KernelElem* kernel,
                           unsigned char* out, int32_t from, int32_t width, const Finish& finish) {
     constexpr ptrdiff_t e = sizeof(Pixel);
+    // Most rows have no rest (1920 is 60 runs of 32): no call then, whose prologue and epilogue
+    // (on Win64 the saves of xmm6-15) cost as much as a run.
+    if (from >= width) return;
     filterRow<Pixel, int(16 / e)>(window + from * e, w, kernel, out + from * e, width - from, finish);
 }
 

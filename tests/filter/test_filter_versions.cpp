@@ -68,7 +68,10 @@ struct Block {
 
 struct Case8u {
     int32_t kW, kH;
-    int coefficients;  // 0: small, 1: filling 16 bits, 2: some beyond 16 bits, 3: the 32-bit extremes
+    int coefficients;  // 0: small, 1: filling 16 bits, 2: some beyond 16 bits, 3: the 32-bit extremes,
+                       // 4: 128 and -128 (the largest kernel whose sums fit 16 bits), 5: 129 and -128,
+                       // 6: all 64, 7: all -64 (byte pairs at the 16-bit bound, a group each),
+                       // 8: all 21 (groups of three pairs), 9: -128 .. 127 (few kernels with byte pairs)
     int32_t divisor;
 };
 const Case8u kCases8u[] = {
@@ -77,6 +80,12 @@ const Case8u kCases8u[] = {
     {3, 1, 1, 1 << 30}, {3, 2, 3, kMin32}, {9, 2, 1, kMax32}, {2, 1, 1, -7},  {8, 3, 0, 4},
     // Widths 5 and 7 whose height the runs read at run time (the square ones have both fixed).
     {5, 3, 1, 15},      {7, 2, 0, 8},
+    // At the bound of the 16-bit sums of the eight-register targets (255 * 128 = 32640, T + 1 and
+    // the largest shifts there), and one past it.
+    {3, 3, 4, 1},       {3, 3, 4, 1 << 15}, {3, 3, 4, 1 << 16}, {5, 5, 4, 2}, {3, 3, 5, 1}, {3, 3, 5, 4},
+    // The byte products' groups (AVX2): at the bound of a pair, of a group, and mixed signs.
+    {7, 7, 6, 729},     {7, 7, 7, 1},       {5, 5, 6, 1},       {7, 7, 8, 1000}, {3, 3, 8, 1},  {9, 4, 8, 7},
+    {7, 7, 9, 729},     {2, 2, 9, 1},       {1, 3, 7, -5},
 };
 
 std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
@@ -87,7 +96,12 @@ std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
         k.push_back(kind == 0   ? small(rng)
                     : kind == 1 ? half(rng)
                     : kind == 2 ? (i % 3 ? half(rng) : beyond(rng))
-                                : extremes[rng() % 6]);
+                    : kind == 3 ? extremes[rng() % 6]
+                    : kind == 6 ? 64
+                    : kind == 7 ? -64
+                    : kind == 8 ? 21
+                    : kind == 9 ? int32_t(rng() % 256) - 128
+                                : (i == 0 ? (kind == 4 ? 128 : 129) : i == n - 1 ? -128 : 0));
     return k;
 }
 
@@ -103,6 +117,7 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
         SCOPED_TRACE(column.name);
         const kelvor::FilterKernels version = kelvor::filterKernelsFor(column.isa);
         std::mt19937 rng(811);
+        kelvor::Filter8uLanePlan lanes;
         for (const Case8u& c : kCases8u) {
             for (const int32_t width : kWidths) {
                 for (const Pixels kind : {Pixels::Random, Pixels::Extremes, Pixels::AllMax}) {
@@ -112,6 +127,7 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
                     block.image.fill([&](int32_t, int32_t) { return pixel<uint8_t>(rng, kind); });
                     const std::vector<int32_t> k = kernel8u(rng, int64_t{c.kW} * c.kH, c.coefficients);
                     const kelvor::FilterDivisorPlan plan = kelvor::filterDivisorPlan(c.divisor);
+                    kelvor::filter8uLanePlan(k.data(), c.kW, c.kH, lanes);
                     GuardedImage<uint8_t> expected(width, 1, width), got(width, 1, width);
                     Filter8uRowFn* row = nullptr;
                     switch (plan.divisorClass) {
@@ -131,7 +147,7 @@ TEST(FilterVersions, Rows8uAgreeWithTheWalk) {
                             break;
                     }
                     row(block.window(), ws, k.data(), reinterpret_cast<unsigned char*>(got.ptr()), width,
-                        plan);
+                        plan, lanes);
                     const std::string what = std::to_string(c.kW) + "x" + std::to_string(c.kH) + " divisor " +
                                              std::to_string(c.divisor) + " width " + std::to_string(width);
                     for (int32_t x = 0; x < width; ++x)
@@ -219,11 +235,10 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
         for (const Case16s& c : kCases16s) {
             const std::vector<int32_t> k = kernel16s(rng, c.kW, c.kH, c.coefficients);
             const std::vector<float> scaled = filtertest::scaledKernel(k, c.divisor);
-            const auto count = int64_t(scaled.size());
             kelvor::FilterExactPlan exact;
             kelvor::FilterSplitPlan split;
-            const bool hasExact = kelvor::filterExactPlan(scaled.data(), count, exact);
-            const bool hasSplit = kelvor::filterSplitPlan(k.data(), scaled.data(), count,
+            const bool hasExact = kelvor::filterExactPlan(scaled.data(), c.kW, c.kH, exact);
+            const bool hasSplit = kelvor::filterSplitPlan(k.data(), scaled.data(), c.kW, c.kH,
                                                           float(1.0 / double(c.divisor)), split);
             for (const int32_t width : kWidths) {
                 for (const Pixels kind : {Pixels::Random, Pixels::Extremes, Pixels::AllMax, Pixels::AllMin}) {
@@ -274,6 +289,55 @@ TEST(FilterVersions, Rows16sAgreeWithTheWalk) {
     }
 }
 
+// Which 8-bit kernels get which coefficient lanes (a missing form only costs speed, which the
+// comparisons above cannot see): the pair lanes need every coefficient within int16_t and at
+// most 1024 lanes, the 16-bit sums at most 1024 coefficients whose window sums fit int16_t.
+TEST(FilterVersions, LanePlansOf8uKernels) {
+    struct Case {
+        const char* what;
+        int32_t kW, kH;
+        int32_t first, last, rest;  // the first and the last coefficient, and every other one
+        bool pairs, narrow, bytes;
+    };
+    const Case cases[] = {
+        {"3x3 binomial", 3, 3, 1, 1, 2, true, true, true},
+        {"7x7 of 4 (sums to 255 * 196)", 7, 7, 4, 4, 4, true, false, true},
+        {"128 and -128 (sums at the 16-bit bound)", 3, 3, 128, -128, 0, true, true, false},
+        {"129 (past it)", 3, 3, 129, -128, 0, true, false, false},
+        {"127 and 1 in one pair (255 * 128)", 2, 1, 127, 1, 0, true, true, true},
+        {"127 and 2 in one pair (past it)", 2, 1, 127, 2, 0, true, false, false},
+        {"-128 and 0 in one pair", 2, 1, -128, 0, 0, true, true, true},
+        {"-128 and -1 in one pair (past it)", 2, 1, -128, -1, 0, true, false, false},
+        {"-32768 .. 32767", 2, 2, -32768, 32767, 0, true, false, false},
+        {"a coefficient of 32768", 2, 2, 32768, 0, 0, false, false, false},
+        {"1024 zeros in one row", 1024, 1, 0, 0, 0, true, true, true},
+        {"1025 zeros", 1025, 1, 0, 0, 0, true, false, true},
+        {"2049 zeros (1025 lanes)", 2049, 1, 0, 0, 0, false, false, false},
+    };
+    kelvor::Filter8uLanePlan plan;
+    for (const Case& c : cases) {
+        std::vector<int32_t> k(size_t(c.kW) * size_t(c.kH), c.rest);
+        k.front() = c.first;
+        k.back() = c.last;
+        kelvor::filter8uLanePlan(k.data(), c.kW, c.kH, plan);
+        EXPECT_EQ(plan.pairs, c.pairs) << c.what;
+        EXPECT_EQ(plan.narrow, c.narrow) << c.what;
+        EXPECT_EQ(plan.bytes, c.bytes) << c.what;
+    }
+    // The groups of the byte pairs, worked by hand: a 4 x 2 kernel of 30 and -50 makes the pairs
+    // (30, 30) and (-50, -50) in each window row; a group ends before 255 * (its positive
+    // coefficients) passes 32767 (more than 128) or 255 * (its negative ones) passes -32768.
+    const std::vector<int32_t> k{-50, -50, 30, 30, -50, -50, 30, 30};  // mirrored: 30, 30 first
+    kelvor::filter8uLanePlan(k.data(), 4, 2, plan);
+    ASSERT_TRUE(plan.bytes);
+    // Lanes (30, 30), (-50, -50), (30, 30), (-50, -50): positive 60, 60, 120, negative 0, -100,
+    // -100, then -200 would pass: the first group ends after the third lane.
+    const uint8_t ends[] = {0, 0, 1, 1};
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(plan.groupEnd[j], ends[j]) << j;
+    EXPECT_EQ(uint32_t(plan.bytePair[0]), 0x1E1E1E1Eu);
+    EXPECT_EQ(uint32_t(plan.bytePair[1]), 0xCECECECEu);
+}
+
 // Which kernels have which faster form: the ones the speed cases use, and the limits.
 TEST(FilterVersions, PlansOfTheSpeedCases) {
     struct Case {
@@ -302,8 +366,9 @@ TEST(FilterVersions, PlansOfTheSpeedCases) {
         const std::vector<float> scaled = filtertest::scaledKernel(c.k, c.divisor);
         kelvor::FilterExactPlan exact;
         kelvor::FilterSplitPlan split;
-        EXPECT_EQ(kelvor::filterExactPlan(scaled.data(), int64_t(scaled.size()), exact), c.exact) << c.what;
-        EXPECT_EQ(kelvor::filterSplitPlan(c.k.data(), scaled.data(), int64_t(scaled.size()),
+        EXPECT_EQ(kelvor::filterExactPlan(scaled.data(), int64_t(scaled.size()), 1, exact), c.exact)
+            << c.what;
+        EXPECT_EQ(kelvor::filterSplitPlan(c.k.data(), scaled.data(), int64_t(scaled.size()), 1,
                                           float(1.0 / double(c.divisor)), split),
                   c.split)
             << c.what;
@@ -312,7 +377,7 @@ TEST(FilterVersions, PlansOfTheSpeedCases) {
     const std::vector<int32_t> k = square(smooth);
     const std::vector<float> scaled = filtertest::scaledKernel(k, 224);
     kelvor::FilterSplitPlan split;
-    ASSERT_TRUE(kelvor::filterSplitPlan(k.data(), scaled.data(), 49, float(1.0 / 224.0), split));
+    ASSERT_TRUE(kelvor::filterSplitPlan(k.data(), scaled.data(), 7, 7, float(1.0 / 224.0), split));
     EXPECT_EQ(split.unitExponent, -31);
     EXPECT_EQ(split.scale, std::ldexp(double(float(1.0 / 224.0)), 31));
     for (int i = 0; i < 49; ++i)

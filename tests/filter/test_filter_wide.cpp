@@ -134,15 +134,18 @@ TEST(FilterExactPlan, IntegerFormOfTheCoefficients) {
     };
     for (const Case& c : cases) {
         kelvor::FilterExactPlan plan;
-        ASSERT_EQ(kelvor::filterExactPlan(c.kernel.data(), int64_t(c.kernel.size()), plan), c.usable) << c.what;
+        ASSERT_EQ(kelvor::filterExactPlan(c.kernel.data(), int64_t(c.kernel.size()), 1, plan), c.usable)
+            << c.what;
         if (!c.usable) continue;
         EXPECT_EQ(plan.exponent, c.exponent) << c.what;
         for (size_t i = 0; i < c.m.size(); ++i) EXPECT_EQ(plan.coefficient[i], c.m[i]) << c.what << " " << i;
     }
     std::vector<float> many(size_t(kelvor::kExactPlanMaxCoefficients) + 1, 0.0f);
     kelvor::FilterExactPlan plan;
-    EXPECT_FALSE(kelvor::filterExactPlan(many.data(), int64_t(many.size()), plan)) << "too many coefficients";
-    EXPECT_TRUE(kelvor::filterExactPlan(many.data(), int64_t(many.size()) - 1, plan)) << "all zero";
+    EXPECT_FALSE(kelvor::filterExactPlan(many.data(), 1, int64_t(many.size()), plan))
+        << "too many coefficients";
+    // One column of the most coefficients: the most lanes, two per coefficient.
+    EXPECT_TRUE(kelvor::filterExactPlan(many.data(), 1, int64_t(many.size()) - 1, plan)) << "all zero";
 }
 
 }  // namespace
