@@ -287,10 +287,8 @@ void saveImage(const std::string& path, Image& image) {
     writeFile(path, header.data(), header.size(), image.samples8.data(), image.samples8.size());
 }
 
-ImageWriter::ImageWriter(const std::string& path, const Image& header) : header_(header) {
+ImageWriter::ImageWriter(const std::string& path, const Image& header) : header_(header.header()) {
     requireOutputName(path, OutputFormat::Netpbm, header.channels);
-    header_.samples8.clear();
-    header_.samples16.clear();
     file_ = std::make_unique<OutputFile>(path);
     if (extensionOf(path) == "png") {
         png_ = std::make_unique<PngWriter>(header_, [this](const uint8_t* data, size_t size) { file_->write(data, size); });

@@ -72,14 +72,20 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-// The source's bytes, or 0 with the failure kept. A request past the limit is a failure: the
+// `count` bytes of the source (fewer at its end), taken in as many pieces as it gives, or 0
+// with the failure kept. A request past the limit is a failure: the
 // file is longer than the tool reads.
 size_t pull(PngContext& c, uint8_t* to, size_t count) noexcept {
     try {
         if (count > c.maxBytes - std::min(c.maxBytes, c.consumed))
             throw ToolError(c.name + ": more than " + std::to_string(c.maxBytes) +
                             " bytes, the most the tool reads of a PNG file");
-        const size_t got = c.source(to, count);
+        size_t got = 0;
+        while (got < count) {
+            const size_t n = c.source(to + got, count - got);
+            if (n == 0) break;
+            got += n;
+        }
         c.consumed += got;
         return got;
     } catch (...) {
@@ -301,9 +307,7 @@ PngWriter::PngWriter(const Image& header, PngByteSink sink) : s_(std::make_uniqu
     State& s = *s_;
     if (!littleEndian() && header.is16()) throw ToolError("16-bit PNG files are written on little-endian machines only");
     s.c.sink = std::move(sink);
-    s.header = header;
-    s.header.samples8.clear();
-    s.header.samples16.clear();
+    s.header = header.header();  // not the samples, which may be the whole image
     s.rowSamples = static_cast<size_t>(header.width) * static_cast<size_t>(header.channels);
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.c, onError, onWarning);
     if (!s.png) throw ToolError("cannot start the PNG writer");

@@ -23,8 +23,8 @@ bool pngSupported();
 // True when `bytes` start with the PNG signature (at least 8 bytes are needed).
 bool looksLikePng(const uint8_t* bytes, size_t size);
 
-// Where a reader's bytes come from: up to `count` bytes to `to`, how many came returned (fewer
-// only at the end). May throw ToolError (a read error), which the reader passes on as it is.
+// Where a reader's bytes come from: up to `count` bytes to `to`, how many came returned (none
+// only at the end; fewer are asked for again, as a pipe gives them). May throw ToolError (a read error), which the reader passes on as it is.
 using PngByteSource = std::function<size_t(uint8_t* to, size_t count)>;
 // Where a writer's bytes go. May throw ToolError, which the writer passes on as it is.
 using PngByteSink = std::function<void(const uint8_t* data, size_t size)>;
