@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "image/png_io.h"
 #include "image/pnm.h"
 #include "jpeg/jpeg_codec.h"
 #include "jpeg_builder.h"
@@ -739,6 +740,74 @@ TEST(CliDamage, EndlessInputAfterAHeaderIsReadNoFurther) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("-: 100x100 gray 8-bit\n  min 0, max 0\n  histogram in 1 bin:"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "kelvor stats: warning: -: trailing data ignored (the tool reads the first image of a file)\n");
+}
+
+// PNG goes through the band-wise commands as Netpbm does: each command gives from a PNG file
+// what it gives from the same image as Netpbm, and a PNG output holds the rows a Netpbm one
+// would. A file damaged after several bands of rows have been written leaves nothing behind,
+// and the input is read to the PNG's end chunk only (an endless pipe after it is not read).
+TEST(CliDamage, PngStreamsLikeNetpbm) {
+    if (!kelvor::tool::pngSupported()) GTEST_SKIP() << "built without libpng";
+    TempFolder folder("pngbands");
+    const auto file = [&](const std::string& name) { return tooltest::quote(folder.file(name)); };
+    const auto kelvor = [&](const std::string& args) {
+        return tooltest::run(folder, std::string(KELVOR_TOOL) + " " + args);
+    };
+    // Rows of 2 KiB: bands of 512 rows, so the cut below comes after two of them.
+    const Image gray = tooltest::randomImage(2048, 1400, 1, 21);
+    const Image colour = tooltest::smoothImage(301, 77, 3);
+    const std::vector<uint8_t> grayPng = kelvor::tool::encodePng(gray);
+    tooltest::writeBytes(folder.file("gray.png"), grayPng);
+    tooltest::writeBytes(folder.file("gray.pgm"), kelvor::tool::encodePnm(gray));
+    tooltest::writeBytes(folder.file("colour.png"), kelvor::tool::encodePng(colour));
+    tooltest::writeBytes(folder.file("colour.ppm"), kelvor::tool::encodePnm(colour));
+    for (const char* base : {"gray", "colour"}) {
+        const std::string png = std::string(base) + ".png";
+        const std::string pnm = std::string(base) + (std::string(base) == "gray" ? ".pgm" : ".ppm");
+        SCOPED_TRACE(base);
+        ASSERT_EQ(kelvor("threshold " + file(png) + " " + file("t1.pnm") + " --lt 40 --gt 200").status, 0);
+        ASSERT_EQ(kelvor("threshold " + file(pnm) + " " + file("t2.pnm") + " --lt 40 --gt 200").status, 0);
+        EXPECT_EQ(tooltest::readBytes(folder.file("t1.pnm")), tooltest::readBytes(folder.file("t2.pnm")));
+        ASSERT_EQ(kelvor("threshold " + file(pnm) + " " + file("t3.png") + " --lt 40 --gt 200").status, 0);
+        std::vector<std::string> warnings;
+        const Image back = kelvor::tool::decodePng(tooltest::readBytes(folder.file("t3.png")), "t3.png", warnings);
+        EXPECT_EQ(kelvor::tool::encodePnm(back), tooltest::readBytes(folder.file("t2.pnm")));
+        ASSERT_EQ(kelvor("jpeg-encode " + file(png) + " " + file("e1.jpg")).status, 0);
+        ASSERT_EQ(kelvor("jpeg-encode " + file(pnm) + " " + file("e2.jpg")).status, 0);
+        EXPECT_EQ(tooltest::readBytes(folder.file("e1.jpg")), tooltest::readBytes(folder.file("e2.jpg")));
+        ASSERT_EQ(kelvor("jpeg-decode " + file("e1.jpg") + " " + file("d1.png")).status, 0);
+        ASSERT_EQ(kelvor("jpeg-decode " + file("e1.jpg") + " " + file("d2.pnm")).status, 0);
+        const Image decoded = kelvor::tool::decodePng(tooltest::readBytes(folder.file("d1.png")), "d1.png", warnings);
+        EXPECT_EQ(kelvor::tool::encodePnm(decoded), tooltest::readBytes(folder.file("d2.pnm")));
+        const RunResult fromPng = tooltest::run(folder, "cat " + file(png) + " /dev/zero | " + KELVOR_TOOL + " stats -");
+        const RunResult fromPnm = tooltest::run(folder, std::string(KELVOR_TOOL) + " stats - <" + file(pnm));
+        EXPECT_EQ(fromPng.status, 0) << fromPng.err;
+        EXPECT_EQ(fromPng.err, "");
+        EXPECT_EQ(fromPng.out, fromPnm.out);
+        EXPECT_TRUE(warnings.empty());
+    }
+
+    tooltest::writeBytes(folder.file("cut.png"),
+                         std::vector<uint8_t>(grayPng.begin(), grayPng.begin() + ptrdiff_t(grayPng.size() * 9 / 10)));
+    const std::vector<uint8_t> old = tooltest::bytesOf("P5\n1 1\n255\n\x7f");
+    tooltest::writeBytes(folder.file("keep.pgm"), old);
+    tooltest::writeBytes(folder.file("keep.png"), old);
+    const char* const cut = "cut.png: corrupt PNG file: the file ends early (truncated?)";
+    const std::string lines[] = {
+        "threshold " + file("cut.png") + " " + file("keep.pgm") + " --lt 3",
+        "threshold " + file("cut.png") + " " + file("keep.png") + " --lt 3",
+        "jpeg-encode " + file("cut.png") + " " + file("x.jpg"),
+        "stats " + file("cut.png"),
+    };
+    for (const std::string& line : lines) {
+        const std::set<std::string> before = namesIn(folder.file(""));
+        const RunResult r = kelvor(line);
+        EXPECT_EQ(r.status, 1) << line;
+        EXPECT_NE(r.err.find(cut), std::string::npos) << line << "\n" << r.err;
+        EXPECT_EQ(namesIn(folder.file("")), before) << line << ": a file was left behind";
+        EXPECT_EQ(tooltest::readBytes(folder.file("keep.pgm")), old) << line;
+        EXPECT_EQ(tooltest::readBytes(folder.file("keep.png")), old) << line;
+    }
 }
 
 TEST(CliDamage, ReplacesTheTargetWholeAndKeepsItsPermissions) {

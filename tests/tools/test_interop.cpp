@@ -152,7 +152,8 @@ TEST_F(Interop, EncoderControlsDecodeWithDjpeg) {
 }
 
 // PNG files with Netpbm's pngtopnm and pnmtopng: every sample kept both ways, for 8-bit gray and
-// colour and 16-bit gray at odd sizes; an alpha channel is dropped with a warning.
+// colour and 16-bit gray at odd sizes, whole and band by band, interlaced files too; an alpha
+// channel is dropped with a warning.
 TEST_F(Interop, PngFilesRoundTripWithNetpbm) {
     if (std::system("command -v pnmtopng >/dev/null 2>&1 && command -v pngtopnm >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "pnmtopng/pngtopnm not found (Debian package netpbm; scripts/test-interop.sh installs it)";
@@ -169,6 +170,16 @@ TEST_F(Interop, PngFilesRoundTripWithNetpbm) {
         sh("(pnmtopng " + file(name) + " > " + file(base + "_n.png") + ")");
         sh(std::string(KELVOR_TOOL) + " resize " + file(base + "_n.png") + " " + file(base + "_k.pnm") + " --scale 1");
         EXPECT_EQ(tooltest::readBytes(folder_->file(base + "_k.pnm")), tooltest::readBytes(folder_->file(name))) << name;
+        // The same through threshold, which takes 8-bit rows a band at a time (--lt 0 keeps every
+        // sample), from a plain and an interlaced file, and writes its PNG a band at a time.
+        sh("(pnmtopng -interlace " + file(name) + " > " + file(base + "_i.png") + ")");
+        for (const std::string& png : {base + "_n.png", base + "_i.png"}) {
+            sh(std::string(KELVOR_TOOL) + " threshold " + file(png) + " " + file(base + "_t.pnm") + " --lt 0");
+            EXPECT_EQ(tooltest::readBytes(folder_->file(base + "_t.pnm")), tooltest::readBytes(folder_->file(name))) << png;
+        }
+        sh(std::string(KELVOR_TOOL) + " threshold " + file(name) + " " + file(base + "_t.png") + " --lt 0");
+        sh("(pngtopnm " + file(base + "_t.png") + " > " + file(base + "_tn.pnm") + ")");
+        EXPECT_EQ(tooltest::readBytes(folder_->file(base + "_tn.pnm")), tooltest::readBytes(folder_->file(name))) << name;
     }
     sh("(ppmtopgm " + file("chart.ppm") + " > " + file("alpha.pgm") + ")");
     sh("(pnmtopng -alpha " + file("alpha.pgm") + " " + file("chart.ppm") + " > " + file("alpha.png") + ")");

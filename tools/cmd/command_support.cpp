@@ -55,18 +55,51 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
 
 namespace {
 
-// A PNG file: all of it (its end is in its last chunk), at most what a JPEG file may be.
-Image loadPng(InputFile& in, std::vector<uint8_t> bytes) {
-    const std::string& path = in.path();
-    in.readUpTo(bytes, kMaxJpegFileBytes + 1);
-    if (bytes.size() > kMaxJpegFileBytes)
-        throw ToolError(path + ": more than " + std::to_string(kMaxJpegFileBytes) +
-                        " bytes, the most the tool reads of a PNG file");
-    std::vector<std::string> warnings;
-    Image im = decodePng(bytes, path, warnings);
+// A PNG file's bytes for its reader: first those read to tell its kind, then the input's. At
+// most what a JPEG file may be is read (the file's end is in its last chunk, which comes after
+// the image data: a PNG file that goes on and on stops there).
+std::unique_ptr<PngReader> openPng(InputFile& in, std::vector<uint8_t> start) {
+    auto source = [&in, start = std::move(start), at = size_t{0}](uint8_t* to, size_t count) mutable {
+        const size_t fromStart = std::min(count, start.size() - at);
+        if (fromStart) std::copy_n(start.data() + at, fromStart, to);
+        at += fromStart;
+        return fromStart + (fromStart < count ? in.read(to + fromStart, count - fromStart) : 0);
+    };
+    return std::make_unique<PngReader>(std::move(source), in.path(), kMaxJpegFileBytes);
+}
+
+void warnAll(const std::string& path, const std::vector<std::string>& warnings) {
     for (const std::string& w : warnings) warn(path + ": " + w);
+}
+
+// A PNG file whole.
+Image loadPng(InputFile& in, std::vector<uint8_t> start) {
+    const std::unique_ptr<PngReader> reader = openPng(in, std::move(start));
+    Image im = reader->readImage();
+    warnAll(in.path(), reader->warnings());
     return im;
 }
+
+// The rows of an 8-bit PNG file that is not interlaced, read band by band.
+class PngBands : public RowSource {
+public:
+    PngBands(std::unique_ptr<InputFile> in, std::unique_ptr<PngReader> reader)
+        : in_(std::move(in)), reader_(std::move(reader)),
+          rowBytes_(static_cast<size_t>(reader_->header().width) * static_cast<size_t>(reader_->header().channels)) {}
+
+    const uint8_t* rows(int32_t y0, int32_t count) override {
+        band_.resize(static_cast<size_t>(count) * rowBytes_);
+        reader_->readRows(band_.data(), count);
+        if (y0 + count == reader_->header().height) warnAll(in_->path(), reader_->warnings());
+        return band_.data();
+    }
+
+private:
+    std::unique_ptr<InputFile> in_;
+    std::unique_ptr<PngReader> reader_;  // reads from in_
+    size_t rowBytes_;
+    std::vector<uint8_t> band_;
+};
 
 }  // namespace
 
@@ -125,8 +158,16 @@ std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image) 
                             " bytes");
         const size_t got = in->read(bytes, std::max<size_t>(4096, bytes.size()));
         if (looksLikePng(bytes.data(), bytes.size())) {
-            image = loadPng(*in, std::move(bytes));
-            return nullptr;
+            std::unique_ptr<PngReader> reader = openPng(*in, std::move(bytes));
+            if (reader->header().is16() || reader->interlaced()) {
+                // 16-bit samples are converted whole by the caller, and an interlaced file's
+                // passes revisit every row.
+                image = reader->readImage();
+                warnAll(path, reader->warnings());
+                return nullptr;
+            }
+            image = reader->header();
+            return std::make_unique<PngBands>(std::move(in), std::move(reader));
         }
         total = pnmFileSize(bytes.data(), bytes.size(), path);
         if (total == 0 && got == 0) break;
@@ -228,7 +269,13 @@ void saveImage(const std::string& path, Image& image) {
     requireOutputName(path, OutputFormat::Netpbm, image.channels);
     clampToMaxval(image);
     if (extensionOf(path) == "png") {
-        writeFile(path, encodePng(image));
+        // Straight from the image into the file: the PNG stream is never held whole.
+        OutputFile file(path);
+        PngWriter png(image, [&file](const uint8_t* data, size_t size) { file.write(data, size); });
+        png.writeRows(image.is16() ? static_cast<const void*>(image.samples16.data()) : image.samples8.data(),
+                      image.height);
+        png.finish();
+        file.commit();
         return;
     }
     if (image.is16()) {
@@ -238,6 +285,33 @@ void saveImage(const std::string& path, Image& image) {
     // 8-bit samples are stored as they are in the file: no need to join header and raster.
     const std::string header = pnmHeader(image);
     writeFile(path, header.data(), header.size(), image.samples8.data(), image.samples8.size());
+}
+
+ImageWriter::ImageWriter(const std::string& path, const Image& header) : header_(header.header()) {
+    requireOutputName(path, OutputFormat::Netpbm, header.channels);
+    file_ = std::make_unique<OutputFile>(path);
+    if (extensionOf(path) == "png") {
+        png_ = std::make_unique<PngWriter>(header_, [this](const uint8_t* data, size_t size) { file_->write(data, size); });
+    } else {
+        const std::string text = pnmHeader(header_);
+        file_->write(text.data(), text.size());
+    }
+}
+
+ImageWriter::~ImageWriter() = default;
+
+void ImageWriter::write(const uint8_t* samples, size_t size) {
+    if (!png_) {
+        file_->write(samples, size);
+        return;
+    }
+    const size_t rowBytes = static_cast<size_t>(header_.width) * static_cast<size_t>(header_.channels);
+    png_->writeRows(samples, static_cast<int32_t>(size / rowBytes));
+}
+
+void ImageWriter::commit() {
+    if (png_) png_->finish();
+    file_->commit();
 }
 
 std::string describe(const Image& image) {

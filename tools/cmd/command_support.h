@@ -13,6 +13,9 @@
 
 namespace kelvor::tool {
 
+class OutputFile;
+class PngWriter;
+
 struct CommandInfo {
     const char* name;
     const char* summary;  // one line for the overview
@@ -36,12 +39,13 @@ bool parseCommandArgs(const CommandInfo& command, const std::vector<std::string>
 // Longest Netpbm header (comments included) the tool reads.
 inline constexpr size_t kMaxPnmHeaderBytes = size_t{1} << 20;
 
-// Reads a PGM/PPM file; errors name the file. Reads what the header promises and no more (data
-// after the image give a warning).
+// Reads a PGM/PPM or PNG file; errors name the file. Reads what the header promises and no more
+// (data after a Netpbm image give a warning; a PNG file is read to its end chunk).
 Image loadImage(const std::string& path);
-// The same for a reader that takes an 8-bit Netpbm raster band by band: returns its rows and
-// sets `image` to the header (no samples); for other inputs (PNG, 16-bit) returns null and
-// sets `image` to the whole image. Errors in the raster come from the row source.
+// The same for a reader that takes an 8-bit image band by band (a Netpbm raster, or the rows
+// of a PNG file that is not interlaced): returns its rows and sets `image` to the header (no
+// samples); for other inputs (16-bit, interlaced PNG) returns null and sets `image` to the
+// whole image. Errors in the raster come from the row source.
 std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image);
 // Throws UsageError when an output of width x height would be refused by the tool as input.
 void requireReadableOutput(int64_t width, int64_t height, const char* what);
@@ -54,10 +58,33 @@ enum class OutputFormat { Netpbm, Jpeg };
 // case), or have no extension; "-", devices and FIFOs take any name. `channels` (1 or 3, 0
 // while unknown) also refuses a .ppm name for a gray image and a .pgm name for a colour one.
 void requireOutputName(const std::string& path, OutputFormat format, int32_t channels = 0);
-// Writes `image` as a Netpbm file, its samples first clamped in place to its maxval
-// (clampToMaxval), so that every file the tool writes is valid. Checks the name with
+// Writes `image` as a Netpbm file, or PNG for a .png name, its samples first clamped in place to
+// its maxval (clampToMaxval), so that every file the tool writes is valid. Checks the name with
 // requireOutputName.
 void saveImage(const std::string& path, Image& image);
+
+// An 8-bit image written to `path` band by band as it is made, PNG for a .png name and Netpbm
+// otherwise, so that it is never held whole. The name is checked with requireOutputName at
+// construction. Nothing reaches a named target before commit(): a failure on the way (or no
+// commit) leaves it as it was.
+class ImageWriter {
+public:
+    // For images of `header`'s size, channels and maxval (its samples are not read).
+    ImageWriter(const std::string& path, const Image& header);
+    ~ImageWriter();
+    ImageWriter(const ImageWriter&) = delete;
+    ImageWriter& operator=(const ImageWriter&) = delete;
+
+    // The next rows: whole packed rows of width * channels samples, none above the maxval.
+    void write(const uint8_t* samples, size_t size);
+    // After the last row: completes the file and puts it in place. Throws ToolError.
+    void commit();
+
+private:
+    Image header_;
+    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<PngWriter> png_;  // null for Netpbm
+};
 
 // "1024x768 gray 8-bit", "640x480 colour 8-bit", "512x512 gray 16-bit (maxval 4095)".
 std::string describe(const Image& image);

@@ -12,21 +12,19 @@
 namespace kelvor::tool {
 namespace {
 
-// Decoded rows written to a Netpbm file as they come, so the image is never held whole. The
-// file is put in place only by commit(), after the decode: a file refused on the way leaves
+// Decoded rows written to a Netpbm or PNG file as they come, so the image is never held whole.
+// The file is put in place only by commit(), after the decode: a file refused on the way leaves
 // the target as it was.
-class PnmRowWriter : public RowSink {
+class DecodedRowWriter : public RowSink {
 public:
-    explicit PnmRowWriter(const std::string& path) : path_(path) {}
+    explicit DecodedRowWriter(const std::string& path) : path_(path) {}
     void start(int32_t width, int32_t height, int32_t channels) override {
-        requireOutputName(path_, OutputFormat::Netpbm, channels);
-        image_.width = width;
-        image_.height = height;
-        image_.channels = channels;
+        Image header;
+        header.width = width;
+        header.height = height;
+        header.channels = channels;
         rowBytes_ = static_cast<size_t>(width) * static_cast<size_t>(channels);
-        file_ = std::make_unique<OutputFile>(path_);
-        const std::string header = pnmHeader(image_);
-        file_->write(header.data(), header.size());
+        writer_ = std::make_unique<ImageWriter>(path_, header);
     }
     void row(const uint8_t* samples) override {
         // Rows gather into pieces of about 256 KiB before they are written.
@@ -35,18 +33,17 @@ public:
     }
     void commit() {
         writePending();
-        if (file_) file_->commit();
+        if (writer_) writer_->commit();
     }
 
 private:
     void writePending() {
-        if (!pending_.empty()) file_->write(pending_.data(), pending_.size());
+        if (!pending_.empty()) writer_->write(pending_.data(), pending_.size());
         pending_.clear();
     }
     std::string path_;
-    Image image_;
     size_t rowBytes_ = 0;
-    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<ImageWriter> writer_;
     std::vector<uint8_t> pending_;
 };
 
@@ -154,7 +151,7 @@ int runEncode(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Jpeg);
-    // An 8-bit Netpbm file is read a band at a time as the encoder goes; other inputs whole.
+    // An 8-bit Netpbm or PNG file is read a band at a time as the encoder goes; other inputs whole.
     Image in;
     const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     if (in.is16()) {
@@ -209,22 +206,17 @@ int runDecode(const std::vector<std::string>& argv) {
     InputFile in(inPath);
     ByteSource source([&in](uint8_t* to, size_t count) { return in.read(to, count); }, in.regularSize());
     DecodedJpeg decoded;
-    // Netpbm output takes the rows as they are decoded; PNG is written from the whole image.
-    const bool streamed = extensionOf(outPath) != "png";
-    PnmRowWriter writer(outPath);
+    // The output takes the rows as they are decoded.
+    DecodedRowWriter writer(outPath);
     try {
-        decoded = decodeJpeg(source, limits, streamed ? &writer : nullptr);
+        decoded = decodeJpeg(source, limits, &writer);
     } catch (const UsageError&) {
         throw;
     } catch (const ToolError& e) {
         throw ToolError(inPath + ": " + e.what());
     }
     for (const std::string& w : decoded.warnings) warn(inPath + ": " + w);
-    if (streamed) {
-        writer.commit();
-    } else {
-        saveImage(outPath, decoded.image);
-    }
+    writer.commit();
     std::string line = "jpeg-decode: " + inPath + " (" + decoded.layout;
     if (decoded.restartInterval) line += ", restart interval " + std::to_string(decoded.restartInterval);
     report(args, outPath, line + ") -> " + outPath + " " + describe(decoded.image) + (decoded.damaged ? ", damaged" : ""));

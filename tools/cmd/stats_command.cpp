@@ -81,7 +81,7 @@ int run(const std::vector<std::string>& argv) {
         return 0;
     if (args.has("levels") && args.has("bins")) throw UsageError("give --levels or --bins, not both");
     const std::string& inPath = args.positional[0];
-    // An 8-bit Netpbm file is read a band of rows at a time; other inputs come whole.
+    // An 8-bit Netpbm or PNG file is read a band of rows at a time; other inputs come whole.
     Image in;
     const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     const int32_t top = in.maxval;

@@ -60,7 +60,7 @@ int run(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Netpbm);
-    // An 8-bit Netpbm file is read a band of rows at a time; other inputs come whole.
+    // An 8-bit Netpbm or PNG file is read a band of rows at a time; other inputs come whole.
     Image in;
     const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
     const int32_t top = in.maxval;
@@ -83,28 +83,14 @@ int run(const std::vector<std::string>& argv) {
         }
         Image out = imageFromPlane16(p, in.maxval);
         saveImage(outPath, out);
-    } else if (extensionOf(outPath) == "png") {
-        // PNG is written from the whole image.
-        ImageRows whole(in);
-        Image out = in;
-        out.samples8.clear();
-        out.samples8.reserve(in.sampleCount());
-        thresholdBands(in, rows ? *rows : static_cast<RowSource&>(whole), bandRowsFor(rowBytesOf(in)), lt, gt,
-                       [&out](const uint8_t* samples, size_t size) {
-                           out.samples8.insert(out.samples8.end(), samples, samples + size);
-                       });
-        saveImage(outPath, out);
     } else {
         // Band by band into the output, which takes its name only once complete: an input
         // refused on the way (a short raster) leaves the target as it was.
-        requireOutputName(outPath, OutputFormat::Netpbm, in.channels);
         ImageRows whole(in);
-        OutputFile file(outPath);
-        const std::string header = pnmHeader(in);
-        file.write(header.data(), header.size());
+        ImageWriter out(outPath, in);
         thresholdBands(in, rows ? *rows : static_cast<RowSource&>(whole), bandRowsFor(rowBytesOf(in)), lt, gt,
-                       [&file](const uint8_t* samples, size_t size) { file.write(samples, size); });
-        file.commit();
+                       [&out](const uint8_t* samples, size_t size) { out.write(samples, size); });
+        out.commit();
     }
     std::string what;
     if (lt >= 0) what += ", samples below " + std::to_string(lt) + " raised to it";

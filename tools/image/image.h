@@ -25,6 +25,15 @@ struct Image {
     std::vector<uint16_t> samples16;  // maxval > 255: width values per row, host byte order
 
     bool is16() const { return maxval > 255; }
+    // The size, channels and maxval without the samples.
+    Image header() const {
+        Image h;
+        h.width = width;
+        h.height = height;
+        h.channels = channels;
+        h.maxval = maxval;
+        return h;
+    }
     size_t sampleCount() const {
         return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels);
     }
