@@ -344,6 +344,12 @@ V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_c
 // Pass-1 results of level-shifted samples stay within +-9664 and pass-2 results within +-1208
 // (bounds of each output's linear form over inputs of -128..127, resp. +-9664, plus the
 // roundings), so the 16-bit stores of the scalar code change no value and are left out.
+// Tried on 32-bit code and slower there (1920x1080, 32400 blocks, i686 build, one core): the
+// column pass handing each pair of rows (0, 4), (2, 6), (1, 7), (3, 5) straight to the
+// quantization and two 16-byte stores, which cuts the stack accesses from 18 to 10 (1.19-1.21
+// instead of 1.16-1.17 ms); the row pass on 32-bit columns as in 64-bit code (1.22 ms); the
+// table's address left visible to the compiler, which then rebuilds constants and spills them
+// (57 stack accesses, 1.25 ms); pre-allocation scheduling (1.37 ms, with -fsched-pressure 1.21).
 Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     const Constants k;
     const SampleColumns samples = sampleBytes(src, srcStep);
