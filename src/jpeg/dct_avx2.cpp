@@ -258,23 +258,29 @@ Pairs rowPairs(const Constants& k, const Block& y) {
             _mm256_unpackhi_epi64(c, d)};
 }
 
-// The column pass's pairs from the row pass's results (y.r[k] lane i: row i, frequency k), the
-// forward counterpart of rowPairs: results k and k + 4 packed into one register (they lie within
-// +-9664, so the signed pack keeps them), each one's words reordered to the pairs of rows (0, 7),
-// (1, 6), (2, 5), (3, 4), and a 4x4 transpose of those 32-bit pairs across the results. Twenty
-// shuffles where a transpose of the eight 32-bit registers takes twenty-four, and the block in
-// four registers instead of eight (which 32-bit code, with eight in all, spilled around).
+// The order of the rows in the row pass's lanes: rows j and 7 - j side by side in one 128-bit
+// half, so that the signed pack of two results already pairs them (the column pass's inputs).
+constexpr int kRowOfLane[8] = {0, 7, 1, 6, 2, 5, 3, 4};
+
+// The column pass's pairs from the row pass's results (y.r[k] lane l: row kRowOfLane[l],
+// frequency k), the forward counterpart of rowPairs: results k and k + 4 packed into one
+// register (they lie within +-9664, so the signed pack keeps them), which by the lane order
+// holds the pairs of rows (0, 7), (1, 6) of both in the low half and (2, 5), (3, 4) in the high
+// half; a 4x4 transpose of those 32-bit pairs across the results, and one 128-bit exchange puts
+// each pair's eight results together. Sixteen shuffles where a transpose of the eight 32-bit
+// registers takes twenty-four, and the block in four registers instead of eight (which 32-bit
+// code, with eight in all, spilled around).
 MirrorPairs mirrorPairs(const Block& y) {
-    const V byPair = _mm256_setr_epi8(0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9,  //
-                                      0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9);
     V w[4];
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
-        w[i] = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi32(y.r[i], y.r[i + 4]), 0xD8), byPair);
+    for (int i = 0; i < 4; ++i) w[i] = _mm256_packs_epi32(y.r[i], y.r[i + 4]);
     const V a = _mm256_unpacklo_epi32(w[0], w[1]), b = _mm256_unpacklo_epi32(w[2], w[3]);
     const V c = _mm256_unpackhi_epi32(w[0], w[1]), d = _mm256_unpackhi_epi32(w[2], w[3]);
-    return {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b), _mm256_unpacklo_epi64(c, d),
-            _mm256_unpackhi_epi64(c, d)};
+    // results 0-3 (first) or 4-7 (second) of [pairs (0, 7) | pairs (2, 5)] and of [(1, 6) | (3, 4)]
+    const V first07 = _mm256_unpacklo_epi64(a, b), first16 = _mm256_unpackhi_epi64(a, b);
+    const V second07 = _mm256_unpacklo_epi64(c, d), second16 = _mm256_unpackhi_epi64(c, d);
+    return {_mm256_permute2x128_si256(first07, second07, 0x20), _mm256_permute2x128_si256(first16, second16, 0x20),
+            _mm256_permute2x128_si256(first07, second07, 0x31), _mm256_permute2x128_si256(first16, second16, 0x31)};
 }
 
 // The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
@@ -284,30 +290,35 @@ inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p
 inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
 
 // The samples transposed, as bytes: register g holds columns 4g .. 4g + 3 of the block, each as
-// four bytes of rows 0-3 in the low 128-bit half and of rows 4-7 in the high half. Rows i and
-// i + 4 share a register from the start, one in each half (two broadcast loads, which need no
-// shuffle, and a blend), so that every interleaving round works on the two groups of four rows
-// at once. A row is read as its own eight bytes, nothing past them, the rows in order, each
-// address one step past the last (two address registers, which 32-bit code has to spare).
+// four bytes of rows 0, 7, 1, 6 in the low 128-bit half and of rows 2, 5, 3, 4 in the high half
+// (kRowOfLane). Two rows share a register from the start, one in each half (two broadcast loads,
+// which need no shuffle, and a blend), so that every interleaving round works on the two groups
+// of four rows at once. A row is read as its own eight bytes, nothing past them, the rows in
+// order, each address one step past the last (two address registers, which 32-bit code has to
+// spare), and each register is made as soon as its second row is in.
 struct SampleColumns {
     V c[2];
 };
 
 SampleColumns sampleBytes(const Nuqi8u* src, int32_t srcStep) {
-    V y[4];
+    // y[m] = [row kRowOfLane[m] | row kRowOfLane[m + 4]]: rows 0 and 2, 7 and 5, 1 and 3, 6 and 4
+    V b[8], y[4];
     const Nuqi8u* row = src;
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        const V b = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
-        y[i % 4] = i < 4 ? b : _mm256_blend_epi32(y[i % 4], b, 0xF0);  // [row i | row i + 4]
+        b[i] = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+        if (i == 2) y[0] = _mm256_blend_epi32(b[0], b[2], 0xF0);
+        if (i == 3) y[2] = _mm256_blend_epi32(b[1], b[3], 0xF0);
+        if (i == 6) y[3] = _mm256_blend_epi32(b[6], b[4], 0xF0);
+        if (i == 7) y[1] = _mm256_blend_epi32(b[7], b[5], 0xF0);
         if (i < 7) row = rowAt(row, 1, srcStep);
     }
     const V t01 = _mm256_unpacklo_epi8(y[0], y[1]), t23 = _mm256_unpacklo_epi8(y[2], y[3]);
     return {{_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)}};
 }
 
-// The row pass's inputs: register j, lane i holds the sample of row i, column j, zero-extended,
-// one byte shuffle per column.
+// The row pass's inputs: register j, lane l holds the sample of row kRowOfLane[l], column j,
+// zero-extended, one byte shuffle per column.
 Block sampleColumns(const SampleColumns& b) {
     const V widen[4] = {
         _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
@@ -324,8 +335,8 @@ Block sampleColumns(const SampleColumns& b) {
     return x;
 }
 
-// The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane i: row i), for 32-bit
-// code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then widened by
+// The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane l: row kRowOfLane[l]), for
+// 32-bit code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then widened by
 // interleaving with zero (samples of 0..255, which the multiply-adds take as they are). The
 // block stays in four registers until the first butterflies, and no mask but one is needed.
 MirrorPairs sampleMirrorPairs(const SampleColumns& b) {
