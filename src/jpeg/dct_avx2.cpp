@@ -391,7 +391,10 @@ Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi
     const Block coefficients = fdctPass<false>(k, butterflies(k, mirrorPairs(rows)));
 
     // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
-    // interleaves their halves, which the 64-bit permutation puts back in order.
+    // interleaves their halves, which the 64-bit permutation puts back in order. Each pair of
+    // rows is packed and stored as soon as its second row is quantized, so that no more than two
+    // quantized rows are live (9 stack accesses in 32-bit code instead of 16; 1.07 instead of
+    // 1.09 ms at 1920x1080, x86_64 0.885 instead of 0.895 ms).
     auto* out = reinterpret_cast<unsigned char*>(dst);
     const auto* table = reinterpret_cast<const unsigned char*>(fwdTable);
     V q[8];
@@ -400,11 +403,10 @@ Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi
         const V p = _mm256_mullo_epi32(coefficients.r[i], load16u(table + 16 * i));
         const V odd = _mm256_cmpeq_epi32(_mm256_and_si256(p, k.get<0x8000>()), k.get<0x8000>());  // -1 or 0
         q[i] = sar<15>(sub(add(p, k.get<16383>()), odd));
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i) {
-        const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[2 * i], q[2 * i + 1]), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), pair);
+        if (i % 2 == 1) {
+            const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[i - 1], q[i]), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * (i - 1)), pair);
+        }
     }
     return StatusOk;
 }
