@@ -110,8 +110,12 @@ struct Butterflies {
 };
 
 [[gnu::always_inline]] inline Butterflies butterflies(const Block& x) {
-    return {add(x.r[0], x.r[7]), add(x.r[1], x.r[6]), add(x.r[2], x.r[5]), add(x.r[3], x.r[4]),
-            sub(x.r[0], x.r[7]), sub(x.r[1], x.r[6]), sub(x.r[2], x.r[5]), sub(x.r[3], x.r[4])};
+    Butterflies b;  // the differences first, in the order fdctPass takes them
+    b.d07 = sub(x.r[0], x.r[7]), b.d16 = sub(x.r[1], x.r[6]);
+    b.d25 = sub(x.r[2], x.r[5]), b.d34 = sub(x.r[3], x.r[4]);
+    b.s07 = add(x.r[0], x.r[7]), b.s16 = add(x.r[1], x.r[6]);
+    b.s25 = add(x.r[2], x.r[5]), b.s34 = add(x.r[3], x.r[4]);
+    return b;
 }
 
 // The inputs of a pass as pairs of 16-bit values (the column pass's always, the row pass's in
@@ -123,8 +127,12 @@ struct MirrorPairs {
 
 [[gnu::always_inline]] inline Butterflies butterflies(const Constants& k, const MirrorPairs& x) {
     const V plus = k.pair<1, 1>(), minus = k.pair<1, -1>();
-    return {madd(x.p07, plus), madd(x.p16, plus), madd(x.p25, plus), madd(x.p34, plus),
-            madd(x.p07, minus), madd(x.p16, minus), madd(x.p25, minus), madd(x.p34, minus)};
+    Butterflies b;  // the differences first, in the order fdctPass takes them
+    b.d07 = madd(x.p07, minus), b.d16 = madd(x.p16, minus);
+    b.d25 = madd(x.p25, minus), b.d34 = madd(x.p34, minus);
+    b.s07 = madd(x.p07, plus), b.s16 = madd(x.p16, plus);
+    b.s25 = madd(x.p25, plus), b.s34 = madd(x.p34, plus);
+    return b;
 }
 
 // The two passes of fdct8x8, with (R, S) = (2^11, 12) and (2^20, 21) and their DC scalings.
@@ -132,26 +140,21 @@ struct MirrorPairs {
 // 256 too large and every difference unchanged, so a0 and a1 are 512 too large and a2, a3 and
 // the odd part unchanged, and only output 0, 8 (a0 + a1), is 8192 too large. Subtracting 8192
 // there is the level shift (the arithmetic is exact up to that point).
+// The order of the source sets the order of the code (32-bit code is scheduled only after
+// register allocation, and the pressure-aware scheduling of x86_64 starts from it; sources.cmake):
+// the odd part first, then the even rotation, then outputs 0 and 4, so the differences are used
+// up while the sums wait, and the longest chains of products start first.
+// Against the even part first, 1.10 instead of 1.15 ms for the 32400 blocks of a 1920x1080 image
+// on 32-bit code and 0.90 instead of 0.95 ms on x86_64 (bench/timing, one core), with the
+// butterflies made in the same order (differences first) and outputs 0 and 4 last 1.085 ms on
+// 32-bit code.
 template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constants& k, const Butterflies& b) {
     constexpr uint32_t R = kRows ? uint32_t{1} << 11 : uint32_t{1} << 20;
     constexpr int S = kRows ? 12 : 21;
     const V s07 = b.s07, s16 = b.s16, s25 = b.s25, s34 = b.s34;
     const V d07 = b.d07, d16 = b.d16, d25 = b.d25, d34 = b.d34;
 
-    const V a0 = add(s07, s34), a3 = sub(s07, s34), a1 = add(s16, s25), a2 = sub(s16, s25);
     Block y;
-    if constexpr (kRows) {
-        y.r[0] = sub(shl<3>(add(a0, a1)), k.get<8192>());
-        y.r[4] = shl<3>(sub(a0, a1));
-    } else {
-        const V a0r = add(a0, k.get<32>());
-        y.r[0] = sar<6>(add(a0r, a1));
-        y.r[4] = sar<6>(sub(a0r, a1));
-    }
-    const V z = add(mul<kEvenZ15>(k, add(a2, a3)), k.get<R>());  // the rounding constant goes in once
-    y.r[2] = sar<S>(add(z, mul<kEvenA15>(k, a3)));
-    y.r[6] = sar<S>(sub(z, mul<kEvenB15>(k, a2)));
-
     const V ta = sar<12>(add(mul<kSqrt2_15>(k, d07), k.get<2048>()));
     const V tb = sar<12>(add(mul<kSqrt2_15>(k, d34), k.get<2048>()));
     const V P = shl<3>(add(d16, d25)), M = shl<3>(sub(d16, d25));
@@ -162,6 +165,18 @@ template <bool kRows> [[gnu::always_inline]] inline Block fdctPass(const Constan
     const V z2 = add(mul<kC3_12>(k, add(e2, e4)), k.get<R>());
     y.r[3] = sar<S>(sub(z2, mul<kC3pS3_12>(k, e4)));
     y.r[5] = sar<S>(sub(z2, mul<kC3mS3_12>(k, e2)));
+    const V a0 = add(s07, s34), a3 = sub(s07, s34), a1 = add(s16, s25), a2 = sub(s16, s25);
+    const V z = add(mul<kEvenZ15>(k, add(a2, a3)), k.get<R>());  // the rounding constant goes in once
+    y.r[2] = sar<S>(add(z, mul<kEvenA15>(k, a3)));
+    y.r[6] = sar<S>(sub(z, mul<kEvenB15>(k, a2)));
+    if constexpr (kRows) {
+        y.r[0] = sub(shl<3>(add(a0, a1)), k.get<8192>());
+        y.r[4] = shl<3>(sub(a0, a1));
+    } else {
+        const V a0r = add(a0, k.get<32>());
+        y.r[0] = sar<6>(add(a0r, a1));
+        y.r[4] = sar<6>(sub(a0r, a1));
+    }
     return y;
 }
 
@@ -258,23 +273,31 @@ Pairs rowPairs(const Constants& k, const Block& y) {
             _mm256_unpackhi_epi64(c, d)};
 }
 
-// The column pass's pairs from the row pass's results (y.r[k] lane i: row i, frequency k), the
-// forward counterpart of rowPairs: results k and k + 4 packed into one register (they lie within
-// +-9664, so the signed pack keeps them), each one's words reordered to the pairs of rows (0, 7),
-// (1, 6), (2, 5), (3, 4), and a 4x4 transpose of those 32-bit pairs across the results. Twenty
-// shuffles where a transpose of the eight 32-bit registers takes twenty-four, and the block in
-// four registers instead of eight (which 32-bit code, with eight in all, spilled around).
+// The order of the rows in the row pass's lanes: rows j and 7 - j side by side in one 128-bit
+// half, so that the signed pack of two results already pairs them (the column pass's inputs).
+constexpr int kRowOfLane[8] = {0, 7, 1, 6, 2, 5, 3, 4};
+
+// The column pass's pairs from the row pass's results (y.r[k] lane l: row kRowOfLane[l],
+// frequency k), the forward counterpart of rowPairs: results k and k + 4 packed into one
+// register (they lie within +-9664, so the signed pack keeps them), which by the lane order
+// holds the pairs of rows (0, 7), (1, 6) of both in the low half and (2, 5), (3, 4) in the high
+// half; a 4x4 transpose of those 32-bit pairs across the results, and one 128-bit exchange puts
+// each pair's eight results together. Sixteen shuffles where a transpose of the eight 32-bit
+// registers takes twenty-four, and the block in four registers instead of eight (which 32-bit
+// code, with eight in all, spilled around).
 MirrorPairs mirrorPairs(const Block& y) {
-    const V byPair = _mm256_setr_epi8(0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9,  //
-                                      0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9);
     V w[4];
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
-        w[i] = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi32(y.r[i], y.r[i + 4]), 0xD8), byPair);
+    for (int i = 0; i < 4; ++i) w[i] = _mm256_packs_epi32(y.r[i], y.r[i + 4]);
     const V a = _mm256_unpacklo_epi32(w[0], w[1]), b = _mm256_unpacklo_epi32(w[2], w[3]);
     const V c = _mm256_unpackhi_epi32(w[0], w[1]), d = _mm256_unpackhi_epi32(w[2], w[3]);
-    return {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b), _mm256_unpacklo_epi64(c, d),
-            _mm256_unpackhi_epi64(c, d)};
+    // results 0-3 (first) or 4-7 (second) of [pairs (0, 7) | pairs (2, 5)] and of [(1, 6) | (3, 4)]
+    const V first07 = _mm256_unpacklo_epi64(a, b), first16 = _mm256_unpackhi_epi64(a, b);
+    const V second07 = _mm256_unpacklo_epi64(c, d), second16 = _mm256_unpackhi_epi64(c, d);
+    return {_mm256_permute2x128_si256(first07, second07, 0x20),
+            _mm256_permute2x128_si256(first16, second16, 0x20),
+            _mm256_permute2x128_si256(first07, second07, 0x31),
+            _mm256_permute2x128_si256(first16, second16, 0x31)};
 }
 
 // The two 8-byte halves of v, each to its own address (any alignment). As stores of the float
@@ -284,30 +307,35 @@ inline void storeLow64(void* p, __m128i v) { _mm_storel_pi(static_cast<__m64*>(p
 inline void storeHigh64(void* p, __m128i v) { _mm_storeh_pi(static_cast<__m64*>(p), _mm_castsi128_ps(v)); }
 
 // The samples transposed, as bytes: register g holds columns 4g .. 4g + 3 of the block, each as
-// four bytes of rows 0-3 in the low 128-bit half and of rows 4-7 in the high half. Rows i and
-// i + 4 share a register from the start, one in each half (two broadcast loads, which need no
-// shuffle, and a blend), so that every interleaving round works on the two groups of four rows
-// at once. A row is read as its own eight bytes, nothing past them, the rows in order, each
-// address one step past the last (two address registers, which 32-bit code has to spare).
+// four bytes of rows 0, 7, 1, 6 in the low 128-bit half and of rows 2, 5, 3, 4 in the high half
+// (kRowOfLane). Two rows share a register from the start, one in each half (two broadcast loads,
+// which need no shuffle, and a blend), so that every interleaving round works on the two groups
+// of four rows at once. A row is read as its own eight bytes, nothing past them, the rows in
+// order, each address one step past the last (two address registers, which 32-bit code has to
+// spare), and each register is made as soon as its second row is in.
 struct SampleColumns {
     V c[2];
 };
 
 SampleColumns sampleBytes(const Nuqi8u* src, int32_t srcStep) {
-    V y[4];
+    // y[m] = [row kRowOfLane[m] | row kRowOfLane[m + 4]]: rows 0 and 2, 7 and 5, 1 and 3, 6 and 4
+    V b[8], y[4];
     const Nuqi8u* row = src;
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        const V b = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
-        y[i % 4] = i < 4 ? b : _mm256_blend_epi32(y[i % 4], b, 0xF0);  // [row i | row i + 4]
+        b[i] = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+        if (i == 2) y[0] = _mm256_blend_epi32(b[0], b[2], 0xF0);
+        if (i == 3) y[2] = _mm256_blend_epi32(b[1], b[3], 0xF0);
+        if (i == 6) y[3] = _mm256_blend_epi32(b[6], b[4], 0xF0);
+        if (i == 7) y[1] = _mm256_blend_epi32(b[7], b[5], 0xF0);
         if (i < 7) row = rowAt(row, 1, srcStep);
     }
     const V t01 = _mm256_unpacklo_epi8(y[0], y[1]), t23 = _mm256_unpacklo_epi8(y[2], y[3]);
     return {{_mm256_unpacklo_epi16(t01, t23), _mm256_unpackhi_epi16(t01, t23)}};
 }
 
-// The row pass's inputs: register j, lane i holds the sample of row i, column j, zero-extended,
-// one byte shuffle per column.
+// The row pass's inputs: register j, lane l holds the sample of row kRowOfLane[l], column j,
+// zero-extended, one byte shuffle per column.
 Block sampleColumns(const SampleColumns& b) {
     const V widen[4] = {
         _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
@@ -324,10 +352,11 @@ Block sampleColumns(const SampleColumns& b) {
     return x;
 }
 
-// The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane i: row i), for 32-bit
-// code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then widened by
-// interleaving with zero (samples of 0..255, which the multiply-adds take as they are). The
-// block stays in four registers until the first butterflies, and no mask but one is needed.
+// The row pass's inputs as pairs of columns j and 7 - j (16-bit, lane l: row kRowOfLane[l]), for
+// 32-bit code: columns 4-7 reversed to 7-4, interleaved byte by byte with columns 0-3, then
+// widened by interleaving with zero (samples of 0..255, which the multiply-adds take as they
+// are). The block stays in four registers until the first butterflies, and no mask but one is
+// needed.
 MirrorPairs sampleMirrorPairs(const SampleColumns& b) {
     const V reversed = _mm256_shuffle_epi8(b.c[1], _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3,  //
                                                                     12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
@@ -344,6 +373,13 @@ V load16u(const void* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(static_c
 // Pass-1 results of level-shifted samples stay within +-9664 and pass-2 results within +-1208
 // (bounds of each output's linear form over inputs of -128..127, resp. +-9664, plus the
 // roundings), so the 16-bit stores of the scalar code change no value and are left out.
+// Tried on 32-bit code and slower there (1920x1080, 32400 blocks, i686 build, one core; before
+// the passes took the odd part first): the column pass handing each pair of rows (0, 4), (2, 6),
+// (1, 7), (3, 5) straight to the quantization and two 16-byte stores, which cuts the stack
+// accesses from 18 to 10 (1.19-1.21 instead of 1.16-1.17 ms); the row pass on 32-bit columns as
+// in 64-bit code (1.22 ms); the table's address left visible to the compiler, which then
+// rebuilds constants and spills them (57 stack accesses, 1.25 ms); pre-allocation scheduling
+// (1.37 ms, with -fsched-pressure 1.21).
 Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi16u* fwdTable) {
     const Constants k;
     const SampleColumns samples = sampleBytes(src, srcStep);
@@ -355,7 +391,10 @@ Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi
     const Block coefficients = fdctPass<false>(k, butterflies(k, mirrorPairs(rows)));
 
     // roundShiftEven(c * q, 15) per lane, saturated by the pack; the pack of two rows
-    // interleaves their halves, which the 64-bit permutation puts back in order.
+    // interleaves their halves, which the 64-bit permutation puts back in order. Each pair of
+    // rows is packed and stored as soon as its second row is quantized, so that no more than two
+    // quantized rows are live (9 stack accesses in 32-bit code instead of 16; 1.07 instead of
+    // 1.09 ms at 1920x1080, x86_64 0.885 instead of 0.895 ms).
     auto* out = reinterpret_cast<unsigned char*>(dst);
     const auto* table = reinterpret_cast<const unsigned char*>(fwdTable);
     V q[8];
@@ -364,11 +403,10 @@ Status forwardBlock(const Nuqi8u* src, int32_t srcStep, Nuqi16s* dst, const Nuqi
         const V p = _mm256_mullo_epi32(coefficients.r[i], load16u(table + 16 * i));
         const V odd = _mm256_cmpeq_epi32(_mm256_and_si256(p, k.get<0x8000>()), k.get<0x8000>());  // -1 or 0
         q[i] = sar<15>(sub(add(p, k.get<16383>()), odd));
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i) {
-        const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[2 * i], q[2 * i + 1]), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), pair);
+        if (i % 2 == 1) {
+            const V pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[i - 1], q[i]), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * (i - 1)), pair);
+        }
     }
     return StatusOk;
 }
