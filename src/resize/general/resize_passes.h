@@ -252,9 +252,10 @@ template <typename V, typename T> struct LinearRowForm {
         // its frame register, for the realignment it may need) for the seven the loop wants: the
         // three plan tables, the row, the output, the counter and its bound, so some of them come
         // from the stack at each pass of the loop. 8u takes four steps a pass, so those reloads
-        // are shared by four steps (win32 resize 8u linear x2: 0.97 -> 0.88 ms at two steps,
-        // 0.85 -> 0.82 at four); each step's vectors are stored before the next one starts, so
-        // they fit the eight vector registers.
+        // are shared by four steps (win32 resize 8u linear x2: 0.97 -> 0.88 ms at two steps;
+        // 0.89 -> 0.83 in interleaved runs at four, with the row entries inlined as said at
+        // nearestRow); each step's vectors are stored before the next one starts, so they fit
+        // the eight vector registers.
         if constexpr (V::kRegisters < 16 && sizeof(T) == 1) {
             for (; vectorCols - k >= 4 * n; k += 4 * n, g += 4 * groups) {
                 V::store(out + k, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights,
