@@ -73,15 +73,18 @@ KELVOR_ALWAYS_INLINE LaneControls<V> laneControls(const LaneCursor& plan, ptrdif
     return c;
 }
 
-// The windows of the groups from g on, the first at w: one load where the plan puts them 16
-// bytes apart (Contiguous) or the register holds one group, else one load per 128-bit half.
+// The windows of the groups from g on, each `offset` bytes after its base: one load where the
+// plan puts them 16 bytes apart (Contiguous) or the register holds one group, else one load per
+// 128-bit half. Each half is addressed from the row and its own base, not from the other half:
+// 32-bit x86 then needs one register for the bases (loaded one after the other) instead of two,
+// which leaves the 8u linear row loop all its pointers in registers.
 template <typename V, bool Contiguous>
-KELVOR_ALWAYS_INLINE typename V::I windows(const unsigned char* w, const LaneCursor& plan, ptrdiff_t g) {
+KELVOR_ALWAYS_INLINE typename V::I windows(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
+                                           ptrdiff_t offset) {
     if constexpr (kGroups<V> == 1 || Contiguous) {
-        (void)plan, (void)g;
-        return V::load(w);
+        return V::load(row + (plan.base[g] + offset));
     } else {
-        return V::loadHalves(w, w + (ptrdiff_t{plan.base[g + 1]} - plan.base[g]));
+        return V::loadHalves(row + (plan.base[g] + offset), row + (plan.base[g + 1] + offset));
     }
 }
 
@@ -89,9 +92,8 @@ KELVOR_ALWAYS_INLINE typename V::I windows(const unsigned char* w, const LaneCur
 template <typename V, bool Wide, bool Contiguous>
 KELVOR_ALWAYS_INLINE typename V::I gatherLanes(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
                                                const LaneControls<V>& c, ptrdiff_t tapBytes) {
-    const unsigned char* w = row + plan.base[g] + tapBytes;
-    typename V::I s = V::shuffle8(windows<V, Contiguous>(w, plan, g), c.first);
-    if constexpr (Wide) s = V::bitOr(s, V::shuffle8(windows<V, Contiguous>(w + 16, plan, g), c.second));
+    typename V::I s = V::shuffle8(windows<V, Contiguous>(row, plan, g, tapBytes), c.first);
+    if constexpr (Wide) s = V::bitOr(s, V::shuffle8(windows<V, Contiguous>(row, plan, g, tapBytes + 16), c.second));
     return s;
 }
 
@@ -249,13 +251,14 @@ template <typename V, typename T> struct LinearRowForm {
         constexpr ptrdiff_t n = kRowStep<V>, groups = kRowStepGroups<V, T>;
         ptrdiff_t k = 0, g = 0;
         // 32-bit x86 code has six general registers here (a function with 32-byte vectors keeps
-        // its frame register, for the realignment it may need) for the seven the loop wants: the
-        // three plan tables, the row, the output, the counter and its bound, so some of them come
-        // from the stack at each pass of the loop. 8u takes four steps a pass, so those reloads
-        // are shared by four steps (win32 resize 8u linear x2: 0.97 -> 0.88 ms at two steps;
-        // 0.89 -> 0.83 in interleaved runs at four, with the row entries inlined as said at
-        // nearestRow); each step's vectors are stored before the next one starts, so they fit
-        // the eight vector registers.
+        // its frame register, for the realignment it may need). The loop keeps the row, the plan's
+        // base, control and weight tables and the output in five of them and loads the windows' bases one after the
+        // other into the sixth (see windows); the bound comes from the stack, once per pass. 8u
+        // takes four steps a pass, which shares that load and the loop's own instructions among
+        // four steps; each step's vectors are stored before the next one starts, so they fit the
+        // eight vector registers. (win32 resize 8u linear x2: 0.97 -> 0.88 ms at two steps with
+        // two pointers reloaded per pass; 0.85 -> 0.77 ms in interleaved runs with the four steps,
+        // the one-register bases and the row entries inlined as said at nearestRow.)
         if constexpr (V::kRegisters < 16 && sizeof(T) == 1) {
             for (; vectorCols - k >= 4 * n; k += 4 * n, g += 4 * groups) {
                 V::store(out + k, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights,
