@@ -73,15 +73,18 @@ KELVOR_ALWAYS_INLINE LaneControls<V> laneControls(const LaneCursor& plan, ptrdif
     return c;
 }
 
-// The windows of the groups from g on, the first at w: one load where the plan puts them 16
-// bytes apart (Contiguous) or the register holds one group, else one load per 128-bit half.
+// The windows of the groups from g on, each `offset` bytes after its base: one load where the
+// plan puts them 16 bytes apart (Contiguous) or the register holds one group, else one load per
+// 128-bit half. Each half is addressed from the row and its own base, not from the other half:
+// 32-bit x86 then needs one register for the bases (loaded one after the other) instead of two,
+// which leaves the 8u linear row loop all its pointers in registers.
 template <typename V, bool Contiguous>
-KELVOR_ALWAYS_INLINE typename V::I windows(const unsigned char* w, const LaneCursor& plan, ptrdiff_t g) {
+KELVOR_ALWAYS_INLINE typename V::I windows(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
+                                           ptrdiff_t offset) {
     if constexpr (kGroups<V> == 1 || Contiguous) {
-        (void)plan, (void)g;
-        return V::load(w);
+        return V::load(row + (plan.base[g] + offset));
     } else {
-        return V::loadHalves(w, w + (ptrdiff_t{plan.base[g + 1]} - plan.base[g]));
+        return V::loadHalves(row + (plan.base[g] + offset), row + (plan.base[g + 1] + offset));
     }
 }
 
@@ -89,9 +92,8 @@ KELVOR_ALWAYS_INLINE typename V::I windows(const unsigned char* w, const LaneCur
 template <typename V, bool Wide, bool Contiguous>
 KELVOR_ALWAYS_INLINE typename V::I gatherLanes(const unsigned char* row, const LaneCursor& plan, ptrdiff_t g,
                                                const LaneControls<V>& c, ptrdiff_t tapBytes) {
-    const unsigned char* w = row + plan.base[g] + tapBytes;
-    typename V::I s = V::shuffle8(windows<V, Contiguous>(w, plan, g), c.first);
-    if constexpr (Wide) s = V::bitOr(s, V::shuffle8(windows<V, Contiguous>(w + 16, plan, g), c.second));
+    typename V::I s = V::shuffle8(windows<V, Contiguous>(row, plan, g, tapBytes), c.first);
+    if constexpr (Wide) s = V::bitOr(s, V::shuffle8(windows<V, Contiguous>(row, plan, g, tapBytes + 16), c.second));
     return s;
 }
 
@@ -124,6 +126,10 @@ template <typename V, typename Run> KELVOR_ALWAYS_INLINE void withLaneForm(const
             run(No{}, No{});
     }
 }
+
+// The row entries below (nearestRow, linearRow, linearBlend8u, ...) are always inlined into the
+// version's wrapper function of the kernel table: each has that one caller, and on 32-bit x86 a
+// call between them costs a second frame realignment and a copy of every argument once per row.
 
 // ---- Nearest
 
@@ -159,7 +165,8 @@ template <typename V, typename T> struct NearestForm {
 };
 
 template <typename V, typename T>
-void nearestRow(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colIndices, const NearestPlan& p) {
+KELVOR_ALWAYS_INLINE void nearestRow(const T* srcRow, T* dstRow, int32_t dstCols, const int32_t* colIndices,
+                                     const NearestPlan& p) {
     const ptrdiff_t steps = p.lanes.groups / kGroups<V>;
     const ptrdiff_t stepBytes = kGroups<V> * ptrdiff_t{p.lanes.columns} * ptrdiff_t(sizeof(T));
     withLaneForm<V>(p.lanes, NearestForm<V, T>{reinterpret_cast<const unsigned char*>(srcRow),
@@ -243,20 +250,25 @@ template <typename V, typename T> struct LinearRowForm {
         const int16_t* rightWeights = v.rightWeights;
         constexpr ptrdiff_t n = kRowStep<V>, groups = kRowStepGroups<V, T>;
         ptrdiff_t k = 0, g = 0;
-        // 32-bit x86 code has six general registers here (a call in the function realigns its
-        // frame, which takes the frame register) for the seven the loop wants: the three plan
-        // tables, the row, the output, the counter and its bound, so two of them come from the
-        // stack at each pass of the loop. 8u takes two steps a pass, halving those reloads per
-        // step (win32 resize 8u linear x2: 0.97 -> 0.88 ms); the two steps' vectors still fit
-        // the eight vector registers.
+        // 32-bit x86 code has six general registers here (a function with 32-byte vectors keeps
+        // its frame register, for the realignment it may need). The loop keeps the row, the plan's
+        // base, control and weight tables and the output in five of them and loads the windows' bases one after the
+        // other into the sixth (see windows); the bound comes from the stack, once per pass. 8u
+        // takes four steps a pass, which shares that load and the loop's own instructions among
+        // four steps; each step's vectors are stored before the next one starts, so they fit the
+        // eight vector registers. (win32 resize 8u linear x2: 0.97 -> 0.88 ms at two steps with
+        // two pointers reloaded per pass; 0.85 -> 0.77 ms in interleaved runs with the four steps,
+        // the one-register bases and the row entries inlined as said at nearestRow.)
         if constexpr (V::kRegisters < 16 && sizeof(T) == 1) {
-            for (; vectorCols - k >= 2 * n; k += 2 * n, g += 2 * groups) {
-                const typename V::I r0 =
-                    rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights, rightWeights);
-                const typename V::I r1 =
-                    rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k + n, g + groups, colWeights, rightWeights);
-                V::store(out + k, r0);
-                V::store(out + k + n, r1);
+            for (; vectorCols - k >= 4 * n; k += 4 * n, g += 4 * groups) {
+                V::store(out + k, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k, g, colWeights,
+                                                                                  rightWeights));
+                V::store(out + k + n, rowValues<V, T, Wide::value, Contiguous::value>(row, plan, k + n, g + groups,
+                                                                                      colWeights, rightWeights));
+                V::store(out + k + 2 * n, rowValues<V, T, Wide::value, Contiguous::value>(
+                                              row, plan, k + 2 * n, g + 2 * groups, colWeights, rightWeights));
+                V::store(out + k + 3 * n, rowValues<V, T, Wide::value, Contiguous::value>(
+                                              row, plan, k + 3 * n, g + 3 * groups, colWeights, rightWeights));
             }
         }
         for (; k < vectorCols; k += n, g += groups)
@@ -266,8 +278,8 @@ template <typename V, typename T> struct LinearRowForm {
 
 // Whole steps through the plan, the rest by the scalar row.
 template <typename V, typename T>
-void linearRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const int16_t* colWeights,
-               const LinearPlan& v, uint16_t* out) {
+KELVOR_ALWAYS_INLINE void linearRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
+                                    const int16_t* colWeights, const LinearPlan& v, uint16_t* out) {
     const ptrdiff_t vectorCols = plannedColumns<V>(v.lanes) / kRowStep<V> * kRowStep<V>;
     withLaneForm<V>(v.lanes, LinearRowForm<V, T>{reinterpret_cast<const unsigned char*>(srcRow), vectorCols,
                                                  colWeights, v, out});
@@ -368,14 +380,16 @@ template <typename V> struct Blend8uForm {
 };
 
 template <typename V>
-void linearBlend8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
+KELVOR_ALWAYS_INLINE void linearBlend8u(uint8_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+                                        const uint16_t* lower) {
     const ptrdiff_t k = ptrdiff_t{dstCols} / V::kBytes * V::kBytes;
     withPairBlend(wy, Blend8uForm<V>{dstRow, k, upper, lower});
     if (k < dstCols) linearBlendTail(dstRow, static_cast<int32_t>(k), dstCols, wy, upper, lower);
 }
 
 template <typename V>
-void linearBlend16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper, const uint16_t* lower) {
+KELVOR_ALWAYS_INLINE void linearBlend16u(uint16_t* dstRow, int32_t dstCols, int32_t wy, const uint16_t* upper,
+                                         const uint16_t* lower) {
     constexpr ptrdiff_t n = kRowStep<V>;
     const Blend16u<V> blend(wy);
     auto* out = reinterpret_cast<unsigned char*>(dstRow);  // 16u rows may start at odd addresses
@@ -526,8 +540,9 @@ template <typename V, typename T> struct PairForm {
 };
 
 template <typename V, typename T>
-void linearPair(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy, const int32_t* colIndices,
-                const int16_t* colWeights, const LinearPlan& v, uint16_t* upper, uint16_t* lower) {
+KELVOR_ALWAYS_INLINE void linearPair(const T* upperRow, const T* lowerRow, T* dstRow, int32_t dstCols, int32_t wy,
+                                     const int32_t* colIndices, const int16_t* colWeights, const LinearPlan& v,
+                                     uint16_t* upper, uint16_t* lower) {
     const ptrdiff_t vectorCols = plannedColumns<V>(v.lanes) / kRowStep<V> * kRowStep<V>;
     withLaneForm<V>(v.lanes, PairForm<V, T>{reinterpret_cast<const unsigned char*>(upperRow),
                                             reinterpret_cast<const unsigned char*>(lowerRow), vectorCols, colWeights,
@@ -578,8 +593,8 @@ template <typename V, typename T> struct CubicRowForm {
 };
 
 template <typename V, typename T>
-void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices, const float* colFractions,
-              const CubicPlan& v, float* out) {
+KELVOR_ALWAYS_INLINE void cubicRow(const T* srcRow, int32_t dstCols, const int32_t* colIndices,
+                                   const float* colFractions, const CubicPlan& v, float* out) {
     constexpr ptrdiff_t n = V::kBytes / 4;
     const ptrdiff_t vectorCols = plannedColumns<V>(v.lanes) / n * n;
     withLaneForm<V>(v.lanes, CubicRowForm<V, T>{reinterpret_cast<const unsigned char*>(srcRow), vectorCols, v, out});
@@ -660,8 +675,9 @@ template <typename V> inline constexpr ptrdiff_t kBlendStep = V::kBytes / 2;
 // Up to kCubicSharedRows destination rows on one window: the window's differences are formed
 // once per step and serve every row (they do not depend on the row's factors).
 template <typename V, typename T>
-void cubicBlendRows(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols, const float* ts,
-                    const float* rowM1, const float* row0, const float* rowP1, const float* rowP2) {
+KELVOR_ALWAYS_INLINE void cubicBlendRows(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCols,
+                                         const float* ts, const float* rowM1, const float* row0,
+                                         const float* rowP1, const float* rowP2) {
     constexpr ptrdiff_t n = kBlendStep<V>;
     constexpr ptrdiff_t part = n / 4;  // columns per register of doubles
     BlendFactors<V> f[kCubicSharedRows];
@@ -686,8 +702,8 @@ void cubicBlendRows(T* firstRow, ptrdiff_t rowStep, int32_t rows, int32_t dstCol
 
 // One destination row.
 template <typename V, typename T>
-void cubicBlend(T* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0, const float* rowP1,
-                const float* rowP2) {
+KELVOR_ALWAYS_INLINE void cubicBlend(T* dstRow, int32_t dstCols, float t, const float* rowM1, const float* row0,
+                                     const float* rowP1, const float* rowP2) {
     constexpr ptrdiff_t n = kBlendStep<V>;
     constexpr ptrdiff_t part = n / 4;
     const BlendFactors<V> f = blendFactors<V>(t);
