@@ -23,21 +23,7 @@ public:
 
     // Appends the low `length` bits of `bits` (length 0..32, higher bits of `bits` zero).
     void put(uint32_t bits, int length) {
-        if (length <= free_) {
-            // length < 64 here, and a shift by 0 leaves the accumulator as it is.
-            acc_ = (acc_ << length) | bits;
-            free_ -= length;
-            return;
-        }
-        // The top length - free_ bits of `bits` complete the accumulator; the rest start the
-        // next one. Bits of `bits` above those stay in the new accumulator but are shifted out
-        // of it before it is written (64 more bits come first).
-        const int rest = length - free_;
-        const uint64_t wide = bits;
-        const uint64_t full = free_ ? (acc_ << free_) | (wide >> rest) : acc_;
-        emitWord(full);
-        acc_ = wide;
-        free_ = 64 - rest;
+        putInto(acc_, free_, bits, length, [this](uint64_t word) { emitWord(word); });
     }
 
     // The accumulator in local variables for a run of puts (one block): stores of output bytes
@@ -54,16 +40,7 @@ public:
         Local& operator=(const Local&) = delete;
         // As EntropyWriter::put.
         void put(uint32_t bits, int length) {
-            if (length <= free_) [[likely]] {
-                acc_ = (acc_ << length) | bits;
-                free_ -= length;
-                return;
-            }
-            const int rest = length - free_;
-            const uint64_t wide = bits;
-            w_.emitWord(free_ ? (acc_ << free_) | (wide >> rest) : acc_);
-            acc_ = wide;
-            free_ = 64 - rest;
+            putInto(acc_, free_, bits, length, [this](uint64_t word) { w_.emitWord(word); });
         }
 
     private:
@@ -89,18 +66,9 @@ public:
         }
         Block(const Block&) = delete;
         Block& operator=(const Block&) = delete;
-        // As EntropyWriter::put.
+        // As EntropyWriter::put; a completed word waits in the block.
         void put(uint32_t bits, int length) {
-            if (length <= free_) [[likely]] {
-                acc_ = (acc_ << length) | bits;
-                free_ -= length;
-                return;
-            }
-            const int rest = length - free_;
-            const uint64_t wide = bits;
-            word_[words_++ & (kBlockWords - 1)] = free_ ? (acc_ << free_) | (wide >> rest) : acc_;
-            acc_ = wide;
-            free_ = 64 - rest;
+            putInto(acc_, free_, bits, length, [this](uint64_t word) { word_[words_++ & (kBlockWords - 1)] = word; });
         }
 
     private:
@@ -125,6 +93,25 @@ public:
 
 private:
     static constexpr size_t kBufferBytes = 16384;
+
+    // The step of every put on an accumulator `acc` with `free` bits unused: the bits join it
+    // while they fit (length < 64 there, and a shift by 0 leaves it as it is); otherwise their
+    // top length - free bits complete it, the completed word goes to `emit`, and the rest start
+    // the next one. Bits of `bits` above those stay in the new accumulator but are shifted out
+    // of it before it is written (64 more bits come first).
+    template <class Emit>
+    [[gnu::always_inline]] static void putInto(uint64_t& acc, int& free, uint32_t bits, int length, Emit emit) {
+        if (length <= free) [[likely]] {
+            acc = (acc << length) | bits;
+            free -= length;
+            return;
+        }
+        const int rest = length - free;
+        const uint64_t wide = bits;
+        emit(free ? (acc << free) | (wide >> rest) : acc);
+        acc = wide;
+        free = 64 - rest;
+    }
 
     void emitByte(uint8_t b) {
         buffer_[count_++] = b;
