@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "coefficient_masks.h"
 #include "colour_convert.h"
 #include "colour_to_ycbcr.h"
 #include "common/tool_error.h"
@@ -25,17 +23,6 @@
 
 namespace kelvor::tool {
 namespace {
-
-void put16(std::vector<uint8_t>& out, int32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void putMarker(std::vector<uint8_t>& out, uint8_t code, int32_t payloadBytes) {
-    out.push_back(0xFF);
-    out.push_back(code);
-    put16(out, payloadBytes + 2);
-}
 
 // Quality-scaled steps in zigzag order (the library's raw table and the DQT payload) and the
 // matching forward table in natural order.
@@ -52,12 +39,6 @@ QuantTables quantTables(const uint8_t natural[64], int32_t quality) {
     return q;
 }
 
-void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const HuffmanTable& table) {
-    out.push_back(static_cast<uint8_t>(classAndSlot));
-    out.insert(out.end(), table.counts, table.counts + 16);
-    out.insert(out.end(), table.symbols, table.symbols + table.symbolCount);
-}
-
 struct ComponentCoder {
     const Plane8* plane;  // the current strip
     const uint16_t* forward;
@@ -65,25 +46,6 @@ struct ComponentCoder {
     const HuffmanEncoder* ac;
     int32_t h, v;
     int32_t predictor = 0;
-};
-
-// Bit k set for each nonzero coefficient at zigzag position k, from the block in natural
-// order: first a mask in natural order (bit n for coefficient n, from nonzeroMask),
-// then its eight bytes mapped to zigzag positions through tables
-// built once, kZigzagBits[row][byte] holding the zigzag bits of the byte's coefficients.
-struct ZigzagBits {
-    uint64_t bits[8][256];
-    ZigzagBits() {
-        for (int row = 0; row < 8; ++row)
-            for (int byte = 0; byte < 256; ++byte) {
-                uint64_t m = 0;
-                for (int k = 0; k < 64; ++k) {
-                    const int n = kZigzagToNatural[k];
-                    if (n / 8 == row && (byte >> (n % 8) & 1)) m |= uint64_t{1} << k;
-                }
-                bits[row][byte] = m;
-            }
-    }
 };
 
 // The extra bits and size category of every 16-bit AC value, indexed by the value's 16 bits
@@ -110,32 +72,13 @@ struct ValueCodes {
 };
 constexpr ValueCodes kValueCodes;
 
-// Bit n set for each nonzero coefficient n of the block (natural order). SSE2 packs the
-// coefficients to bytes with signed saturation, which keeps zero at zero and every other
-// value away from it, and takes one mask bit per byte.
-inline uint64_t nonzeroMask(const int16_t* coef) {
-#if defined(__SSE2__)
-    const auto* p = reinterpret_cast<const __m128i*>(coef);
-    const __m128i zero = _mm_setzero_si128();
-    const auto zeros16 = [&](int i) {
-        const __m128i bytes = _mm_packs_epi16(_mm_load_si128(p + 2 * i), _mm_load_si128(p + 2 * i + 1));
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))));
-    };
-    return ~(zeros16(0) | zeros16(1) << 16 | zeros16(2) << 32 | zeros16(3) << 48);
-#else
-    uint64_t m = 0;
-    for (int n = 0; n < 64; ++n) m |= static_cast<uint64_t>(coef[n] != 0) << n;
-    return m;
-#endif
-}
-
 void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
-    static const ZigzagBits zigzag;
+    const ZigzagBits& zigzag = zigzagBits();
     alignas(16) int16_t coef[64];  // 16 for the SSE2 loads; 32 would take a frame register
     const Status st = nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R(src, c.plane->step, coef, c.forward);
     if (st != StatusOk) checkStatus(st, "nuqiDCTQuantFwd8x8LS_JPEG_8u16s_C1R");
     // The DC coefficient is coded below: only the AC ones are looked for.
-    const uint64_t natural = nonzeroMask(coef) & ~uint64_t{1};
+    const uint64_t natural = nonZeroNatural(coef) & ~uint64_t{1};
     EntropyWriter::Block w(writer);
     // DC values of 8-bit samples lie in -1024 .. 1016, so differences need at most 11 bits
     // (category 11, the largest of the DC tables); the clamps only guard the tables' range.
@@ -157,9 +100,7 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     }
     // The AC coefficients are visited only where nonzero, in zigzag order: the run before
     // each is the distance from the previous one.
-    const auto rowBits = [&](int row) { return zigzag.bits[row][(natural >> (8 * row)) & 0xFF]; };
-    uint64_t nonzero = ((rowBits(0) | rowBits(1)) | (rowBits(2) | rowBits(3))) |
-                       ((rowBits(4) | rowBits(5)) | (rowBits(6) | rowBits(7)));
+    uint64_t nonzero = zigzag(natural);
     int32_t last = 0;
     do {
         const int32_t k = std::countr_zero(nonzero);

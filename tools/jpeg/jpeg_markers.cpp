@@ -200,4 +200,21 @@ int32_t parseAdobeTransform(const Segment& s) {
     return s.data[11];
 }
 
+void put16(std::vector<uint8_t>& out, int32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void putMarker(std::vector<uint8_t>& out, uint8_t code, int32_t payloadBytes) {
+    out.push_back(0xFF);
+    out.push_back(code);
+    put16(out, payloadBytes + 2);
+}
+
+void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const HuffmanTable& table) {
+    out.push_back(static_cast<uint8_t>(classAndSlot));
+    out.insert(out.end(), table.counts, table.counts + 16);
+    out.insert(out.end(), table.symbols, table.symbols + table.symbolCount);
+}
+
 }  // namespace kelvor::tool

@@ -1,5 +1,6 @@
 // The JPEG (JFIF) marker layer: finding markers, reading marker segments within the buffer,
-// and decoding the segments the decoder needs (DQT, DHT, SOF0/SOF1/SOF2, SOS, DRI, APP14).
+// and decoding the segments the decoder needs (DQT, DHT, SOF0/SOF1/SOF2, SOS, DRI, APP14); and
+// the few writers the encoder builds its segments from.
 // Every function checks lengths against the segment and the buffer, and throws ToolError
 // ("corrupt JPEG: ...") for anything malformed, "unsupported JPEG: ..." for what the decoder
 // does not take (arithmetic coding, 12-bit samples, four components).
@@ -14,6 +15,7 @@
 #include "byte_source.h"
 #include "common/tool_error.h"
 #include "huffman_code.h"
+#include "jpeg_tables.h"
 
 namespace kelvor::tool {
 
@@ -140,5 +142,12 @@ int32_t parseDri(const Segment& s);
 // The colour transform flag of an Adobe APP14 segment: 0 none (RGB), 1 YCbCr, -1 when the
 // segment is no Adobe marker.
 int32_t parseAdobeTransform(const Segment& s);
+
+// Writing: a big-endian 16-bit field; a marker with the length field of a `payloadBytes`
+// payload (the length counts its own two bytes); a DHT entry, its class and slot byte then the
+// table as the stream carries it.
+void put16(std::vector<uint8_t>& out, int32_t v);
+void putMarker(std::vector<uint8_t>& out, uint8_t code, int32_t payloadBytes);
+void putHuffmanTable(std::vector<uint8_t>& out, int32_t classAndSlot, const HuffmanTable& table);
 
 }  // namespace kelvor::tool

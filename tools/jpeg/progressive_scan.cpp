@@ -13,10 +13,8 @@
 #include <algorithm>
 #include <bit>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "coefficient_masks.h"
 #include "entropy_reader.h"
 #include "jpeg_markers.h"
 #include "jpeg_tables.h"
@@ -31,53 +29,6 @@ namespace {
 }
 
 int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
-
-// Bit n set for each non-zero coefficient n of a block in natural order.
-inline uint64_t nonZeroNatural(const int16_t* block) {
-#if defined(__SSE2__)
-    // Sixteen coefficients per compare: two rows' 0/-1 words packed to bytes, one bit each.
-    const __m128i zero = _mm_setzero_si128();
-    uint64_t zeros = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
-        const __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << (16 * i);
-    }
-    return ~zeros;
-#else
-    uint64_t mask = 0;
-    for (int n = 0; n < 64; ++n) mask |= static_cast<uint64_t>(block[n] != 0) << n;
-    return mask;
-#endif
-}
-
-// A natural-order mask moved to zigzag positions (bit k for zigzag position k), a byte at a
-// time: bits[row][byte] holds the zigzag bits of the coefficients set in that byte of row `row`.
-struct ZigzagBits {
-    uint64_t bits[8][256];
-    ZigzagBits() {
-        for (int row = 0; row < 8; ++row)
-            for (int byte = 0; byte < 256; ++byte) {
-                uint64_t m = 0;
-                for (int k = 0; k < 64; ++k) {
-                    const int n = kZigzagToNatural[k];
-                    if (n / 8 == row && (byte >> (n % 8) & 1)) m |= uint64_t{1} << k;
-                }
-                bits[row][byte] = m;
-            }
-    }
-    uint64_t operator()(uint64_t natural) const {
-        uint64_t m = 0;
-        for (int row = 0; row < 8; ++row) m |= bits[row][(natural >> (8 * row)) & 0xFF];
-        return m;
-    }
-};
-
-const ZigzagBits& zigzagBits() {
-    static const ZigzagBits table;
-    return table;
-}
 
 struct ScanDecoder {
     EntropyReader in;
