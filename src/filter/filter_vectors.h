@@ -125,7 +125,9 @@ KELVOR_ALWAYS_INLINE typename V::I widenHigh16(typename V::I g) {  // lanes 4 ..
     return V::shiftRight32By16(V::unpackHigh16(g, g));
 }
 
-template <class V, int KW, int KH, int kHalves, bool kVectors = false>
+// kWhole: the kernel is one group (its sums fit int16_t, sums8uFit16): no group ends and no
+// 32-bit sums; s[0] and s[1] return the 16-bit sums of the low and the high unpack.
+template <class V, int KW, int KH, int kHalves, bool kVectors = false, bool kWhole = false>
 KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const FilterWindow& w,
                                           const int32_t* lanes, const uint8_t* ends,
                                           const int32_t* vectors = nullptr) {
@@ -140,7 +142,7 @@ KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const Fil
             coef = V::set32(pair);
         if constexpr ((kHalves & 1) != 0) g0 = V::add16(g0, V::mulAddBytes(V::unpackLow8(a, b), coef));
         if constexpr ((kHalves & 2) != 0) g1 = V::add16(g1, V::mulAddBytes(V::unpackHigh8(a, b), coef));
-        if (end != 0) {
+        if (!kWhole && end != 0) {
             if constexpr ((kHalves & 1) != 0) {
                 s0 = V::add32(s0, widenLow16<V>(g0));
                 s1 = V::add32(s1, widenHigh16<V>(g0));
@@ -171,6 +173,7 @@ KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const Fil
         for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane, ++end)
             add(V::load(q), 2 * t2 + 1 < kH ? V::load(q + step) : zero, *lane, *end);
     }
+    if constexpr (kWhole) return {{g0, g1, zero, zero}};
     return {{s0, s1, s2, s3}};
 }
 
@@ -295,8 +298,22 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
         if (lanePlan.bytes && (!kVectors || lanePlan.byteVectors)) {
             const int32_t* const lanes = lanePlan.bytePair;
             const uint8_t* const ends = lanePlan.groupEnd;
+            // A kernel whose sums fit int16_t is one group, and where the rule applies to 16-bit
+            // sums (narrowApplies) the pixels come from those directly: no 32-bit sums at all.
+            bool whole = false;
+            if constexpr (Finish::kNarrow) whole = lanePlan.narrow && finish.narrowApplies();
             withKernelShape(w.kW, w.kH, [&](auto shape) {
                 constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+                if constexpr (Finish::kNarrow) {
+                    if (whole) {
+                        for (; width - x >= kRun; x += kRun) {
+                            const Sums8u<V> t = byteSums8u<V, kW, kH, 3, kVectors, true>(
+                                window + x, w, lanes, ends, lanePlan.byteVector);
+                            V::store(out + x, V::pack16To8U(finish.narrow(t.s[0]), finish.narrow(t.s[1])));
+                        }
+                        return;
+                    }
+                }
                 for (; width - x >= kRun; x += kRun)
                     store(byteSums8u<V, kW, kH, 3, kVectors>(window + x, w, lanes, ends, lanePlan.byteVector));
             });
