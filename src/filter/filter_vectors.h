@@ -116,6 +116,15 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
 template <class V>
 concept HasByteProducts = requires(typename V::I a) { V::mulAddBytes(a, a); };
 
+// v, held in a vector register at this point: GCC cannot see through the empty statement (it
+// emits nothing), so it neither regroups the additions that produced v with later ones nor folds
+// the load that produced v into each of its uses. x86 vector registers only (byte products).
+template <class I>
+KELVOR_ALWAYS_INLINE I inRegister(I v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 template <class V>
 KELVOR_ALWAYS_INLINE typename V::I widenLow16(typename V::I g) {  // lanes 0 .. 3 of each 8, signed
     return V::shiftRight32By16(V::unpackLow16(g, g));
@@ -140,8 +149,17 @@ KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const Fil
             coef = V::load(vectors + (&pair - lanes) * ptrdiff_t(kFilterByteVectorInts));
         else
             coef = V::set32(pair);
+        // The whole form on eight registers: each pair's products go into the two sums before the
+        // next pair's are formed (otherwise GCC regroups the additions and computes several pairs'
+        // products ahead, more vectors than fit), and the coefficient vector is loaded once for
+        // both halves instead of being read as a memory operand by each.
+        if constexpr (kWhole && kVectors) coef = inRegister(coef);
         if constexpr ((kHalves & 1) != 0) g0 = V::add16(g0, V::mulAddBytes(V::unpackLow8(a, b), coef));
         if constexpr ((kHalves & 2) != 0) g1 = V::add16(g1, V::mulAddBytes(V::unpackHigh8(a, b), coef));
+        if constexpr (kWhole && kVectors) {
+            g0 = inRegister(g0);
+            g1 = inRegister(g1);
+        }
         if (!kWhole && end != 0) {
             if constexpr ((kHalves & 1) != 0) {
                 s0 = V::add32(s0, widenLow16<V>(g0));
@@ -227,11 +245,12 @@ template <class V>
 struct Finish8uShift {
     using Scalar = FinishShift;
     Scalar rule;
-    typename V::I roundAdd;
+    typename V::I roundAdd, roundAdd16;  // the 32-bit and the 16-bit lanes of roundAdd, made once
     typename V::Count shift;
     static constexpr bool kNarrow = true;
     explicit Finish8uShift(const FilterDivisorPlan& p)
-        : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)), shift(V::count(p.shift)) {}
+        : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)),
+          roundAdd16(V::set16(int16_t(p.roundAdd))), shift(V::count(p.shift)) {}
     typename V::I operator()(typename V::I t) const {
         return V::shiftRightU32(V::add32(V::maxZero32(t), roundAdd), shift);
     }
@@ -239,7 +258,7 @@ struct Finish8uShift {
     // by 1 .. 15 it is at most 16384, a positive value for the pack. Shifts of 16 and more, whose
     // result is 0 there, keep the 32-bit sums.
     typename V::I narrow(typename V::I t) const {
-        return V::shiftRightU16(V::add16(V::max16(t, V::zero()), V::set16(int16_t(rule.roundAdd))), shift);
+        return V::shiftRightU16(V::add16(V::max16(t, V::zero()), roundAdd16), shift);
     }
     bool narrowApplies() const { return rule.shift < 16; }
     Scalar scalar() const { return rule; }
