@@ -1,7 +1,7 @@
 // The filter's row functions as vector code, written once over an instruction-set wrapper V
 // (simd_sse2.h, simd_avx2.h, the AVX2+FMA wrapper of filter_rows_avx2fma.cpp, simd_neon.h) and
-// instantiated by filter_rows_baseline.cpp, filter_rows_avx2.cpp, filter_rows_avx2fma.cpp and
-// filter_rows_neon.cpp.
+// instantiated by filter_rows_baseline.cpp, filter_rows_avx2.cpp, filter_rows8u_avx2.cpp,
+// filter_rows_avx2fma.cpp and filter_rows_neon.cpp.
 // Every function gives the bytes of the shared walk (filter_window.h), which also does the rest
 // of each row past the last whole run: the one scalar tail of every version.
 //
