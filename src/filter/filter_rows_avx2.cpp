@@ -1,6 +1,7 @@
-// The AVX2 versions of the filter's row functions (filter_kernel_table.h): the passes of
+// The AVX2 versions of the filter's 16-bit row functions (filter_kernel_table.h): the passes of
 // filter_vectors.h over the AVX2 wrapper, runs of 32 pixels, the rest of each row through the
-// shared walk.
+// shared walk. The 8-bit ones are in filter_rows8u_avx2.cpp, compiled with other scheduling
+// options on some targets (sources.cmake).
 //
 // The passes are compiled for AVX2 by the region around their header and instantiated here only
 // with the AVX2 wrapper; every other header comes first, outside the region
@@ -24,20 +25,6 @@ KELVOR_BEGIN_AVX2
 
 namespace kelvor::avx2 {
 
-void rows8uOne(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel, unsigned char* out,
-               int32_t width, const FilterDivisorPlan& plan, const Filter8uLanePlan& lanes) {
-    vec::rows8u<Avx2, vec::Finish8uOne<Avx2>>(window, w, kernel, out, width, plan, lanes);
-}
-void rows8uShift(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                 unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
-                 const Filter8uLanePlan& lanes) {
-    vec::rows8u<Avx2, vec::Finish8uShift<Avx2>>(window, w, kernel, out, width, plan, lanes);
-}
-void rows8uReciprocal(const unsigned char* window, const FilterWindow& w, const Nuqi32s* kernel,
-                      unsigned char* out, int32_t width, const FilterDivisorPlan& plan,
-                      const Filter8uLanePlan& lanes) {
-    vec::rows8u<Avx2, vec::Finish8uReciprocal<Avx2>>(window, w, kernel, out, width, plan, lanes);
-}
 void rows16sExact(const unsigned char* window, const FilterWindow& w, const float* kernel,
                   const FilterExactPlan& exact, unsigned char* out, int32_t width) {
     vec::rows16sExact<Avx2>(window, w, kernel, exact, out, width);

@@ -1,7 +1,7 @@
 // The filter's row functions as vector code, written once over an instruction-set wrapper V
 // (simd_sse2.h, simd_avx2.h, the AVX2+FMA wrapper of filter_rows_avx2fma.cpp, simd_neon.h) and
-// instantiated by filter_rows_baseline.cpp, filter_rows_avx2.cpp, filter_rows_avx2fma.cpp and
-// filter_rows_neon.cpp.
+// instantiated by filter_rows_baseline.cpp, filter_rows_avx2.cpp, filter_rows8u_avx2.cpp,
+// filter_rows_avx2fma.cpp and filter_rows_neon.cpp.
 // Every function gives the bytes of the shared walk (filter_window.h), which also does the rest
 // of each row past the last whole run: the one scalar tail of every version.
 //
@@ -116,6 +116,15 @@ KELVOR_ALWAYS_INLINE Sums8u<V> sums8u(const unsigned char* window, const FilterW
 template <class V>
 concept HasByteProducts = requires(typename V::I a) { V::mulAddBytes(a, a); };
 
+// v, held in a vector register at this point: GCC cannot see through the empty statement (it
+// emits nothing), so it neither regroups the additions that produced v with later ones nor folds
+// the load that produced v into each of its uses. x86 vector registers only (byte products).
+template <class I>
+KELVOR_ALWAYS_INLINE I inRegister(I v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 template <class V>
 KELVOR_ALWAYS_INLINE typename V::I widenLow16(typename V::I g) {  // lanes 0 .. 3 of each 8, signed
     return V::shiftRight32By16(V::unpackLow16(g, g));
@@ -125,7 +134,9 @@ KELVOR_ALWAYS_INLINE typename V::I widenHigh16(typename V::I g) {  // lanes 4 ..
     return V::shiftRight32By16(V::unpackHigh16(g, g));
 }
 
-template <class V, int KW, int KH, int kHalves, bool kVectors = false>
+// kWhole: the kernel is one group (its sums fit int16_t, sums8uFit16): no group ends and no
+// 32-bit sums; s[0] and s[1] return the 16-bit sums of the low and the high unpack.
+template <class V, int KW, int KH, int kHalves, bool kVectors = false, bool kWhole = false>
 KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const FilterWindow& w,
                                           const int32_t* lanes, const uint8_t* ends,
                                           const int32_t* vectors = nullptr) {
@@ -138,9 +149,18 @@ KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const Fil
             coef = V::load(vectors + (&pair - lanes) * ptrdiff_t(kFilterByteVectorInts));
         else
             coef = V::set32(pair);
+        // The whole form on eight registers: each pair's products go into the two sums before the
+        // next pair's are formed (otherwise GCC regroups the additions and computes several pairs'
+        // products ahead, more vectors than fit), and the coefficient vector is loaded once for
+        // both halves instead of being read as a memory operand by each.
+        if constexpr (kWhole && kVectors) coef = inRegister(coef);
         if constexpr ((kHalves & 1) != 0) g0 = V::add16(g0, V::mulAddBytes(V::unpackLow8(a, b), coef));
         if constexpr ((kHalves & 2) != 0) g1 = V::add16(g1, V::mulAddBytes(V::unpackHigh8(a, b), coef));
-        if (end != 0) {
+        if constexpr (kWhole && kVectors) {
+            g0 = inRegister(g0);
+            g1 = inRegister(g1);
+        }
+        if (!kWhole && end != 0) {
             if constexpr ((kHalves & 1) != 0) {
                 s0 = V::add32(s0, widenLow16<V>(g0));
                 s1 = V::add32(s1, widenHigh16<V>(g0));
@@ -171,6 +191,7 @@ KELVOR_ALWAYS_INLINE Sums8u<V> byteSums8u(const unsigned char* window, const Fil
         for (ptrdiff_t t2 = 0; 2 * t2 < kH; ++t2, q += 2 * step, ++lane, ++end)
             add(V::load(q), 2 * t2 + 1 < kH ? V::load(q + step) : zero, *lane, *end);
     }
+    if constexpr (kWhole) return {{g0, g1, zero, zero}};
     return {{s0, s1, s2, s3}};
 }
 
@@ -224,11 +245,12 @@ template <class V>
 struct Finish8uShift {
     using Scalar = FinishShift;
     Scalar rule;
-    typename V::I roundAdd;
+    typename V::I roundAdd, roundAdd16;  // the 32-bit and the 16-bit lanes of roundAdd, made once
     typename V::Count shift;
     static constexpr bool kNarrow = true;
     explicit Finish8uShift(const FilterDivisorPlan& p)
-        : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)), shift(V::count(p.shift)) {}
+        : rule{p.shift, p.roundAdd}, roundAdd(V::set32(p.roundAdd)),
+          roundAdd16(V::set16(int16_t(p.roundAdd))), shift(V::count(p.shift)) {}
     typename V::I operator()(typename V::I t) const {
         return V::shiftRightU32(V::add32(V::maxZero32(t), roundAdd), shift);
     }
@@ -236,7 +258,7 @@ struct Finish8uShift {
     // by 1 .. 15 it is at most 16384, a positive value for the pack. Shifts of 16 and more, whose
     // result is 0 there, keep the 32-bit sums.
     typename V::I narrow(typename V::I t) const {
-        return V::shiftRightU16(V::add16(V::max16(t, V::zero()), V::set16(int16_t(rule.roundAdd))), shift);
+        return V::shiftRightU16(V::add16(V::max16(t, V::zero()), roundAdd16), shift);
     }
     bool narrowApplies() const { return rule.shift < 16; }
     Scalar scalar() const { return rule; }
@@ -295,8 +317,22 @@ void rows8u(const unsigned char* window, const FilterWindow& w, const Nuqi32s* k
         if (lanePlan.bytes && (!kVectors || lanePlan.byteVectors)) {
             const int32_t* const lanes = lanePlan.bytePair;
             const uint8_t* const ends = lanePlan.groupEnd;
+            // A kernel whose sums fit int16_t is one group, and where the rule applies to 16-bit
+            // sums (narrowApplies) the pixels come from those directly: no 32-bit sums at all.
+            bool whole = false;
+            if constexpr (Finish::kNarrow) whole = lanePlan.narrow && finish.narrowApplies();
             withKernelShape(w.kW, w.kH, [&](auto shape) {
                 constexpr int kW = decltype(shape)::width, kH = decltype(shape)::height;
+                if constexpr (Finish::kNarrow) {
+                    if (whole) {
+                        for (; width - x >= kRun; x += kRun) {
+                            const Sums8u<V> t = byteSums8u<V, kW, kH, 3, kVectors, true>(
+                                window + x, w, lanes, ends, lanePlan.byteVector);
+                            V::store(out + x, V::pack16To8U(finish.narrow(t.s[0]), finish.narrow(t.s[1])));
+                        }
+                        return;
+                    }
+                }
                 for (; width - x >= kRun; x += kRun)
                     store(byteSums8u<V, kW, kH, 3, kVectors>(window + x, w, lanes, ends, lanePlan.byteVector));
             });

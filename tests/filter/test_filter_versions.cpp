@@ -71,7 +71,10 @@ struct Case8u {
     int coefficients;  // 0: small, 1: filling 16 bits, 2: some beyond 16 bits, 3: the 32-bit extremes,
                        // 4: 128 and -128 (the largest kernel whose sums fit 16 bits), 5: 129 and -128,
                        // 6: all 64, 7: all -64 (byte pairs at the 16-bit bound, a group each),
-                       // 8: all 21 (groups of three pairs), 9: -128 .. 127 (few kernels with byte pairs)
+                       // 8: all 21 (groups of three pairs), 9: -128 .. 127 (few kernels with byte pairs),
+                       // 10: 127 and -128 (byte pairs whose sums fit 16 bits, at the bound),
+                       // 11: all 14, 12: all -14 (3x3: 255 * 126 = 32130, sums of nine byte products
+                       // near the 16-bit bound)
     int32_t divisor;
 };
 const Case8u kCases8u[] = {
@@ -86,6 +89,10 @@ const Case8u kCases8u[] = {
     // The byte products' groups (AVX2): at the bound of a pair, of a group, and mixed signs.
     {7, 7, 6, 729},     {7, 7, 7, 1},       {5, 5, 6, 1},       {7, 7, 8, 1000}, {3, 3, 8, 1},  {9, 4, 8, 7},
     {7, 7, 9, 729},     {2, 2, 9, 1},       {1, 3, 7, -5},
+    // Byte-pair kernels whose sums fit 16 bits, finished from the 16-bit sums (AVX2): divisor 1,
+    // the largest shift there (15), the first shift that keeps the 32-bit sums (16).
+    {3, 3, 10, 1},      {3, 3, 10, 1 << 15}, {3, 3, 10, 1 << 16}, {5, 5, 10, 2}, {7, 7, 10, 4}, {4, 3, 10, 8},
+    {3, 3, 11, 1},      {3, 3, 11, 2},       {3, 3, 11, 1 << 15}, {3, 3, 12, 1}, {3, 3, 12, 16},
 };
 
 std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
@@ -101,6 +108,9 @@ std::vector<int32_t> kernel8u(std::mt19937& rng, int64_t n, int kind) {
                     : kind == 7 ? -64
                     : kind == 8 ? 21
                     : kind == 9 ? int32_t(rng() % 256) - 128
+                    : kind == 10 ? (i == 0 ? 127 : i == n - 1 ? -128 : 0)
+                    : kind == 11 ? 14
+                    : kind == 12 ? -14
                                 : (i == 0 ? (kind == 4 ? 128 : 129) : i == n - 1 ? -128 : 0));
     return k;
 }
@@ -304,6 +314,9 @@ TEST(FilterVersions, LanePlansOf8uKernels) {
         {"7x7 of 4 (sums to 255 * 196)", 7, 7, 4, 4, 4, true, false, true},
         {"128 and -128 (sums at the 16-bit bound)", 3, 3, 128, -128, 0, true, true, false},
         {"129 (past it)", 3, 3, 129, -128, 0, true, false, false},
+        {"127 and -128 (byte pairs, sums at the bound)", 3, 3, 127, -128, 0, true, true, true},
+        {"3x3 of 14 (sums to 255 * 126)", 3, 3, 14, 14, 14, true, true, true},
+        {"3x3 of 15 (sums to 255 * 135)", 3, 3, 15, 15, 15, true, false, true},
         {"127 and 1 in one pair (255 * 128)", 2, 1, 127, 1, 0, true, true, true},
         {"127 and 2 in one pair (past it)", 2, 1, 127, 2, 0, true, false, false},
         {"-128 and 0 in one pair", 2, 1, -128, 0, 0, true, true, true},
