@@ -810,6 +810,115 @@ TEST(CliDamage, PngStreamsLikeNetpbm) {
     }
 }
 
+// 16-bit files go through stats, threshold and jpeg-encode --to-8-bit in bands too: the results
+// are those of the whole image, from Netpbm and PNG alike, and a raster found short or bad in a
+// later band still refuses the file and leaves nothing behind.
+TEST(CliDamage, SixteenBitFilesStreamInBands) {
+    TempFolder folder("bands16");
+    const auto file = [&](const std::string& name) { return tooltest::quote(folder.file(name)); };
+    const auto kelvor = [&](const std::string& args) {
+        return tooltest::run(folder, std::string(KELVOR_TOOL) + " " + args);
+    };
+    // Rows of 2 KiB: bands of 512 rows, the last of three short.
+    Image im = tooltest::randomImage(1024, 1300, 1, 31, 60000);
+    im.samples16[5] = 7;  // the extremes, in different bands
+    im.samples16[1024 * 1100 + 3] = 59999;
+    for (uint16_t& v : im.samples16) v = std::clamp<uint16_t>(v, 7, 59999);
+    im.maxval = 60000;
+    tooltest::writeBytes(folder.file("in.pgm"), kelvor::tool::encodePnm(im));
+    Image clamped = im;
+    int64_t inRange = 0;
+    for (uint16_t& v : clamped.samples16) {
+        inRange += v >= 30000 && v <= 40000;
+        v = std::clamp<uint16_t>(v, 1000, 50000);
+    }
+    ASSERT_EQ(kelvor("threshold " + file("in.pgm") + " " + file("t.pgm") + " --lt 1000 --gt 50000").status, 0);
+    EXPECT_EQ(tooltest::readBytes(folder.file("t.pgm")), kelvor::tool::encodePnm(clamped));
+    const RunResult st = kelvor("stats " + file("in.pgm") + " --count 30000,40000");
+    ASSERT_EQ(st.status, 0) << st.err;
+    EXPECT_NE(st.out.find("min 7, max 59999\n"), std::string::npos) << st.out;
+    EXPECT_NE(st.out.find("samples in [30000, 40000]: " + std::to_string(inRange) + "\n"), std::string::npos) << st.out;
+    // jpeg-encode --to-8-bit encodes what the scaled image encodes.
+    Image eight = im.header();
+    eight.maxval = 255;
+    for (uint16_t v : im.samples16) eight.samples8.push_back(static_cast<uint8_t>((v * 510u + 60000u) / 120000u));
+    tooltest::writeBytes(folder.file("eight.pgm"), kelvor::tool::encodePnm(eight));
+    ASSERT_EQ(kelvor("jpeg-encode " + file("in.pgm") + " " + file("e1.jpg") + " --to-8-bit").status, 0);
+    ASSERT_EQ(kelvor("jpeg-encode " + file("eight.pgm") + " " + file("e2.jpg")).status, 0);
+    EXPECT_EQ(tooltest::readBytes(folder.file("e1.jpg")), tooltest::readBytes(folder.file("e2.jpg")));
+
+    if (kelvor::tool::pngSupported()) {
+        // A PNG file has no maxval: the same samples at 65535, and the PNG results equal Netpbm's.
+        im.maxval = 65535;
+        tooltest::writeBytes(folder.file("full.pgm"), kelvor::tool::encodePnm(im));
+        tooltest::writeBytes(folder.file("full.png"), kelvor::tool::encodePng(im));
+        struct Run {
+            std::string args, output;  // the output's extension, none for stats
+        };
+        const Run kRuns[] = {{"threshold IN OUT --lt 1000 --gt 50000", "pgm"},
+                             {"threshold IN OUT --gt 32767", "png"},
+                             {"jpeg-encode IN OUT --to-8-bit", "jpg"},
+                             {"stats IN --count 30000,40000", ""}};
+        for (const Run& run : kRuns) {
+            std::string fromPnm = run.args, fromPng = run.args;
+            fromPnm.replace(fromPnm.find("IN"), 2, file("full.pgm"));
+            fromPng.replace(fromPng.find("IN"), 2, file("full.png"));
+            if (!run.output.empty()) {
+                fromPnm.replace(fromPnm.find("OUT"), 3, file("o1." + run.output));
+                fromPng.replace(fromPng.find("OUT"), 3, file("o2." + run.output));
+            }
+            const RunResult a = kelvor(fromPnm), b = kelvor(fromPng);
+            ASSERT_EQ(a.status, 0) << run.args << a.err;
+            ASSERT_EQ(b.status, 0) << run.args << b.err;
+            EXPECT_EQ(a.err, b.err) << run.args;
+            if (!run.output.empty()) {
+                EXPECT_EQ(tooltest::readBytes(folder.file("o1." + run.output)),
+                          tooltest::readBytes(folder.file("o2." + run.output)))
+                    << run.args;
+            } else {
+                std::string pngOut = b.out;
+                pngOut.replace(pngOut.find("full.png"), 8, "full.pgm");
+                EXPECT_EQ(a.out, pngOut);
+            }
+        }
+    }
+
+    // Cut inside the third band; a sample above the maxval in the second.
+    std::vector<uint8_t> bytes = kelvor::tool::encodePnm(clamped);
+    const size_t header = bytes.size() - 2 * clamped.sampleCount();
+    tooltest::writeBytes(folder.file("cut.pgm"), std::vector<uint8_t>(bytes.begin(), bytes.end() - 1000));
+    bytes[header + 2 * 1024 * 600] = 0xEA;  // 0xEA60 = 60000 passes
+    bytes[header + 2 * 1024 * 600 + 1] = 0x60;
+    bytes[header + 2 * 1024 * 700] = 0xEA;
+    bytes[header + 2 * 1024 * 700 + 1] = 0x61;
+    tooltest::writeBytes(folder.file("over.pgm"), bytes);
+    const std::vector<uint8_t> old = tooltest::bytesOf("P5\n1 1\n255\n\x7f");
+    tooltest::writeBytes(folder.file("keep.pgm"), old);
+    tooltest::writeBytes(folder.file("keep.png"), old);
+    struct Bad {
+        const char* name;
+        std::string message;
+    };
+    const Bad kBad[] = {{"cut.pgm", "cut.pgm: truncated: the 1024x1300 raster needs 2662400 bytes, the file has 2661400"},
+                        {"over.pgm", "over.pgm: sample 60001 exceeds maxval 60000"}};
+    for (const Bad& bad : kBad) {
+        for (const std::string& line : {"threshold " + file(bad.name) + " " + file("keep.pgm") + " --lt 3",
+                                        "threshold " + file(bad.name) + " " + file("keep.png") + " --lt 3",
+                                        "jpeg-encode " + file(bad.name) + " " + file("x.jpg") + " --to-8-bit",
+                                        "stats " + file(bad.name)}) {
+            if (line.find(".png") != std::string::npos && !kelvor::tool::pngSupported()) continue;
+            const std::set<std::string> before = namesIn(folder.file(""));
+            const RunResult r = kelvor(line);
+            EXPECT_EQ(r.status, 1) << line;
+            EXPECT_NE(r.err.find(bad.message), std::string::npos) << line << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << line;
+            EXPECT_EQ(namesIn(folder.file("")), before) << line << ": a file was left behind";
+            EXPECT_EQ(tooltest::readBytes(folder.file("keep.pgm")), old) << line;
+            EXPECT_EQ(tooltest::readBytes(folder.file("keep.png")), old) << line;
+        }
+    }
+}
+
 TEST(CliDamage, ReplacesTheTargetWholeAndKeepsItsPermissions) {
     TempFolder folder("replace");
     const std::string target = folder.file("out.pgm");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
 
 #include "common/file_info.h"
 #include "common/file_io.h"
@@ -80,15 +81,17 @@ Image loadPng(InputFile& in, std::vector<uint8_t> start) {
     return im;
 }
 
-// The rows of an 8-bit PNG file that is not interlaced, read band by band.
-class PngBands : public RowSource {
+// The rows of a PNG file that is not interlaced, read band by band: T is the sample type
+// (uint16_t for a 16-bit file, whose samples the reader gives in host order).
+template <typename T>
+class PngBands : public SampleRows<T> {
 public:
     PngBands(std::unique_ptr<InputFile> in, std::unique_ptr<PngReader> reader)
         : in_(std::move(in)), reader_(std::move(reader)),
-          rowBytes_(static_cast<size_t>(reader_->header().width) * static_cast<size_t>(reader_->header().channels)) {}
+          rowSamples_(static_cast<size_t>(reader_->header().width) * static_cast<size_t>(reader_->header().channels)) {}
 
-    const uint8_t* rows(int32_t y0, int32_t count) override {
-        band_.resize(static_cast<size_t>(count) * rowBytes_);
+    const T* rows(int32_t y0, int32_t count) override {
+        band_.resize(static_cast<size_t>(count) * rowSamples_);
         reader_->readRows(band_.data(), count);
         if (y0 + count == reader_->header().height) warnAll(in_->path(), reader_->warnings());
         return band_.data();
@@ -97,43 +100,66 @@ public:
 private:
     std::unique_ptr<InputFile> in_;
     std::unique_ptr<PngReader> reader_;  // reads from in_
-    size_t rowBytes_;
-    std::vector<uint8_t> band_;
+    size_t rowSamples_;
+    std::vector<T> band_;
 };
 
 }  // namespace
 
 namespace {
 
-// The rows of an 8-bit Netpbm raster, read band by band after the header: the checks of
-// parsePnm (a short raster, samples above maxval, trailing data) made as the bands come.
-class PnmBands : public RowSource {
+// A band of 16-bit samples from the file's bytes (most significant first), checked against
+// the maxval as parsePnm checks them; 8-bit samples are checked where they are.
+void takeSamples(std::vector<uint8_t>& bytes, std::vector<uint8_t>&, int32_t maxval, const std::string& path) {
+    checkPnmSamples8(bytes.data(), bytes.size(), maxval, path);
+}
+
+void takeSamples(const std::vector<uint8_t>& bytes, std::vector<uint16_t>& samples, int32_t maxval,
+                 const std::string& path) {
+    samples.resize(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint16_t v = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+        if (v > maxval)
+            throw ToolError(path + ": sample " + std::to_string(v) + " exceeds maxval " + std::to_string(maxval));
+        samples[i] = v;
+    }
+}
+
+// The rows of a Netpbm raster, read band by band after the header: the checks of parsePnm (a
+// short raster, samples above maxval, trailing data) made as the bands come. T is the sample
+// type, uint16_t for a 16-bit raster.
+template <typename T>
+class PnmBands : public SampleRows<T> {
 public:
     PnmBands(std::unique_ptr<InputFile> in, std::vector<uint8_t> start, size_t rasterAt, const Image& header)
         : in_(std::move(in)), start_(std::move(start)), startAt_(rasterAt), header_(header),
-          rowBytes_(static_cast<size_t>(header.width) * static_cast<size_t>(header.channels)) {}
+          rowBytes_(static_cast<size_t>(header.width) * static_cast<size_t>(header.channels) * sizeof(T)) {}
 
-    const uint8_t* rows(int32_t y0, int32_t count) override {
+    const T* rows(int32_t y0, int32_t count) override {
         const size_t want = static_cast<size_t>(count) * rowBytes_;
-        band_.resize(want);
+        bytes_.resize(want);
         // First what the header's read brought along, then the file.
         const size_t fromStart = std::min(want, start_.size() - std::min(start_.size(), startAt_));
-        if (fromStart) std::copy_n(start_.data() + startAt_, fromStart, band_.data());
+        if (fromStart) std::copy_n(start_.data() + startAt_, fromStart, bytes_.data());
         startAt_ += fromStart;
         size_t got = fromStart;
-        if (got < want) got += in_->read(band_.data() + got, want - got);
+        if (got < want) got += in_->read(bytes_.data() + got, want - got);
         consumed_ += got;
         if (got < want) {
-            const uint64_t samples = static_cast<uint64_t>(header_.width) * static_cast<uint64_t>(header_.height) *
-                                     static_cast<uint64_t>(header_.channels);
+            const uint64_t bytes = static_cast<uint64_t>(header_.width) * static_cast<uint64_t>(header_.height) *
+                                   static_cast<uint64_t>(header_.channels) * sizeof(T);
             throw ToolError(in_->path() + ": truncated: the " + std::to_string(header_.width) + "x" +
-                            std::to_string(header_.height) + " raster needs " + std::to_string(samples) +
+                            std::to_string(header_.height) + " raster needs " + std::to_string(bytes) +
                             " bytes, the file has " + std::to_string(consumed_));
         }
-        checkPnmSamples8(band_.data(), want, header_.maxval, in_->path());
+        takeSamples(bytes_, samples_, header_.maxval, in_->path());
         if (y0 + count == header_.height && (startAt_ < start_.size() || in_->hasMore()))
             warn(in_->path() + ": trailing data ignored (the tool reads the first image of a file)");
-        return band_.data();
+        if constexpr (std::is_same_v<T, uint8_t>) {
+            return bytes_.data();
+        } else {
+            return samples_.data();
+        }
     }
 
 private:
@@ -142,13 +168,15 @@ private:
     size_t startAt_;              // the first of them not yet handed out
     Image header_;
     size_t rowBytes_;
-    std::vector<uint8_t> band_;
+    std::vector<uint8_t> bytes_;  // the band as in the file
+    std::vector<T> samples_;      // the same in host order (16-bit only)
     uint64_t consumed_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image) {
+std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image,
+                                         std::unique_ptr<RowSource16>& rows16) {
     auto in = std::make_unique<InputFile>(path);
     std::vector<uint8_t> bytes;
     uint64_t total = 0;
@@ -159,15 +187,18 @@ std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image) 
         const size_t got = in->read(bytes, std::max<size_t>(4096, bytes.size()));
         if (looksLikePng(bytes.data(), bytes.size())) {
             std::unique_ptr<PngReader> reader = openPng(*in, std::move(bytes));
-            if (reader->header().is16() || reader->interlaced()) {
-                // 16-bit samples are converted whole by the caller, and an interlaced file's
-                // passes revisit every row.
+            if (reader->interlaced()) {
+                // An interlaced file's passes revisit every row.
                 image = reader->readImage();
                 warnAll(path, reader->warnings());
                 return nullptr;
             }
             image = reader->header();
-            return std::make_unique<PngBands>(std::move(in), std::move(reader));
+            if (image.is16()) {
+                rows16 = std::make_unique<PngBands<uint16_t>>(std::move(in), std::move(reader));
+                return nullptr;
+            }
+            return std::make_unique<PngBands<uint8_t>>(std::move(in), std::move(reader));
         }
         total = pnmFileSize(bytes.data(), bytes.size(), path);
         if (total == 0 && got == 0) break;
@@ -175,15 +206,10 @@ std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image) 
     size_t rasterAt = 0;
     image = parsePnmHeader(bytes.data(), bytes.size(), path, rasterAt);
     if (image.is16()) {
-        // 16-bit samples are converted whole by the caller: the file is read as loadImage does.
-        if (total > bytes.size()) in->readUpTo(bytes, total);
-        const bool trailing = bytes.size() > total || (bytes.size() == total && in->hasMore());
-        if (trailing) warn(path + ": trailing data ignored (the tool reads the first image of a file)");
-        if (bytes.size() > total) bytes.resize(static_cast<size_t>(total));
-        image = parsePnm(std::move(bytes), path);
+        rows16 = std::make_unique<PnmBands<uint16_t>>(std::move(in), std::move(bytes), rasterAt, image);
         return nullptr;
     }
-    return std::make_unique<PnmBands>(std::move(in), std::move(bytes), rasterAt, image);
+    return std::make_unique<PnmBands<uint8_t>>(std::move(in), std::move(bytes), rasterAt, image);
 }
 
 Image loadImage(const std::string& path) {
@@ -307,6 +333,20 @@ void ImageWriter::write(const uint8_t* samples, size_t size) {
     }
     const size_t rowBytes = static_cast<size_t>(header_.width) * static_cast<size_t>(header_.channels);
     png_->writeRows(samples, static_cast<int32_t>(size / rowBytes));
+}
+
+void ImageWriter::write(const uint16_t* samples, size_t count) {
+    if (png_) {
+        png_->writeRows(samples, static_cast<int32_t>(count / static_cast<size_t>(header_.width)));
+        return;
+    }
+    // Netpbm's 16-bit samples are stored most significant byte first.
+    bigEndian_.resize(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        bigEndian_[2 * i] = static_cast<uint8_t>(samples[i] >> 8);
+        bigEndian_[2 * i + 1] = static_cast<uint8_t>(samples[i] & 0xFF);
+    }
+    file_->write(bigEndian_.data(), bigEndian_.size());
 }
 
 void ImageWriter::commit() {

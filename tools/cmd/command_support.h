@@ -10,6 +10,7 @@
 #include "cli/args.h"
 #include "image/image.h"
 #include "jpeg/jpeg_codec.h"
+#include "sample_bands.h"
 
 namespace kelvor::tool {
 
@@ -42,11 +43,13 @@ inline constexpr size_t kMaxPnmHeaderBytes = size_t{1} << 20;
 // Reads a PGM/PPM or PNG file; errors name the file. Reads what the header promises and no more
 // (data after a Netpbm image give a warning; a PNG file is read to its end chunk).
 Image loadImage(const std::string& path);
-// The same for a reader that takes an 8-bit image band by band (a Netpbm raster, or the rows
-// of a PNG file that is not interlaced): returns its rows and sets `image` to the header (no
-// samples); for other inputs (16-bit, interlaced PNG) returns null and sets `image` to the
-// whole image. Errors in the raster come from the row source.
-std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image);
+// The same for a reader that takes an image band by band (a Netpbm raster, or the rows of a PNG
+// file that is not interlaced): returns its rows and sets `image` to the header (no samples).
+// A 16-bit image's rows go to `rows16` instead (null returned). For an interlaced PNG file,
+// whose passes revisit every row, `image` is set to the whole image and null returned. Errors
+// in the raster come from the row source.
+std::unique_ptr<RowSource> openImageRows(const std::string& path, Image& image,
+                                         std::unique_ptr<RowSource16>& rows16);
 // Throws UsageError when an output of width x height would be refused by the tool as input.
 void requireReadableOutput(int64_t width, int64_t height, const char* what);
 // The extension of the last part of `path`, lower case, without its dot; empty for none.
@@ -63,7 +66,7 @@ void requireOutputName(const std::string& path, OutputFormat format, int32_t cha
 // requireOutputName.
 void saveImage(const std::string& path, Image& image);
 
-// An 8-bit image written to `path` band by band as it is made, PNG for a .png name and Netpbm
+// An image written to `path` band by band as it is made, PNG for a .png name and Netpbm
 // otherwise, so that it is never held whole. The name is checked with requireOutputName at
 // construction. Nothing reaches a named target before commit(): a failure on the way (or no
 // commit) leaves it as it was.
@@ -77,6 +80,8 @@ public:
 
     // The next rows: whole packed rows of width * channels samples, none above the maxval.
     void write(const uint8_t* samples, size_t size);
+    // The same for a 16-bit image: `count` samples in host order.
+    void write(const uint16_t* samples, size_t count);
     // After the last row: completes the file and puts it in place. Throws ToolError.
     void commit();
 
@@ -84,6 +89,7 @@ private:
     Image header_;
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<PngWriter> png_;  // null for Netpbm
+    std::vector<uint8_t> bigEndian_;  // 16-bit Netpbm rows as they go out
 };
 
 // "1024x768 gray 8-bit", "640x480 colour 8-bit", "512x512 gray 16-bit (maxval 4095)".

@@ -98,20 +98,6 @@ const char kDecodeHelp[] =
     "before its first scan, or the output cannot be written), 2 damaged (the image is written)\n"
     "or bad arguments.\n";
 
-// A 16-bit image scaled to 0..255: round(v * 255 / maxval), halves up, in integers.
-Image toEightBit(const Image& in) {
-    Image out;
-    out.width = in.width;
-    out.height = in.height;
-    out.channels = in.channels;
-    out.maxval = 255;
-    out.samples8.resize(in.samples16.size());
-    const uint32_t m = static_cast<uint32_t>(in.maxval);
-    for (size_t i = 0; i < in.samples16.size(); ++i)
-        out.samples8[i] = static_cast<uint8_t>((in.samples16[i] * 510u + m) / (2u * m));
-    return out;
-}
-
 int runEncode(const std::vector<std::string>& argv) {
     ParsedArgs args;
     if (!parseCommandArgs(jpegEncodeCommand(), argv,
@@ -151,14 +137,24 @@ int runEncode(const std::vector<std::string>& argv) {
     const std::string& inPath = args.positional[0];
     const std::string& outPath = args.positional[1];
     requireOutputName(outPath, OutputFormat::Jpeg);
-    // An 8-bit Netpbm or PNG file is read a band at a time as the encoder goes; other inputs whole.
+    // A Netpbm or PNG file is read a band at a time as the encoder goes (16-bit samples scaled
+    // to 8 bits band by band); an interlaced PNG file comes whole.
     Image in;
-    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
+    std::unique_ptr<RowSource16> rows16;
+    std::unique_ptr<RowSource> rows = openImageRows(inPath, in, rows16);
+    Image whole16;  // a 16-bit image read whole (an interlaced PNG file)
+    ImageRows16 wholeRows16(whole16);
     if (in.is16()) {
         if (!args.has("to-8-bit"))
             throw ToolError(inPath + ": JPEG files hold 8-bit samples and this image is 16-bit (maxval " +
                             std::to_string(in.maxval) + "); --to-8-bit scales it to 0..255");
-        in = toEightBit(in);
+        if (!rows16) {
+            whole16 = std::move(in);
+            in = whole16.header();
+        }
+        rows = std::make_unique<EightBitRows>(in, rows16 ? *rows16 : static_cast<RowSource16&>(wholeRows16));
+        in = in.header();
+        in.maxval = 255;
     }
     // The file goes out as it is made; it takes its name only once complete (commit).
     OutputFile file(outPath);

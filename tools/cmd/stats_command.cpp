@@ -1,20 +1,15 @@
 // kelvor stats: extremes, a histogram over caller-given levels and an optional range count,
-// all computed by the library. 8-bit channels use nuqiMinMax_8u_C1R and nuqiCountInRange_8u_C1R
-// and, widened by nuqiConvert_8u16s_C1R, nuqiHistogramRange_16s_C1R. 16-bit samples go to the
-// signed histogram offset by 32768 (0..65535 becoming -32768..32767), with every level offset
-// the same way, which counts exactly what the unsigned samples would give; they have no
-// extremes export, so their minimum and maximum come from a histogram with one bin per value.
+// all computed by the library a band of rows at a time (sample_bands.h). 8-bit channels use
+// nuqiMinMax_8u_C1R and nuqiCountInRange_8u_C1R and, widened by nuqiConvert_8u16s_C1R,
+// nuqiHistogramRange_16s_C1R; 16-bit samples go to that histogram alone. The bands' counts
+// add up to the whole image's: each counts its own rows.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
-#include <tuple>
 
 #include "command_support.h"
 #include "sample_bands.h"
 #include "common/tool_error.h"
-#include "image/planes.h"
-#include "kelvorfuncs.h"
 
 namespace kelvor::tool {
 namespace {
@@ -33,57 +28,16 @@ const char kHelp[] =
     "\n"
     "Depths: 8-bit PGM and PPM; 16-bit PGM, any maxval up to 65535.\n";
 
-std::vector<int32_t> histogram(const Plane<int16_t>& p, const std::vector<int32_t>& levels) {
-    std::vector<int32_t> counts(levels.size() - 1);
-    checkStatus(nuqiHistogramRange_16s_C1R(p.data(), p.step, {p.width, p.height}, counts.data(), levels.data(),
-                                           static_cast<int32_t>(levels.size())),
-                "nuqiHistogramRange_16s_C1R");
-    return counts;
-}
-
-// 16-bit samples offset by 32768: v - 32768 has the bits of v with the top one flipped.
-Plane<int16_t> offsetPlane(const Image& in) {
-    Plane<int16_t> p = makePlane<int16_t>(in.width, in.height);
-    for (int32_t y = 0; y < in.height; ++y) {
-        const uint16_t* src = in.samples16.data() + static_cast<size_t>(y) * in.width;
-        int16_t* dst = p.row(y);
-        for (int32_t x = 0; x < in.width; ++x) dst[x] = static_cast<int16_t>(src[x] ^ 0x8000u);
-    }
-    return p;
-}
-
-// A level for the offset samples: L - 32768, kept in 32 bits (a level beyond the samples'
-// range counts the same when clamped).
-int32_t offsetLevel(int64_t level) {
-    return static_cast<int32_t>(std::clamp<int64_t>(level - 32768, INT32_MIN, INT32_MAX));
-}
-
-std::vector<int32_t> offsetLevels(const std::vector<int32_t>& levels) {
-    std::vector<int32_t> out;
-    for (int32_t l : levels) out.push_back(offsetLevel(l));
-    return out;
-}
-
-// Minimum and maximum of offset samples 0..top from a histogram with one bin per value.
-std::pair<int32_t, int32_t> extremesByHistogram(const Plane<int16_t>& p, int32_t top) {
-    std::vector<int32_t> levels(static_cast<size_t>(top) + 2);
-    for (size_t i = 0; i < levels.size(); ++i) levels[i] = offsetLevel(static_cast<int64_t>(i));
-    const std::vector<int32_t> counts = histogram(p, levels);
-    int32_t lo = 0, hi = top;
-    while (lo < top && counts[lo] == 0) ++lo;
-    while (hi > 0 && counts[hi] == 0) --hi;
-    return {lo, hi};
-}
-
 int run(const std::vector<std::string>& argv) {
     ParsedArgs args;
     if (!parseCommandArgs(statsCommand(), argv, {{"levels", true}, {"bins", true}, {"count", true}}, 1, args))
         return 0;
     if (args.has("levels") && args.has("bins")) throw UsageError("give --levels or --bins, not both");
     const std::string& inPath = args.positional[0];
-    // An 8-bit Netpbm or PNG file is read a band of rows at a time; other inputs come whole.
+    // A Netpbm or PNG file is read a band of rows at a time; an interlaced PNG file comes whole.
     Image in;
-    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in);
+    std::unique_ptr<RowSource16> rows16;
+    const std::unique_ptr<RowSource> rows = openImageRows(inPath, in, rows16);
     const int32_t top = in.maxval;
 
     std::vector<int32_t> levels;
@@ -112,17 +66,13 @@ int run(const std::vector<std::string>& argv) {
 
     std::vector<ChannelStats> stats;
     if (in.is16()) {
-        ChannelStats s;
-        const Plane<int16_t> wide = offsetPlane(in);
-        std::tie(s.lo, s.hi) = extremesByHistogram(wide, top);
-        if (countLo >= 0) s.inRange = histogram(wide, {offsetLevel(countLo), offsetLevel(countHi + 1)})[0];
-        for (int32_t n : histogram(wide, offsetLevels(levels))) s.counts.push_back(n);
-        stats.push_back(std::move(s));
+        ImageRows16 whole(in);
+        stats = statsBands(in, rows16 ? *rows16 : static_cast<RowSource16&>(whole), bandRowsFor(in), levels, countLo,
+                           countHi);
     } else {
         ImageRows whole(in);
-        stats = statsBands(in, rows ? *rows : static_cast<RowSource&>(whole),
-                           bandRowsFor(static_cast<size_t>(in.width) * static_cast<size_t>(in.channels)), levels,
-                           countLo, countHi);
+        stats = statsBands(in, rows ? *rows : static_cast<RowSource&>(whole), bandRowsFor(in), levels, countLo,
+                           countHi);
     }
 
     std::printf("%s: %s\n", inPath.c_str(), describe(in).c_str());
