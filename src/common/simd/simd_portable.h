@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace kelvor {
 
@@ -378,21 +379,16 @@ struct Portable {
         std::memcpy(f, p, sizeof f);
         return D{{double(f[0]), double(f[1])}};
     }
-    static void storeTruncated8U(void* p, D d0, D d1, D d2, D d3) {
+    static void storeTruncated8U(void* p, D d0, D d1, D d2, D d3) { storeTruncated<uint8_t>(p, d0, d1, d2, d3); }
+    static void storeTruncated16U(void* p, D d0, D d1, D d2, D d3) { storeTruncated<uint16_t>(p, d0, d1, d2, d3); }
+    // The eight truncated values clamped to T's range, as the saturating packs give them.
+    template <class T> static void storeTruncated(void* p, D d0, D d1, D d2, D d3) {
         const Lanes<int32_t> x = lanes<int32_t>(truncate32D(d0, d1)), y = lanes<int32_t>(truncate32D(d2, d3));
-        uint8_t r[8];
+        constexpr int32_t kMax = std::numeric_limits<T>::max();
+        T r[8];
         for (int i = 0; i < 4; ++i) {
-            r[i] = uint8_t(std::clamp(x.v[i], 0, 255));
-            r[i + 4] = uint8_t(std::clamp(y.v[i], 0, 255));
-        }
-        std::memcpy(p, r, sizeof r);
-    }
-    static void storeTruncated16U(void* p, D d0, D d1, D d2, D d3) {
-        const Lanes<int32_t> x = lanes<int32_t>(truncate32D(d0, d1)), y = lanes<int32_t>(truncate32D(d2, d3));
-        uint16_t r[8];
-        for (int i = 0; i < 4; ++i) {
-            r[i] = uint16_t(std::clamp(x.v[i], 0, 65535));
-            r[i + 4] = uint16_t(std::clamp(y.v[i], 0, 65535));
+            r[i] = T(std::clamp(x.v[i], 0, kMax));
+            r[i + 4] = T(std::clamp(y.v[i], 0, kMax));
         }
         std::memcpy(p, r, sizeof r);
     }
