@@ -3,12 +3,24 @@
 // the last code of length l.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "jpeg_tables.h"
 
 namespace kelvor::tool {
+
+// The low n bits (n at most 31).
+constexpr uint32_t lowBits(int n) { return (1u << n) - 1; }
+
+// A coefficient or difference as coded after its symbol: its size category is the bit width of
+// its magnitude, and its extra bits are the value itself when positive, else value - 1 (the
+// one's complement of the magnitude), cut to the size.
+constexpr int sizeOf(int32_t value) { return std::bit_width(static_cast<uint32_t>(value < 0 ? -value : value)); }
+constexpr uint32_t extraBits(int32_t value, int size) {
+    return static_cast<uint32_t>(value < 0 ? value - 1 : value) & lowBits(size);
+}
 
 struct HuffmanEncoder {
     uint16_t code[256];   // right-aligned code of each symbol

@@ -59,10 +59,8 @@ struct ValueCodes {
     uint16_t code[65536];
     constexpr ValueCodes() : code() {
         for (int32_t v = -1023; v <= 1023; ++v) {
-            const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
-            const int size = std::bit_width(magnitude);
-            const uint32_t bits = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1);
-            code[static_cast<uint16_t>(v)] = static_cast<uint16_t>(bits << 4 | static_cast<uint32_t>(size));
+            const int size = sizeOf(v);
+            code[static_cast<uint16_t>(v)] = static_cast<uint16_t>(extraBits(v, size) << 4 | static_cast<uint32_t>(size));
         }
         // Beyond them the codes of 1023 (up to 32767) and of -1023 (from -32768); plain loops,
         // which keep the compile-time evaluation within the compilers' step limits.
@@ -85,10 +83,9 @@ void encodeBlock(EntropyWriter& writer, ComponentCoder& c, const uint8_t* src) {
     const int32_t dcValue = std::clamp<int32_t>(coef[0], -1024, 1023);
     {
         const int32_t diff = std::clamp(dcValue - c.predictor, -2047, 2047);
-        const int size = std::bit_width(static_cast<uint32_t>(diff < 0 ? -diff : diff));
-        const uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
+        const int size = sizeOf(diff);
         const uint32_t entry = c.dc->withExtra[size];
-        w.put(entry >> 5 | bits, static_cast<int>(entry & 31));
+        w.put(entry >> 5 | extraBits(diff, size), static_cast<int>(entry & 31));
     }
     c.predictor = dcValue;
     const uint32_t* const ac = c.ac->codeAndLength;

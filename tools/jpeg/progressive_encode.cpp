@@ -31,14 +31,6 @@
 namespace kelvor::tool {
 namespace {
 
-inline uint32_t lowBits(int n) { return (1u << n) - 1; }
-
-// The extra bits of `value`, of size category `size` (the bit width of its magnitude): the value
-// itself when positive, else value - 1 (the one's complement of the magnitude), cut to `size`.
-inline uint32_t extraBits(int32_t value, int size) {
-    return static_cast<uint32_t>(value < 0 ? value - 1 : value) & lowBits(size);
-}
-inline int sizeOf(int32_t value) { return std::bit_width(static_cast<uint32_t>(value < 0 ? -value : value)); }
 
 // A scan's symbols and bits in the order they are written, one 32-bit item each:
 //   bits 21..31  0 for bits alone, else 1 + slot * 256 + symbol (slots 0..3: luma DC, luma AC,
